@@ -1,0 +1,25 @@
+// A front end drives the game: it supplies the platform services, the frame's real time and
+// input, and presents the frame. The headless one runs on a simulated clock.
+#pragma once
+
+#include "engine/platform/services.h"
+
+namespace engine {
+class World;
+}
+
+namespace app {
+
+class Frontend {
+public:
+    virtual ~Frontend() = default;
+    virtual bool init(engine::Services& services) = 0;
+    /// Pumps platform events; returns false when the player or the system asked to quit.
+    /// `seconds` receives the real time of the frame to run.
+    virtual bool beginFrame(engine::World& world, float& seconds) = 0;
+    /// Draws and presents the frame just run.
+    virtual void endFrame(engine::World& world) = 0;
+    virtual void shutdown() {}
+};
+
+}  // namespace app

@@ -1,0 +1,37 @@
+// The headless front end: no window, no audio device; every frame is 1/60 s of real time.
+#pragma once
+
+#include <memory>
+
+#include "app/frontend.h"
+#include "app/input_script.h"
+#include "engine/platform/headless.h"
+
+namespace app {
+
+class HeadlessFrontend : public Frontend {
+public:
+    explicit HeadlessFrontend(const InputScript* script = nullptr) : script_(script) {}
+    bool init(engine::Services& services) override;
+    bool beginFrame(engine::World& world, float& seconds) override;
+    void endFrame(engine::World&) override {}
+    engine::ScriptedInput& input() { return input_; }
+
+private:
+    const InputScript* script_;
+    engine::HeadlessScreen screen_;
+    engine::ScriptedInput input_;
+    engine::RecordingVibration vibration_;
+    engine::RecordingLinks links_;
+    engine::NullNativeBridge bridge_;
+    engine::HeadlessAds ads_;
+};
+
+/// Applies the script step in force at game time `t` to `input` (pointer and joystick).
+void applyScript(const InputScript& script, double t, engine::ScriptedInput& input);
+
+/// Set by SIGINT / SIGTERM; front ends end the loop through the normal quit path.
+bool quitSignalled();
+void installQuitSignals();
+
+}  // namespace app

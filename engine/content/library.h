@@ -1,0 +1,100 @@
+// The content library: loads the authored assets, templates and scene list from a content
+// folder, validates everything, and builds scenes and template instances into a world.
+//
+// Layout of a content folder:
+//   scenes.json            {"scenes": ["Start", "Main"]}  (the scene list; index = number)
+//   scenes/<Name>.json     {"objects": [object, ...]}
+//   templates/<name>.json  one object
+//   assets/<path>.json     {"<name>": {"type": "FloatVariable", "_defaultValue": 4}, ...}
+//                          asset id = "<path>/<name>"
+// An object: {"name", "tag", "layer", "active", "position", "rotation" (Euler degrees),
+//   "scale" (number or vector), "template" (build a template here), "components": [
+//   {"type": "TypeName", "enabled": bool, "<field>": value, ...}], "children": [object, ...]}
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/content/asset.h"
+#include "engine/content/registry.h"
+#include "engine/scene/world.h"
+
+namespace engine {
+
+class ContentLibrary : public WorldSystem {
+public:
+    ContentLibrary() = default;
+    ~ContentLibrary() override;
+
+    /// Loads the folder. Returns false when anything is wrong; `problems` lists every problem
+    /// as "file: object: Type.field: message". Nothing is half-loaded: on failure the library
+    /// stays empty.
+    bool load(const std::filesystem::path& root, std::vector<std::string>& problems);
+    /// Builds every scene and template into a scratch world without running them, reporting
+    /// every problem. Returns true if all are sound.
+    bool validateAll(std::vector<std::string>& problems);
+    const std::filesystem::path& root() const { return root_; }
+
+    const std::vector<std::string>& sceneList() const { return sceneList_; }
+    bool hasScene(const std::string& name) const;
+    /// For World::setSceneBuilder: validates the scene, then returns its build step.
+    std::function<void(World&)> prepareScene(const std::string& name);
+    /// Sets this library as the world's scene builder and scene list.
+    void attachTo(World& world);
+
+    Asset* asset(const std::string& id) const;
+    template <class T>
+    T* asset(const std::string& id) const {
+        return dynamic_cast<T*>(asset(id));
+    }
+    const Template* findTemplate(const std::string& name) const;
+    const std::map<std::string, std::unique_ptr<Asset>>& assets() const { return assets_; }
+
+    /// Makes a copy of a template in the world, placed at a world position and rotation under
+    /// `parent` (or as a root). During play its components are awoken and enabled at once and
+    /// start before their first tick. Returns null (after logging) if it cannot be built.
+    SceneObject* instantiate(World& world, const Template& tmpl, Vec3 position, Quat rotation,
+                             SceneObject* parent = nullptr);
+    /// As above at the template's own placement, under `parent`.
+    SceneObject* instantiate(World& world, const Template& tmpl, SceneObject* parent = nullptr);
+
+    /// The library of the running game, if one is loaded.
+    static ContentLibrary* current() { return current_; }
+    static void setCurrent(ContentLibrary* library) { current_ = library; }
+
+private:
+    struct PendingComponent {
+        Component* component;
+        const TypeInfo* type;
+        const Json* json;
+        SceneObject* documentRoot;
+        std::string file;
+        std::string objectPath;
+    };
+    struct SceneFile {
+        std::string file;
+        Json json;
+    };
+    SceneObject* buildObject(World& world, const Json& def, SceneObject* parent,
+                             SceneObject* documentRoot, bool newDocument, const std::string& file,
+                             std::vector<PendingComponent>& pending, std::vector<std::string>& problems,
+                             int depth);
+    bool readPending(World& world, std::vector<PendingComponent>& pending,
+                     std::vector<std::string>& problems);
+    bool buildSceneInto(World& world, const std::string& name, std::vector<std::string>& problems);
+    SceneObject* buildTemplateInto(World& world, const Template& tmpl, SceneObject* parent,
+                                   std::vector<std::string>& problems);
+    void clear();
+
+    std::filesystem::path root_;
+    std::vector<std::string> sceneList_;
+    std::map<std::string, SceneFile> scenes_;
+    std::map<std::string, std::unique_ptr<Asset>> assets_;
+    std::map<std::string, std::unique_ptr<Template>> templates_;
+    static inline ContentLibrary* current_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+// Preference store: string keys to 32-bit integers and 32-bit floats, kept in one
+// human-readable file. Saves are atomic: a new file is written, synced and renamed over the old.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <variant>
+
+namespace engine {
+
+class PreferenceStore {
+public:
+    using Value = std::variant<int32_t, float>;
+
+    PreferenceStore() = default;
+    /// Binds the store to `file` and reads it. A missing file is a first run (empty store). An
+    /// unreadable or corrupt file is moved aside (to "<file>.corrupt-<n>") with a warning and the
+    /// store starts empty.
+    void open(const std::filesystem::path& file);
+    const std::filesystem::path& file() const { return file_; }
+
+    bool hasKey(const std::string& key) const;
+    /// A missing key, or a key holding the other type, reads as the default.
+    int32_t getInt(const std::string& key, int32_t defaultValue = 0) const;
+    float getFloat(const std::string& key, float defaultValue = 0.0f) const;
+    void setInt(const std::string& key, int32_t value);
+    void setFloat(const std::string& key, float value);
+    void deleteKey(const std::string& key);
+    void deleteAll();
+    /// Writes the file if anything changed since the last save (or always when forced).
+    /// Returns false (with an error logged) if the write failed; the old file is then intact.
+    bool save(bool force = false);
+    bool dirty() const { return dirty_; }
+    const std::map<std::string, Value>& entries() const { return entries_; }
+
+    /// Test hook: called after the new file is written and synced, before the rename. Returning
+    /// false abandons the save there, as a crash would.
+    bool (*beforeRenameHook)(const std::filesystem::path& tempFile) = nullptr;
+
+private:
+    std::filesystem::path file_;
+    std::map<std::string, Value> entries_;
+    bool dirty_ = false;
+};
+
+}  // namespace engine

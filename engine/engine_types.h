@@ -1,0 +1,6 @@
+// Registers the engine's own component, asset and record types with the content registry.
+#pragma once
+
+namespace engine {
+void registerEngineTypes();
+}

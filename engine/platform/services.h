@@ -1,0 +1,108 @@
+// Platform services the game reaches through the world. Each has a headless implementation
+// (engine/platform/headless.h); the desktop front end supplies its own.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/math/math.h"
+
+namespace engine {
+
+class PreferenceStore;
+
+enum class RuntimePlatform { Headless, Desktop, Android, IPhone };
+
+struct SafeArea {
+    float x = 0, y = 0, width = 0, height = 0;
+};
+
+class Screen {
+public:
+    virtual ~Screen() = default;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    /// Dots per inch.
+    virtual float dpi() const = 0;
+    /// The part of the screen not covered by notches and bars, in pixels (origin bottom-left).
+    virtual SafeArea safeArea() const = 0;
+};
+
+/// One touch or the mouse, in screen pixels (origin top-left).
+struct Touch {
+    int id = 0;
+    Vec2 position;
+    bool pressedThisFrame = false;
+    bool releasedThisFrame = false;
+};
+
+/// Primary pointer and touches, refreshed by the front end before each frame.
+class Input {
+public:
+    virtual ~Input() = default;
+    /// The primary pointer (first mouse button or first touch) went down this frame.
+    virtual bool pointerPressed() const = 0;
+    virtual bool pointerHeld() const = 0;
+    virtual bool pointerReleased() const = 0;
+    virtual Vec2 pointerPosition() const = 0;
+    virtual const std::vector<Touch>& touches() const = 0;
+    /// Headless runs steer with a script instead of a finger on the joystick: when this returns
+    /// true the on-screen joystick reports `axes`.
+    virtual bool joystickOverride(Vec2& /*axes*/) const { return false; }
+};
+
+class Vibration {
+public:
+    virtual ~Vibration() = default;
+    virtual void vibrate(int milliseconds) = 0;
+};
+
+class LinkOpener {
+public:
+    virtual ~LinkOpener() = default;
+    virtual void open(const std::string& url) = 0;
+};
+
+/// The native bridge of the phone host: static methods of a named native class.
+class NativeBridge {
+public:
+    virtual ~NativeBridge() = default;
+    /// Calls a static method with string arguments; returns false if the class or method does
+    /// not exist on this platform.
+    virtual bool callStatic(const std::string& className, const std::string& method,
+                            const std::vector<std::string>& args) = 0;
+    /// Exposes a callback as the native interface `interfaceName`; the host calls it with an
+    /// integer result, possibly from a thread of its own.
+    virtual void exposeCallback(const std::string& interfaceName, std::function<void(int)> onResult) = 0;
+};
+
+enum class AdShowResult { Failed = 0, Skipped = 1, Finished = 2 };
+
+class AdService {
+public:
+    virtual ~AdService() = default;
+    virtual void initialize(const std::string& gameId, bool testMode) = 0;
+    virtual bool isReady(const std::string& placement) const = 0;
+    virtual void show(const std::string& placement, std::function<void(AdShowResult)> done) = 0;
+    virtual void showBanner(const std::string& placement) = 0;
+    virtual void hideBanner() = 0;
+};
+
+/// Everything platform-specific the engine and game may use. Pointers are never null once the
+/// front end has set them up.
+struct Services {
+    Screen* screen = nullptr;
+    Input* input = nullptr;
+    Vibration* vibration = nullptr;
+    LinkOpener* links = nullptr;
+    NativeBridge* nativeBridge = nullptr;
+    AdService* ads = nullptr;
+    PreferenceStore* prefs = nullptr;
+    RuntimePlatform platform = RuntimePlatform::Headless;
+    /// Headless runs: no window, no audio device, simulated clock.
+    bool headless = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+#include "engine/render/render_frame.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::render {
+
+Affine2 Affine2::rotation(float degrees) {
+    const float r = degrees * kDegToRad;
+    const float c = std::cos(r), s = std::sin(r);
+    // With y pointing down, this turns +x toward +y: clockwise on screen.
+    return {c, s, -s, c, 0, 0};
+}
+
+Affine2 Affine2::aboutPivot(Vec2 pivot, float degrees, Vec2 scale) {
+    return translation(pivot) * rotation(degrees) * scaling(scale) * translation(-pivot);
+}
+
+Affine2 Affine2::operator*(const Affine2& o) const {
+    return {a * o.a + c * o.b,         b * o.a + d * o.b,         a * o.c + c * o.d,
+            b * o.c + d * o.d,         a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+}
+
+UiRect UiRect::intersect(const UiRect& o) const {
+    const float x0 = std::max(x, o.x), y0 = std::max(y, o.y);
+    const float x1 = std::min(right(), o.right()), y1 = std::min(bottom(), o.bottom());
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+void UiDrawList::clear() {
+    commands_.clear();
+    arena_.clear();
+    clipStack_.clear();
+    transform_ = Affine2::identity();
+}
+
+UiCommand& UiDrawList::push(UiCommandKind kind, const UiRect& r, Color color) {
+    UiCommand& c = commands_.emplace_back();
+    c.kind = kind;
+    c.rect = r;
+    c.color = color;
+    c.transform = transform_;
+    if (!clipStack_.empty()) {
+        c.clipped = true;
+        c.clip = clipStack_.back();
+    }
+    return c;
+}
+
+UiCommand& UiDrawList::rect(const UiRect& r, Color color, float cornerRadius) {
+    UiCommand& c = push(UiCommandKind::Rect, r, color);
+    c.cornerRadius = cornerRadius;
+    return c;
+}
+
+UiCommand& UiDrawList::sprite(const UiRect& r, SpriteId sprite, Color tint) {
+    UiCommand& c = push(UiCommandKind::Sprite, r, tint);
+    c.sprite = sprite;
+    return c;
+}
+
+UiCommand& UiDrawList::text(const UiRect& box, std::string_view utf8, float fontSize,
+                            Color color, HAlign h, VAlign v) {
+    UiCommand& c = push(UiCommandKind::Text, box, color);
+    c.textOffset = uint32_t(arena_.size());
+    c.textLength = uint32_t(utf8.size());
+    arena_.append(utf8);
+    c.fontSize = fontSize;
+    c.hAlign = h;
+    c.vAlign = v;
+    return c;
+}
+
+void UiDrawList::pushClip(const UiRect& r) {
+    clipStack_.push_back(clipStack_.empty() ? r : clipStack_.back().intersect(r));
+}
+
+void UiDrawList::popClip() {
+    if (!clipStack_.empty()) clipStack_.pop_back();
+}
+
+void RenderFrame::clear() {
+    meshes.clear();
+    lines.clear();
+    particles.clear();
+    ui.clear();
+}
+
+MeshDraw& RenderFrame::mesh(Primitive p, const Mat4& model, Color color) {
+    MeshDraw& m = meshes.emplace_back();
+    m.primitive = p;
+    m.model = model;
+    m.material.color = color;
+    return m;
+}
+
+}  // namespace engine::render

@@ -1,0 +1,9 @@
+#include "frame/frame_types.h"
+
+#include "engine/content/registry.h"
+
+namespace frame {
+
+void registerTypes() {}
+
+}  // namespace frame

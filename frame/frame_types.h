@@ -1,0 +1,6 @@
+// Registers the game frame's component and asset types.
+#pragma once
+
+namespace frame {
+void registerTypes();
+}
