@@ -1,6 +1,8 @@
 #include "engine/engine_types.h"
 
 #include "engine/content/registry.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_components.h"
 
 namespace engine {
 
@@ -9,6 +11,8 @@ void registerEngineTypes() {
     if (done) return;
     done = true;
     // Each engine module adds its registration call here.
+    registerCameraTypes();
+    registerRenderTypes();
 }
 
 }  // namespace engine

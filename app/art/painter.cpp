@@ -10,15 +10,17 @@ float sdf::polygon(Vec2 p, const std::vector<Vec2>& v) {
         const float h = std::clamp(engine::dot(w, e) / engine::dot(e, e), 0.0f, 1.0f);
         const Vec2 b = w - e * h;
         d = std::min(d, engine::dot(b, b));
-        const bool c0 = p.y >= v[i].y, c1 = p.y < v[j].y, c2 = e.x * w.y > e.y * w.x;
+        const bool c0 = p.y >= v[i].y, c1 = p.y<v[j].y, c2 = e.x * w.y> e.y * w.x;
         if ((c0 && c1 && c2) || (!c0 && !c1 && !c2)) s = -s;
     }
     return s * std::sqrt(d);
 }
 
 Painter::Painter(int width, int height, float design)
-    : w_(width), h_(height), unit_(design / float(width)), px_(size_t(width) * size_t(height),
-                                                                 Color{0, 0, 0, 0}) {}
+    : w_(width),
+      h_(height),
+      unit_(design / float(width)),
+      px_(size_t(width) * size_t(height), Color{0, 0, 0, 0}) {}
 
 void Painter::blend(int x, int y, Color c, float cover) {
     Color& d = px_[size_t(y) * size_t(w_) + size_t(x)];

@@ -18,7 +18,9 @@ using engine::Vec2;
 
 // Signed distances (negative inside) in design units.
 namespace sdf {
-inline float circle(Vec2 p, Vec2 c, float r) { return (p - c).length() - r; }
+inline float circle(Vec2 p, Vec2 c, float r) {
+    return (p - c).length() - r;
+}
 inline float roundBox(Vec2 p, Vec2 c, Vec2 half, float r) {
     const float qx = std::abs(p.x - c.x) - half.x + r, qy = std::abs(p.y - c.y) - half.y + r;
     const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
@@ -43,13 +45,19 @@ inline Vec2 rotate(Vec2 p, Vec2 c, float degrees) {
     const Vec2 d = p - c;
     return {c.x + d.x * cs - d.y * sn, c.y + d.x * sn + d.y * cs};
 }
-inline float unite(float a, float b) { return std::min(a, b); }
-inline float intersect(float a, float b) { return std::max(a, b); }
-inline float subtract(float a, float b) { return std::max(a, -b); }
+inline float unite(float a, float b) {
+    return std::min(a, b);
+}
+inline float intersect(float a, float b) {
+    return std::max(a, b);
+}
+inline float subtract(float a, float b) {
+    return std::max(a, -b);
+}
 }  // namespace sdf
 
 class Painter {
-public:
+  public:
     Painter(int width, int height, float design = 128.0f);
 
     /// Design units per pixel (the antialiasing width).
@@ -73,7 +81,8 @@ public:
     }
     template <class Shape>
     void fill(Shape&& shape, Color c, float feather = 0.0f) {
-        fillWith(shape, [c](Vec2) { return c; }, feather);
+        fillWith(
+            shape, [c](Vec2) { return c; }, feather);
     }
     /// Vertical gradient from `top` at design y0 to `bottom` at y1.
     template <class Shape>
@@ -103,7 +112,7 @@ public:
     /// The painting as 8-bit straight RGBA.
     engine::render::SpriteImage image() const;
 
-private:
+  private:
     void blend(int x, int y, Color c, float cover);
 
     int w_, h_;

@@ -12,20 +12,22 @@ namespace {
 using engine::render::SpriteImage;
 using engine::render::SpriteRegistry;
 
-Color hex(uint32_t rgb, float a = 1.0f) { return Color::hex(rgb, a); }
+Color hex(uint32_t rgb, float a = 1.0f) {
+    return Color::hex(rgb, a);
+}
 
 constexpr float kOutline = 5.0f;
 
 /// Fills a shape with a dark outline around it (sticker look that reads well when small).
 template <class Shape, class Paint>
-void outlinedWith(Painter& p, Shape&& shape, Paint&& paint, Color outline,
-                  float width = kOutline) {
+void outlinedWith(Painter& p, Shape&& shape, Paint&& paint, Color outline, float width = kOutline) {
     p.fill([&](Vec2 q) { return shape(q) - width; }, outline);
     p.fillWith(shape, paint);
 }
 template <class Shape>
 void outlined(Painter& p, Shape&& shape, Color c, Color outline, float width = kOutline) {
-    outlinedWith(p, shape, [c](Vec2) { return c; }, outline, width);
+    outlinedWith(
+        p, shape, [c](Vec2) { return c; }, outline, width);
 }
 
 /// Soft round shadow under an icon.
@@ -61,11 +63,8 @@ void drawLog(Painter& p, Color bark, Color barkDark, Color end, Color ring, Colo
         }
     } else {
         // Smooth peeled surface: a soft highlight band and a few grain lines.
-        p.fill(
-            [&](Vec2 q) {
-                return sdf::intersect(std::abs(q.y - 44.0f) - 4.0f, body(q) + 3.0f);
-            },
-            engine::lerp(bark, Color{1, 1, 1, 1}, 0.45f));
+        p.fill([&](Vec2 q) { return sdf::intersect(std::abs(q.y - 44.0f) - 4.0f, body(q) + 3.0f); },
+               engine::lerp(bark, Color{1, 1, 1, 1}, 0.45f));
         for (float y : {62.0f, 76.0f})
             p.fill(
                 [&](Vec2 q) {
@@ -106,7 +105,7 @@ void drawPlank(Painter& p) {
 
 void drawStone(Painter& p) {
     groundShadow(p, {64, 106}, {44, 8});
-    const std::vector<Vec2> pts = {{30, 54}, {50, 30}, {80, 28}, {104, 48},
+    const std::vector<Vec2> pts = {{30, 54},  {50, 30},  {80, 28},  {104, 48},
                                    {110, 78}, {90, 100}, {42, 102}, {20, 82}};
     auto rock = [&](Vec2 q) { return sdf::polygon(q, pts) - 4.0f; };
     p.fill([&](Vec2 q) { return rock(q) - kOutline; }, hex(0x3f474f));
@@ -135,10 +134,8 @@ void drawLeaf(Painter& p) {
     const Color vein = hex(0xc4f0a0);
     p.fill([&](Vec2 q) { return sdf::segment(rot(q), {64, 24}, {64, 100}, 2.0f); }, vein);
     for (float y : {46.0f, 64.0f, 82.0f}) {
-        p.fill([&](Vec2 q) { return sdf::segment(rot(q), {64, y + 8}, {48, y - 4}, 1.5f); },
-               vein);
-        p.fill([&](Vec2 q) { return sdf::segment(rot(q), {64, y + 8}, {80, y - 4}, 1.5f); },
-               vein);
+        p.fill([&](Vec2 q) { return sdf::segment(rot(q), {64, y + 8}, {48, y - 4}, 1.5f); }, vein);
+        p.fill([&](Vec2 q) { return sdf::segment(rot(q), {64, y + 8}, {80, y - 4}, 1.5f); }, vein);
     }
 }
 
@@ -176,7 +173,8 @@ void drawGem(Painter& p) {
     // Sparkle.
     auto star = [](Vec2 q) {
         const Vec2 s{30, 30};
-        return sdf::unite(sdf::roundBox(q, s, {1.6f, 9}, 1.6f), sdf::roundBox(q, s, {9, 1.6f}, 1.6f));
+        return sdf::unite(sdf::roundBox(q, s, {1.6f, 9}, 1.6f),
+                          sdf::roundBox(q, s, {9, 1.6f}, 1.6f));
     };
     p.fill(star, hex(0xffffff));
 }
@@ -186,8 +184,11 @@ void drawCoin(Painter& p, Vec2 c, float r, float shadow) {
     const Color outline = hex(0x8a5208);
     p.fill([&](Vec2 q) { return sdf::circle(q, c, r + kOutline * r / 50.0f); }, outline);
     p.fill([&](Vec2 q) { return sdf::circle(q, c, r); }, hex(0xf0a020));
-    p.fillGradient([&](Vec2 q) { return sdf::circle(q, {c.x, c.y - r * 0.06f}, r * 0.86f); },
-                   hex(0xffe27a), hex(0xffc22e), c.y - r, c.y + r);
+    p.fillGradient(
+        [&](Vec2 q) {
+            return sdf::circle(q, {c.x, c.y - r * 0.06f}, r * 0.86f);
+        },
+        hex(0xffe27a), hex(0xffc22e), c.y - r, c.y + r);
     p.stroke([&](Vec2 q) { return sdf::circle(q, c, r * 0.62f); }, r * 0.07f, hex(0xe8951a));
     // Raised star in the middle.
     std::vector<Vec2> star;
@@ -216,8 +217,11 @@ void drawMoney(Painter& p) {
         auto note = [&](Vec2 q) { return sdf::roundBox(rot(q), c, {46, 26}, 6.0f); };
         p.fill([&](Vec2 q) { return note(q) - kOutline; }, outline);
         p.fill(note, i == 0 ? hex(0x5fb56a) : hex(0x7fd28a));
-        p.stroke([&](Vec2 q) { return sdf::roundBox(rot(q), c, {38, 18}, 4.0f); }, 2.5f,
-                 hex(0x3f9550));
+        p.stroke(
+            [&](Vec2 q) {
+                return sdf::roundBox(rot(q), c, {38, 18}, 4.0f);
+            },
+            2.5f, hex(0x3f9550));
         p.fill([&](Vec2 q) { return sdf::circle(rot(q), c, 12.0f); }, hex(0x3f9550));
         p.fill([&](Vec2 q) { return sdf::circle(rot(q), c, 8.0f); }, hex(0xb9ecbf));
     }
@@ -246,10 +250,12 @@ SpriteImage drawPanel(int size, bool frame) {
     p.shadow(outer, {0, 4}, 5.0f, hex(0x000000, 0.22f));
     if (frame) {
         p.fill(outer, hex(0x2fa9b8));
-        p.fill([](Vec2 q) { return sdf::roundBox(q, {64, 62}, {56, 54}, 30.0f) + 3.0f; },
-               hex(0x4cc3cf));
-        p.fill([](Vec2 q) { return sdf::roundBox(q, {64, 64}, {46, 44}, 22.0f); },
-               hex(0xffffff));
+        p.fill(
+            [](Vec2 q) {
+                return sdf::roundBox(q, {64, 62}, {56, 54}, 30.0f) + 3.0f;
+            },
+            hex(0x4cc3cf));
+        p.fill([](Vec2 q) { return sdf::roundBox(q, {64, 64}, {46, 44}, 22.0f); }, hex(0xffffff));
     } else {
         p.fill(outer, hex(0xffffff));
     }
@@ -290,8 +296,7 @@ void drawClose(Painter& p) {
 void drawArrow(Painter& p) {
     const std::vector<Vec2> head = {{64, 14}, {108, 62}, {20, 62}};
     auto arrow = [&](Vec2 q) {
-        return sdf::unite(sdf::polygon(q, head) - 4.0f,
-                          sdf::roundBox(q, {64, 84}, {18, 30}, 4.0f));
+        return sdf::unite(sdf::polygon(q, head) - 4.0f, sdf::roundBox(q, {64, 84}, {18, 30}, 4.0f));
     };
     p.fill(arrow, hex(0xffffff));
 }
@@ -323,7 +328,8 @@ void drawLock(Painter& p) {
         return sdf::intersect(std::abs(sdf::circle(q, {64, 50}, 24.0f)) - 6.0f, q.y - 60.0f);
     };
     auto legs = [](Vec2 q) {
-        return sdf::unite(sdf::roundBox(q, {40, 62}, {6, 8}, 0), sdf::roundBox(q, {88, 62}, {6, 8}, 0));
+        return sdf::unite(sdf::roundBox(q, {40, 62}, {6, 8}, 0),
+                          sdf::roundBox(q, {88, 62}, {6, 8}, 0));
     };
     auto body = [](Vec2 q) { return sdf::roundBox(q, {64, 84}, {40, 30}, 10.0f); };
     auto all = [&](Vec2 q) { return sdf::unite(sdf::unite(shackle(q), legs(q)), body(q)); };
@@ -335,15 +341,16 @@ void drawLock(Painter& p) {
 }
 
 constexpr std::array<std::string_view, 22> kNames = {
-    "icon_wood",  "icon_peeled_log", "icon_plank",     "icon_stone",    "icon_leaf",
-    "icon_fish",  "icon_gem",        "icon_coin",      "icon_money",    "button",
-    "panel",      "window_frame",    "joystick_base",  "joystick_knob", "close_button",
-    "arrow",      "check",           "star",           "icon_lock",     "circle",
-    "ring",       "white"};
+    "icon_wood",     "icon_peeled_log", "icon_plank",   "icon_stone", "icon_leaf", "icon_fish",
+    "icon_gem",      "icon_coin",       "icon_money",   "button",     "panel",     "window_frame",
+    "joystick_base", "joystick_knob",   "close_button", "arrow",      "check",     "star",
+    "icon_lock",     "circle",          "ring",         "white"};
 
 }  // namespace
 
-std::span<const std::string_view> spriteNames() { return kNames; }
+std::span<const std::string_view> spriteNames() {
+    return kNames;
+}
 
 SpriteImage makeSprite(std::string_view name, int size) {
     if (size <= 0) return {};
@@ -358,8 +365,7 @@ SpriteImage makeSprite(std::string_view name, int size) {
     }
     Painter p(size, size);
     if (name == "icon_wood") {
-        drawLog(p, hex(0x9a6236), hex(0x6e4222), hex(0xf0cf94), hex(0xc08a52), hex(0x4a2a14),
-                true);
+        drawLog(p, hex(0x9a6236), hex(0x6e4222), hex(0xf0cf94), hex(0xc08a52), hex(0x4a2a14), true);
     } else if (name == "icon_peeled_log") {
         drawLog(p, hex(0xe8c890), hex(0xc99e62), hex(0xf8e7c0), hex(0xd8b27a), hex(0x7a5328),
                 false);

@@ -35,7 +35,9 @@ bool Font::load(const std::string& path, int faceIndex) {
 }
 
 namespace {
-float emScale(const stbtt_fontinfo& f, float px) { return stbtt_ScaleForMappingEmToPixels(&f, px); }
+float emScale(const stbtt_fontinfo& f, float px) {
+    return stbtt_ScaleForMappingEmToPixels(&f, px);
+}
 }  // namespace
 
 float Font::ascent(float px) const {

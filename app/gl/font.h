@@ -18,15 +18,15 @@ constexpr const char* kDefaultFontPath = "/usr/share/fonts/truetype/wqy/wqy-micr
 struct SdfGlyph {
     int width = 0, height = 0;
     float xOffset = 0, yOffset = 0;  ///< Bitmap top-left relative to the pen on the baseline.
-    float advance = 0;  ///< At kSdfSize.
-    std::vector<uint8_t> pixels;  ///< width * height distance values; kSdfOnEdge on the outline.
+    float advance = 0;               ///< At kSdfSize.
+    std::vector<uint8_t> pixels;     ///< width * height distance values; kSdfOnEdge on the outline.
 };
 
 class Font {
-public:
-    static constexpr float kSdfSize = 40.0f;  ///< Em size the distance glyphs are made at.
-    static constexpr int kSdfPadding = 7;  ///< Pixels of distance kept around each glyph.
-    static constexpr int kSdfOnEdge = 160;  ///< Field value on the glyph outline.
+  public:
+    static constexpr float kSdfSize = 40.0f;      ///< Em size the distance glyphs are made at.
+    static constexpr int kSdfPadding = 7;         ///< Pixels of distance kept around each glyph.
+    static constexpr int kSdfOnEdge = 160;        ///< Field value on the glyph outline.
     static constexpr float kSdfPerPixel = 20.0f;  ///< Field units per pixel of distance.
 
     Font();
@@ -50,7 +50,7 @@ public:
     /// Distance field for a glyph; an empty bitmap for blank glyphs such as space.
     SdfGlyph makeSdf(uint32_t codePoint) const;
 
-private:
+  private:
     struct Info;
     std::vector<unsigned char> data_;
     std::unique_ptr<Info> info_;
@@ -58,12 +58,12 @@ private:
 
 /// Measures with the real font's advances.
 class FontTextMeasurer final : public engine::render::TextMeasurer {
-public:
+  public:
     explicit FontTextMeasurer(const Font& font) : font_(font) {}
     float measureWidth(std::string_view utf8, float pixelSize) const override;
     float lineHeight(float pixelSize) const override { return font_.lineHeight(pixelSize); }
 
-private:
+  private:
     const Font& font_;
 };
 

@@ -25,7 +25,7 @@ struct RendererOptions {
 };
 
 class GlRenderer {
-public:
+  public:
     explicit GlRenderer(RendererOptions options = {});
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
@@ -54,8 +54,13 @@ public:
     /// Number of GL draw calls issued by the last draw() (for profiling and tests).
     int drawCalls() const { return drawCalls_; }
 
-private:
+  private:
     struct Impl;
+    void drawInterface(const engine::render::UiDrawList& list,
+                       const engine::render::SpriteRegistry& sprites);
+    void buildInterface(const engine::render::UiDrawList& list,
+                        const engine::render::SpriteRegistry& sprites, float sx, float sy);
+
     std::unique_ptr<Impl> impl_;
     RendererOptions options_;
     Font font_;

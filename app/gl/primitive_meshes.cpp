@@ -15,7 +15,7 @@ using engine::Vec3;
 using engine::render::Primitive;
 
 class Builder {
-public:
+  public:
     explicit Builder(MeshData& m) : m_(m) {}
 
     /// Triangle with per-vertex normals; `outward` decides the winding.
@@ -45,7 +45,7 @@ public:
         flat(a, c, d, outward);
     }
 
-private:
+  private:
     MeshData& m_;
 };
 
@@ -68,9 +68,9 @@ void box(Builder& b) {
 void sphere(Builder& b) {
     // Icosahedron subdivided once: 80 chunky facets.
     const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
-    std::vector<Vec3> v = {{-1, t, 0}, {1, t, 0},  {-1, -t, 0}, {1, -t, 0},
-                           {0, -1, t}, {0, 1, t},  {0, -1, -t}, {0, 1, -t},
-                           {t, 0, -1}, {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
+    std::vector<Vec3> v = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0},
+                           {0, -1, t}, {0, 1, t}, {0, -1, -t}, {0, 1, -t},
+                           {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
     for (Vec3& p : v) p = p.normalized() * 0.5f;
     const int faces[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
                               {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
@@ -152,11 +152,21 @@ MeshData buildPrimitiveMesh(Primitive primitive) {
     MeshData m;
     Builder b(m);
     switch (primitive) {
-        case Primitive::Box: box(b); break;
-        case Primitive::Sphere: sphere(b); break;
-        case Primitive::Cylinder: cylinder(b, 12); break;
-        case Primitive::Capsule: capsule(b, 12, 4); break;
-        case Primitive::Cone: cone(b, 10); break;
+        case Primitive::Box:
+            box(b);
+            break;
+        case Primitive::Sphere:
+            sphere(b);
+            break;
+        case Primitive::Cylinder:
+            cylinder(b, 12);
+            break;
+        case Primitive::Capsule:
+            capsule(b, 12, 4);
+            break;
+        case Primitive::Cone:
+            cone(b, 10);
+            break;
         case Primitive::Plane:
             b.flatQuad({-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f},
                        Vec3::up());

@@ -186,6 +186,7 @@ uniform mat4 uLightViewProj;
 uniform vec3 uWaterOrigin;  // shore centre x, water height, shore centre z
 uniform float uTime;
 uniform float uWaveHeight;
+uniform float uExtent;
 out vec3 vWorld;
 out vec4 vLightPos;
 
@@ -196,7 +197,7 @@ float waves(vec2 p) {
 }
 
 void main() {
-    vec2 p = aXZ + uWaterOrigin.xz;
+    vec2 p = aXZ * uExtent + uWaterOrigin.xz;
     vec3 world = vec3(p.x, uWaterOrigin.y + waves(p) * uWaveHeight, p.y);
     vWorld = world;
     vLightPos = uLightViewProj * vec4(world, 1.0);

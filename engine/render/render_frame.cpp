@@ -17,8 +17,8 @@ Affine2 Affine2::aboutPivot(Vec2 pivot, float degrees, Vec2 scale) {
 }
 
 Affine2 Affine2::operator*(const Affine2& o) const {
-    return {a * o.a + c * o.b,         b * o.a + d * o.b,         a * o.c + c * o.d,
-            b * o.c + d * o.d,         a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+            b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
 }
 
 UiRect UiRect::intersect(const UiRect& o) const {
@@ -59,8 +59,8 @@ UiCommand& UiDrawList::sprite(const UiRect& r, SpriteId sprite, Color tint) {
     return c;
 }
 
-UiCommand& UiDrawList::text(const UiRect& box, std::string_view utf8, float fontSize,
-                            Color color, HAlign h, VAlign v) {
+UiCommand& UiDrawList::text(const UiRect& box, std::string_view utf8, float fontSize, Color color,
+                            HAlign h, VAlign v) {
     UiCommand& c = push(UiCommandKind::Text, box, color);
     c.textOffset = uint32_t(arena_.size());
     c.textLength = uint32_t(utf8.size());

@@ -23,9 +23,9 @@ enum class Primitive : uint8_t { Box, Sphere, Cylinder, Capsule, Cone, Plane, Qu
 constexpr int kPrimitiveCount = 7;
 
 struct Material {
-    Color color{1, 1, 1, 1};  ///< Base colour; alpha below 1 draws see-through (ghost look).
+    Color color{1, 1, 1, 1};     ///< Base colour; alpha below 1 draws see-through (ghost look).
     Color emissive{0, 0, 0, 0};  ///< Added after lighting (rgb), e.g. a highlight pulse.
-    bool unlit = false;  ///< Colour as-is: no light, shadow or fog darkening.
+    bool unlit = false;          ///< Colour as-is: no light, shadow or fog darkening.
 };
 
 struct MeshDraw {
@@ -37,45 +37,45 @@ struct MeshDraw {
 };
 
 struct CameraData {
-    Mat4 view;  ///< World to OpenGL eye space (looking down -Z).
+    Mat4 view;        ///< World to OpenGL eye space (looking down -Z).
     Mat4 projection;  ///< Any projection (perspective, orthographic or a blend); clip z in -1..1.
-    Vec3 position;  ///< Camera position in world space.
+    Vec3 position;    ///< Camera position in world space.
 };
 
 struct SkySettings {
-    Color zenith = Color::hex(0x7fc8e8);  ///< Sky straight up.
+    Color zenith = Color::hex(0x7fc8e8);   ///< Sky straight up.
     Color horizon = Color::hex(0xd8f1f4);  ///< Sky at the horizon (and below it).
     Color fogColor = Color::hex(0xcdeef0);
     float fogDensity = 0.0f;  ///< Exponential-squared fog per world unit; 0 = none.
-    float fogStart = 0.0f;  ///< Distance from the camera at which fog starts.
+    float fogStart = 0.0f;    ///< Distance from the camera at which fog starts.
 };
 
 struct LightSettings {
     Vec3 direction{-0.4f, -1.0f, 0.35f};  ///< Direction the light travels (need not be unit).
     Color color{1.0f, 0.96f, 0.88f, 1.0f};
     float intensity = 1.0f;
-    Color ambient = Color::hex(0x8fa6c4);  ///< Cool ambient from the sky side.
+    Color ambient = Color::hex(0x8fa6c4);        ///< Cool ambient from the sky side.
     Color groundAmbient = Color::hex(0x9a8a70);  ///< Warm bounce from below.
 };
 
 struct ShadowSettings {
     bool enabled = true;
-    Vec3 focus;  ///< Centre of the shadowed area (usually the player or camera target).
-    float radius = 20.0f;  ///< Half size of the square area around the focus that gets shadows.
-    float strength = 0.6f;  ///< 0 = no darkening, 1 = shadowed areas get ambient light only.
+    Vec3 focus;             ///< Centre of the shadowed area (usually the player or camera target).
+    float radius = 20.0f;   ///< Half size of the square area around the focus that gets shadows.
+    float strength = 0.7f;  ///< 0 = no darkening, 1 = shadowed areas get ambient light only.
 };
 
 struct WaterSettings {
     bool enabled = false;
-    float height = 0.0f;  ///< World Y of the calm surface.
+    float height = 0.0f;    ///< World Y of the calm surface.
     float extent = 200.0f;  ///< Half size of the square water plane around the shore centre.
     Color deep = Color::hex(0x1f9eae);
     Color shallow = Color::hex(0x7fe3dc);
-    Vec3 shoreCentre;  ///< Island centre (only x and z are used).
+    Vec3 shoreCentre;           ///< Island centre (only x and z are used).
     float shoreRadius = 10.0f;  ///< Distance from the centre where the shore line is.
     float shallowWidth = 6.0f;  ///< Width of the shallow band outside the shore line.
-    float waveHeight = 0.08f;  ///< Amplitude of the gentle waves.
-    float time = 0.0f;  ///< Seconds; drives the wave animation.
+    float waveHeight = 0.08f;   ///< Amplitude of the gentle waves.
+    float time = 0.0f;          ///< Seconds; drives the wave animation.
 };
 
 /// A guide line: a flat camera-facing strip from a to b.
@@ -140,8 +140,8 @@ enum class VAlign : uint8_t { Top, Middle, Bottom };
 
 struct UiFill {
     FillMethod method = FillMethod::None;
-    float amount = 1.0f;  ///< 0..1 of the element shown.
-    uint8_t origin = 0;  ///< FillOrigin or RadialOrigin value.
+    float amount = 1.0f;    ///< 0..1 of the element shown.
+    uint8_t origin = 0;     ///< FillOrigin or RadialOrigin value.
     bool clockwise = true;  ///< Radial360 only.
 };
 
@@ -167,7 +167,7 @@ struct UiCommand {
     bool sliced = false;  ///< Nine-slice the sprite using its image border.
     // Text
     uint32_t textOffset = 0, textLength = 0;  ///< Range in the draw list's text arena.
-    float fontSize = 16.0f;  ///< Pixel size (em height).
+    float fontSize = 16.0f;                   ///< Pixel size (em height).
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Top;
     // Clip
@@ -178,7 +178,7 @@ struct UiCommand {
 /// Flat list of interface commands drawn in order (painter's algorithm), with a text arena and
 /// a clip stack. Clearing keeps capacity.
 class UiDrawList {
-public:
+  public:
     void clear();
 
     UiCommand& rect(const UiRect& r, Color color, float cornerRadius = 0.0f);
@@ -205,7 +205,7 @@ public:
     /// means canvas pixels are window pixels.
     Vec2 canvasSize;
 
-private:
+  private:
     UiCommand& push(UiCommandKind kind, const UiRect& r, Color color);
 
     std::vector<UiCommand> commands_;

@@ -31,7 +31,7 @@ struct SpriteImage {
 };
 
 class SpriteRegistry {
-public:
+  public:
     /// Adds an image under `name`, or replaces the image of an existing name (same id, newer
     /// version). Returns the id.
     SpriteId add(std::string_view name, SpriteImage image);
@@ -45,7 +45,7 @@ public:
     uint32_t version(SpriteId id) const;
     size_t size() const { return entries_.size(); }
 
-private:
+  private:
     struct Entry {
         std::string name;
         SpriteImage image;

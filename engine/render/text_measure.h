@@ -14,7 +14,7 @@ uint32_t decodeUtf8(std::string_view s, size_t& i);
 bool isWideCodePoint(uint32_t cp);
 
 class TextMeasurer {
-public:
+  public:
     virtual ~TextMeasurer() = default;
     /// Width in pixels of the widest line of `utf8` ('\n' separates lines) at `pixelSize`.
     virtual float measureWidth(std::string_view utf8, float pixelSize) const = 0;
@@ -25,7 +25,7 @@ public:
 /// Approximation without a font: 0.55 em per narrow glyph, 1 em per wide glyph, 0.3 em per
 /// space.
 class ApproxTextMeasurer final : public TextMeasurer {
-public:
+  public:
     float measureWidth(std::string_view utf8, float pixelSize) const override;
 };
 

@@ -1,0 +1,245 @@
+#include "engine/render/render_components.h"
+
+#include "engine/content/registry.h"
+#include "engine/core/random.h"
+#include "engine/render/camera.h"
+#include "engine/scene/scene_object.h"
+
+namespace engine {
+
+render::Material MeshRenderer::resolved() const {
+    render::Material m;
+    if (material) {
+        m.color = material->color;
+        m.emissive = material->emissive;
+        m.unlit = material->unlit;
+    } else {
+        m.color = color;
+        m.emissive = emissive;
+        m.unlit = unlit;
+    }
+    return m;
+}
+
+Mat4 MeshRenderer::model() const {
+    Mat4 local = Mat4::trs(offset, Quat::euler(rotationOffset), size);
+    return object()->localToWorld() * local;
+}
+
+void LineRenderer::SetPosition(int index, Vec3 p) {
+    if (index < 0) return;
+    if (size_t(index) >= positions.size()) positions.resize(size_t(index) + 1);
+    positions[size_t(index)] = p;
+}
+
+void ParticleSystem::awake() {
+    if (playOnAwake) Play();
+}
+
+void ParticleSystem::Play() {
+    playing_ = true;
+    cycleTime_ = 0.0f;
+    emitAccumulator_ = 0.0f;
+    Emit(burstCount);
+}
+
+void ParticleSystem::Stop() { playing_ = false; }
+
+void ParticleSystem::Emit(int count) {
+    if (count <= 0) return;
+    const Vec3 origin = object()->position();
+    for (int i = 0; i < count; ++i) {
+        Vec3 dir{Random::range(-spread, spread), 1.0f, Random::range(-spread, spread)};
+        dir = dir.normalized();
+        float speed = startSpeed * (1.0f + Random::range(-speedRandomness, speedRandomness));
+        Vec3 jitter{Random::range(-radius, radius), Random::range(-radius, radius), Random::range(-radius, radius)};
+        particles_.push_back({origin + jitter, dir * speed, 0.0f, lifetime * Random::range(0.7f, 1.0f),
+                              Random::range(0.0f, 360.0f), Random::range(-180.0f, 180.0f)});
+    }
+}
+
+void ParticleSystem::simulate(float dt) {
+    if (dt <= 0) return;
+    if (playing_) {
+        cycleTime_ += dt;
+        if (emissionRate > 0) {
+            emitAccumulator_ += emissionRate * dt;
+            int n = int(emitAccumulator_);
+            emitAccumulator_ -= float(n);
+            Emit(n);
+        }
+        if (cycleTime_ >= duration) {
+            if (looping) {
+                cycleTime_ = 0.0f;
+                Emit(burstCount);
+            } else {
+                playing_ = false;
+            }
+        }
+    }
+    size_t out = 0;
+    for (size_t i = 0; i < particles_.size(); ++i) {
+        P p = particles_[i];
+        p.age += dt;
+        if (p.age >= p.life) continue;
+        p.velocity.y -= gravity * dt;
+        p.position += p.velocity * dt;
+        p.rotation += p.spin * dt;
+        particles_[out++] = p;
+    }
+    particles_.resize(out);
+}
+
+void ParticleSystem::collect(std::vector<render::Particle>& out) const {
+    for (auto& p : particles_) {
+        float t = p.life > 0 ? p.age / p.life : 1.0f;
+        out.push_back({p.position, lerp(startSize, endSize, t), lerp(startColor, endColor, t), p.rotation, shape});
+    }
+}
+
+void RenderSystem::visit(SceneObject* o, render::RenderFrame& frame) {
+    if (!o->activeInHierarchy()) return;
+    for (auto& c : o->components()) {
+        if (!c->enabled()) continue;
+        Component* comp = c.get();
+        if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) {
+            render::MeshDraw& d = frame.mesh(mr->mesh, mr->model(), mr->resolved().color);
+            d.material = mr->resolved();
+            d.castsShadow = mr->castShadows && d.material.color.a > 0.99f;
+            d.receivesShadow = mr->receiveShadows;
+        } else if (auto* line = dynamic_cast<LineRenderer*>(comp)) {
+            for (size_t i = 0; i + 1 < line->positions.size(); ++i) {
+                Vec3 a = line->positions[i], b = line->positions[i + 1];
+                if (!line->useWorldSpace) {
+                    a = o->transformPoint(a);
+                    b = o->transformPoint(b);
+                }
+                float offset = line->dashSpeed * float(world_.time().time);
+                frame.lines.push_back({a, b, line->width, line->color, line->dashLength, offset});
+            }
+        } else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {
+            ps->collect(frame.particles);
+        } else if (auto* light = dynamic_cast<DirectionalLight*>(comp)) {
+            frame.light.direction = o->forward();
+            frame.light.color = light->color;
+            frame.light.intensity = light->intensity;
+            frame.light.ambient = light->ambient;
+            frame.light.groundAmbient = light->groundAmbient;
+            frame.shadow.enabled = light->shadows;
+            frame.shadow.radius = light->shadowRadius;
+            frame.shadow.strength = light->shadowStrength;
+        } else if (auto* water = dynamic_cast<WaterSurface*>(comp)) {
+            frame.water.enabled = true;
+            frame.water.height = o->position().y;
+            frame.water.extent = water->extent;
+            frame.water.deep = water->deep;
+            frame.water.shallow = water->shallow;
+            frame.water.shoreCentre = o->position();
+            frame.water.shoreRadius = water->shoreRadius;
+            frame.water.shallowWidth = water->shallowWidth;
+            frame.water.waveHeight = water->waveHeight;
+            frame.water.time = float(world_.time().time);
+        } else if (auto* sky = dynamic_cast<SkyBox*>(comp)) {
+            frame.sky.zenith = sky->zenith;
+            frame.sky.horizon = sky->horizon;
+            frame.sky.fogColor = sky->fogColor;
+            frame.sky.fogDensity = sky->fogDensity;
+            frame.sky.fogStart = sky->fogStart;
+        }
+    }
+    for (auto* child : o->children()) visit(child, frame);
+}
+
+Camera* RenderSystem::collect(render::RenderFrame& frame, float aspect) {
+    frame.clear();
+    frame.water.enabled = false;
+    for (auto* r : world_.roots()) visit(r, frame);
+    Camera* cam = Camera::main(world_);
+    if (!cam) cam = world_.findComponent<Camera>();
+    if (cam) {
+        cam->setAspect(aspect);
+        frame.camera.view = cam->viewMatrix();
+        frame.camera.projection = cam->projectionMatrix();
+        frame.camera.position = cam->object()->position();
+        frame.clearColor = cam->backgroundColor;
+        // Shadows cover the ground the camera looks at.
+        Vec3 p = cam->object()->position();
+        Vec3 f = cam->object()->forward();
+        float t = f.y < -0.05f ? -p.y / f.y : 15.0f;
+        frame.shadow.focus = p + f * std::min(t, 60.0f);
+    }
+    return cam;
+}
+
+void registerRenderTypes() {
+    auto& r = Registry::get();
+    r.enumeration<render::Primitive>("Primitive", {{"Box", 0}, {"Sphere", 1}, {"Cylinder", 2}, {"Capsule", 3},
+                                                   {"Cone", 4}, {"Plane", 5}, {"Quad", 6}});
+    r.enumeration<render::ParticleShape>("ParticleShape", {{"Disc", 0}, {"Square", 1}});
+    r.asset<Material>("Material")
+        .field("color", &Material::color)
+        .field("emissive", &Material::emissive)
+        .field("unlit", &Material::unlit);
+    r.component<MeshRenderer>("MeshRenderer")
+        .field("mesh", &MeshRenderer::mesh)
+        .field("material", &MeshRenderer::material)
+        .field("color", &MeshRenderer::color)
+        .field("emissive", &MeshRenderer::emissive)
+        .field("unlit", &MeshRenderer::unlit)
+        .field("castShadows", &MeshRenderer::castShadows)
+        .field("receiveShadows", &MeshRenderer::receiveShadows)
+        .field("offset", &MeshRenderer::offset)
+        .field("rotationOffset", &MeshRenderer::rotationOffset)
+        .field("size", &MeshRenderer::size)
+        .op("SetColor", &MeshRenderer::SetColor);
+    r.component<DirectionalLight>("DirectionalLight")
+        .field("color", &DirectionalLight::color)
+        .field("intensity", &DirectionalLight::intensity)
+        .field("ambient", &DirectionalLight::ambient)
+        .field("groundAmbient", &DirectionalLight::groundAmbient)
+        .field("shadows", &DirectionalLight::shadows)
+        .field("shadowRadius", &DirectionalLight::shadowRadius)
+        .field("shadowStrength", &DirectionalLight::shadowStrength);
+    r.component<WaterSurface>("WaterSurface")
+        .field("extent", &WaterSurface::extent)
+        .field("deep", &WaterSurface::deep)
+        .field("shallow", &WaterSurface::shallow)
+        .field("shoreRadius", &WaterSurface::shoreRadius)
+        .field("shallowWidth", &WaterSurface::shallowWidth)
+        .field("waveHeight", &WaterSurface::waveHeight);
+    r.component<SkyBox>("SkyBox")
+        .field("zenith", &SkyBox::zenith)
+        .field("horizon", &SkyBox::horizon)
+        .field("fogColor", &SkyBox::fogColor)
+        .field("fogDensity", &SkyBox::fogDensity)
+        .field("fogStart", &SkyBox::fogStart);
+    r.component<LineRenderer>("LineRenderer")
+        .field("positions", &LineRenderer::positions)
+        .field("useWorldSpace", &LineRenderer::useWorldSpace)
+        .field("width", &LineRenderer::width)
+        .field("color", &LineRenderer::color)
+        .field("dashLength", &LineRenderer::dashLength)
+        .field("dashSpeed", &LineRenderer::dashSpeed);
+    r.component<ParticleSystem>("ParticleSystem")
+        .field("playOnAwake", &ParticleSystem::playOnAwake)
+        .field("looping", &ParticleSystem::looping)
+        .field("duration", &ParticleSystem::duration)
+        .field("emissionRate", &ParticleSystem::emissionRate)
+        .field("burstCount", &ParticleSystem::burstCount)
+        .field("lifetime", &ParticleSystem::lifetime)
+        .field("startSpeed", &ParticleSystem::startSpeed)
+        .field("speedRandomness", &ParticleSystem::speedRandomness)
+        .field("startSize", &ParticleSystem::startSize)
+        .field("endSize", &ParticleSystem::endSize)
+        .field("startColor", &ParticleSystem::startColor)
+        .field("endColor", &ParticleSystem::endColor)
+        .field("gravity", &ParticleSystem::gravity)
+        .field("spread", &ParticleSystem::spread)
+        .field("radius", &ParticleSystem::radius)
+        .field("shape", &ParticleSystem::shape)
+        .op("Play", &ParticleSystem::Play)
+        .op("Stop", &ParticleSystem::Stop)
+        .op("Emit", &ParticleSystem::Emit);
+}
+
+}  // namespace engine

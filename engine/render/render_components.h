@@ -1,0 +1,151 @@
+// What a scene shows: mesh renderers with materials, the sun, the sea, two-point lines and
+// particle effects. The collector turns the active ones into a RenderFrame each frame.
+#pragma once
+
+#include <vector>
+
+#include "engine/content/asset.h"
+#include "engine/math/math.h"
+#include "engine/render/render_frame.h"
+#include "engine/scene/component.h"
+#include "engine/scene/world.h"
+
+namespace engine {
+
+class Camera;
+
+/// A colour material (an authored asset, shared by every renderer that uses it).
+class Material : public Asset {
+public:
+    Color color{1, 1, 1, 1};
+    Color emissive{0, 0, 0, 0};
+    bool unlit = false;
+};
+
+/// Draws one primitive mesh at its object's placement, with an optional local offset.
+class MeshRenderer : public Component {
+public:
+    render::Primitive mesh = render::Primitive::Box;
+    /// When set, the material's colour is used; otherwise `color`.
+    Material* material = nullptr;
+    Color color{1, 1, 1, 1};
+    Color emissive{0, 0, 0, 0};
+    bool unlit = false;
+    bool castShadows = true;
+    bool receiveShadows = true;
+    Vec3 offset{};
+    Vec3 rotationOffset{};  // Euler degrees
+    Vec3 size{1, 1, 1};
+
+    /// Swaps the material (null: back to the renderer's own colour).
+    void setMaterial(Material* m) { material = m; }
+    void SetColor(Color c) { color = c; }
+    render::Material resolved() const;
+    Mat4 model() const;
+};
+
+/// The sun: a directional light along its object's forward axis.
+class DirectionalLight : public Component {
+public:
+    Color color{1.0f, 0.96f, 0.88f, 1.0f};
+    float intensity = 1.0f;
+    Color ambient = Color::hex(0x8fa6c4);
+    Color groundAmbient = Color::hex(0x9a8a70);
+    bool shadows = true;
+    float shadowRadius = 22.0f;
+    float shadowStrength = 0.6f;
+};
+
+/// The sea around the island, and the sky.
+class WaterSurface : public Component {
+public:
+    float extent = 200.0f;
+    Color deep = Color::hex(0x1f9eae);
+    Color shallow = Color::hex(0x7fe3dc);
+    float shoreRadius = 20.0f;
+    float shallowWidth = 6.0f;
+    float waveHeight = 0.08f;
+};
+
+class SkyBox : public Component {
+public:
+    Color zenith = Color::hex(0x7fc8e8);
+    Color horizon = Color::hex(0xd8f1f4);
+    Color fogColor = Color::hex(0xcdeef0);
+    float fogDensity = 0.0f;
+    float fogStart = 30.0f;
+};
+
+/// A line between two points (world space, or local to the object).
+class LineRenderer : public Component {
+public:
+    std::vector<Vec3> positions{Vec3{}, Vec3{0, 0, 1}};
+    bool useWorldSpace = true;
+    float width = 0.15f;
+    Color color{1, 1, 1, 1};
+    float dashLength = 0.0f;
+    float dashSpeed = 0.0f;
+    void SetPosition(int index, Vec3 p);
+    int positionCount() const { return int(positions.size()); }
+};
+
+/// A particle effect: a burst and/or a steady emission of billboards that fly, fall and fade.
+class ParticleSystem : public Component {
+public:
+    bool playOnAwake = false;
+    bool looping = false;
+    float duration = 1.0f;
+    float emissionRate = 0.0f;  // per second while playing
+    int burstCount = 20;        // at the start of each cycle
+    float lifetime = 1.0f;
+    float startSpeed = 4.0f;
+    float speedRandomness = 0.5f;
+    float startSize = 0.25f;
+    float endSize = 0.05f;
+    Color startColor{1, 0.85f, 0.2f, 1};
+    Color endColor{1, 1, 1, 0};
+    float gravity = 6.0f;
+    float spread = 0.6f;  // 0 = straight up, 1 = any upward direction
+    float radius = 0.2f;  // emission sphere
+    render::ParticleShape shape = render::ParticleShape::Square;
+
+    void Play();
+    void Stop();
+    void Emit(int count);
+    bool isPlaying() const { return playing_; }
+    size_t aliveCount() const { return particles_.size(); }
+
+    void awake() override;
+    void update() override { simulate(world().time().deltaTime); }
+    /// Advances the effect by dt seconds.
+    void simulate(float dt);
+    void collect(std::vector<render::Particle>& out) const;
+
+private:
+    struct P {
+        Vec3 position, velocity;
+        float age, life;
+        float rotation, spin;
+    };
+    std::vector<P> particles_;
+    bool playing_ = false;
+    float cycleTime_ = 0.0f;
+    float emitAccumulator_ = 0.0f;
+};
+
+/// Fills a frame from the world's active renderers.
+class RenderSystem : public WorldSystem {
+public:
+    explicit RenderSystem(World& world) : world_(world) {}
+    /// Fills `frame` (cleared first) for the world's main camera. Returns the camera used, or
+    /// null when there is none (the frame then has an identity camera).
+    Camera* collect(render::RenderFrame& frame, float aspect);
+
+private:
+    void visit(SceneObject* o, render::RenderFrame& frame);
+    World& world_;
+};
+
+void registerRenderTypes();
+
+}  // namespace engine

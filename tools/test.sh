@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds everything (the game, the tests, the benchmarks) and runs the tests, first in the
+# optimised build, then in the AddressSanitizer + UndefinedBehaviorSanitizer build.
+# Tests that need a window run under Xvfb when no display is set.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$here"
+bash tools/setup.sh
+jobs="$(nproc)"
+
+run_ctest() {
+  if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    xvfb-run -a -s "-screen 0 720x1280x24" ctest --preset "$1"
+  else
+    ctest --preset "$1"
+  fi
+}
+
+for preset in release sanitize; do
+  echo "== $preset build"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  echo "== $preset tests"
+  run_ctest "$preset"
+done
