@@ -1,5 +1,6 @@
 #include "app/game_types.h"
 
+#include "engine/render/render_components.h"
 #include "engine/scene/world.h"
 #include "frame/frame_types.h"
 
@@ -12,6 +13,8 @@ void registerGameTypes() {
     frame::registerTypes();
 }
 
-void installEngineSystems(engine::World& /*world*/) {}
+void installEngineSystems(engine::World& world) {
+    world.addSystem<engine::RenderSystem>(world);
+}
 
 }  // namespace app

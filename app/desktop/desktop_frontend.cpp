@@ -1,7 +1,242 @@
 #include "app/desktop/desktop_frontend.h"
 
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "app/art/sprites.h"
+#include "app/desktop/desktop_audio.h"
+#include "app/desktop/desktop_interface.h"
+#include "app/gl/gl_renderer.h"
+#include "app/gl/screenshot.h"
+#include "app/headless/headless_frontend.h"
+#include "engine/core/log.h"
+#include "engine/platform/headless.h"
+#include "engine/render/render_components.h"
+#include "engine/render/render_frame.h"
+#include "engine/scene/world.h"
+
 namespace app {
 
-std::unique_ptr<Frontend> makeDesktopFrontend(const Options&, const InputScript*) { return nullptr; }
+namespace {
+
+class DesktopScreen : public engine::Screen {
+public:
+    SDL_Window* window = nullptr;
+    int width() const override {
+        int w = 720, h = 1280;
+        if (window) SDL_GL_GetDrawableSize(window, &w, &h);
+        return w;
+    }
+    int height() const override {
+        int w = 720, h = 1280;
+        if (window) SDL_GL_GetDrawableSize(window, &w, &h);
+        return h;
+    }
+    float dpi() const override {
+        float ddpi = 96.0f;
+        if (window && SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window), &ddpi, nullptr, nullptr) != 0)
+            ddpi = 96.0f;
+        return ddpi;
+    }
+    engine::SafeArea safeArea() const override { return {0, 0, float(width()), float(height())}; }
+};
+
+class DesktopVibration : public engine::Vibration {
+public:
+    void vibrate(int milliseconds) override {
+        engine::log::info("vibrate " + std::to_string(milliseconds) + " ms");
+    }
+};
+
+/// Opening links is a phone feature; on the desktop nothing happens.
+class DesktopLinks : public engine::LinkOpener {
+public:
+    void open(const std::string&) override {}
+};
+
+class DesktopFrontend : public Frontend {
+public:
+    DesktopFrontend(const Options& options, const InputScript* script)
+        : options_(options), script_(script) {}
+    ~DesktopFrontend() override { shutdown(); }
+
+    bool init(engine::Services& services) override {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            engine::log::error(std::string("cannot start the window system: ") + SDL_GetError());
+            return false;
+        }
+        sdlStarted_ = true;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        window_ = SDL_CreateWindow("Driftwood Isle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   kWidth, kHeight,
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window_) {
+            // Small screens: fall back to a window that fits.
+            window_ = SDL_CreateWindow("Driftwood Isle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       450, 800,
+                                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        }
+        if (!window_) {
+            engine::log::error(std::string("cannot open a window: ") + SDL_GetError());
+            return false;
+        }
+        context_ = SDL_GL_CreateContext(window_);
+        if (!context_) {
+            engine::log::error(std::string("cannot create an OpenGL 3.3 context: ") + SDL_GetError());
+            return false;
+        }
+        SDL_GL_SetSwapInterval(options_.screenshotFile.empty() ? 1 : 0);
+        screen_.window = window_;
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        if (!renderer_.init(w, h)) {
+            engine::log::error("cannot start the renderer: " + renderer_.error());
+            return false;
+        }
+        art::registerSprites(sprites_);
+        setInterfaceResources(&sprites_, &renderer_.textMeasurer());
+        services.screen = &screen_;
+        services.input = &input_;
+        services.vibration = &vibration_;
+        services.links = &links_;
+        services.nativeBridge = &bridge_;
+        services.ads = &ads_;
+        services.platform = engine::RuntimePlatform::Desktop;
+        services.headless = false;
+        audio_.open();
+        last_ = SDL_GetPerformanceCounter();
+        return true;
+    }
+
+    bool beginFrame(engine::World& world, float& seconds) override {
+        if (quitSignalled()) return false;
+        if (!audioAttached_) {
+            audio_.attach(world);
+            audioAttached_ = true;
+        }
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_QUIT: return false;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                        e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                        if (!paused_) world.applicationPause(true);
+                        paused_ = true;
+                    } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                               e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                        if (paused_) world.applicationPause(false);
+                        paused_ = false;
+                    } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                        int w = 0, h = 0;
+                        SDL_GL_GetDrawableSize(window_, &w, &h);
+                        renderer_.resize(w, h);
+                    }
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (e.button.button == SDL_BUTTON_LEFT) mouseDown_ = true;
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (e.button.button == SDL_BUTTON_LEFT) mouseDown_ = false;
+                    break;
+                default: break;
+            }
+        }
+        int mx = 0, my = 0;
+        SDL_GetMouseState(&mx, &my);
+        // Mouse coordinates are in window points; the game works in drawable pixels.
+        int ww = 1, wh = 1, dw = 1, dh = 1;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        SDL_GL_GetDrawableSize(window_, &dw, &dh);
+        engine::Vec2 pos{float(mx) * float(dw) / float(std::max(ww, 1)),
+                         float(my) * float(dh) / float(std::max(wh, 1))};
+        if (script_) {
+            applyScript(*script_, world.time().time, input_);
+        } else {
+            input_.setPointer(mouseDown_, pos);
+        }
+        input_.beginFrame();
+
+        uint64_t now = SDL_GetPerformanceCounter();
+        seconds = float(double(now - last_) / double(SDL_GetPerformanceFrequency()));
+        last_ = now;
+        // Screenshot runs render a fixed sequence of frames: step them at a steady 60 Hz.
+        if (!options_.screenshotFile.empty() || seconds <= 0) seconds = 1.0f / 60.0f;
+        return true;
+    }
+
+    void endFrame(engine::World& world) override {
+        int w = renderer_.width(), h = renderer_.height();
+        if (auto* rs = world.system<engine::RenderSystem>())
+            rs->collect(frame_, h > 0 ? float(w) / float(h) : 720.0f / 1280.0f);
+        else
+            frame_.clear();
+        drawInterface(world, frame_.ui);
+        renderer_.draw(frame_, sprites_);
+        ++frames_;
+        if (!options_.screenshotFile.empty() && options_.frames && frames_ >= *options_.frames) {
+            std::vector<uint8_t> rgba;
+            renderer_.readPixels(rgba);
+            if (writePngChecked(rgba)) screenshotDone_ = true;
+        }
+        SDL_GL_SwapWindow(window_);
+    }
+
+    void shutdown() override {
+        audio_.close();
+        setInterfaceResources(nullptr, nullptr);
+        if (context_) SDL_GL_DeleteContext(context_);
+        context_ = nullptr;
+        if (window_) SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        if (sdlStarted_) SDL_Quit();
+        sdlStarted_ = false;
+    }
+
+private:
+    bool writePngChecked(const std::vector<uint8_t>& rgba) {
+        if (!gl::writePng(options_.screenshotFile, renderer_.width(), renderer_.height(), rgba)) {
+            engine::log::error("cannot write the screenshot " + options_.screenshotFile);
+            return false;
+        }
+        engine::log::info("screenshot written to " + options_.screenshotFile);
+        return true;
+    }
+
+    static constexpr int kWidth = 720, kHeight = 1280;
+    Options options_;
+    const InputScript* script_;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    bool sdlStarted_ = false;
+    bool mouseDown_ = false;
+    bool paused_ = false;
+    bool audioAttached_ = false;
+    bool screenshotDone_ = false;
+    uint64_t last_ = 0;
+    int64_t frames_ = 0;
+    DesktopScreen screen_;
+    engine::ScriptedInput input_;
+    DesktopVibration vibration_;
+    DesktopLinks links_;
+    engine::NullNativeBridge bridge_;
+    engine::HeadlessAds ads_;
+    gl::GlRenderer renderer_;
+    engine::render::SpriteRegistry sprites_;
+    engine::render::RenderFrame frame_;
+    DesktopAudio audio_;
+};
+
+}  // namespace
+
+std::unique_ptr<Frontend> makeDesktopFrontend(const Options& options, const InputScript* script) {
+    return std::make_unique<DesktopFrontend>(options, script);
+}
 
 }  // namespace app

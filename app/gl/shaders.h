@@ -218,34 +218,40 @@ uniform vec3 uSkyColor;
 out vec4 fragColor;
 
 void main() {
-    // Faceted normal from the displaced surface: the low-poly look of the waves.
+    // Faceted normal from the displaced surface (tilt exaggerated): the low-poly look.
     vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
     if (n.y < 0.0) n = -n;
+    n = normalize(vec3(n.x * 4.0, n.y, n.z * 4.0));
     vec2 rel = vWorld.xz - uWaterOrigin.xz;
     float dist = length(rel);
     float angle = atan(rel.y, rel.x);
-    float wobble = sin(angle * 7.0 + uTime * 0.8) * 0.35 + sin(angle * 13.0 - uTime * 1.3) * 0.2;
-    float shore = dist - uShoreRadius - wobble * 0.4;
+    float wobble = sin(angle * 7.0 + uTime * 0.8) * 0.6 + sin(angle * 13.0 - uTime * 1.3) * 0.4;
+    float shore = dist - uShoreRadius - wobble * 0.25;
     float shallow = 1.0 - smoothstep(0.0, uShallowWidth, shore);
-    vec3 base = mix(uDeep, uShallow, shallow * shallow * (3.0 - 2.0 * shallow));
+    shallow = shallow * shallow * (3.0 - 2.0 * shallow);
+    // A darker band far out gives the sea some depth.
+    float far = smoothstep(uShallowWidth, uShallowWidth * 4.0, shore);
+    vec3 base = mix(uDeep, uShallow, shallow) * (1.0 - 0.18 * far);
 
     vec3 toCam = normalize(uCameraPos - vWorld);
-    float ndl = max(dot(n, uLightDir), 0.0);
+    float ndl = dot(n, uLightDir);
     float shadow = shadowLight(vLightPos);
     float lit = mix(1.0, shadow, uShadowStrength);
-    vec3 color = base * (0.78 + 0.28 * ndl * lit) + uAmbientSky * 0.04;
+    vec3 color = base * (0.82 + 0.30 * ndl * lit);
     // Sky reflection toward grazing angles.
-    float fresnel = pow(1.0 - max(dot(n, toCam), 0.0), 4.0);
-    color = mix(color, uSkyColor, fresnel * 0.45);
+    float fresnel = pow(1.0 - max(dot(n, toCam), 0.0), 5.0);
+    color = mix(color, uSkyColor, fresnel * 0.35);
     // Sun glints on facets that face the light.
     vec3 h = normalize(uLightDir + toCam);
-    float spec = pow(max(dot(n, h), 0.0), 90.0) * lit;
-    color += uLightColor * spec * 0.55;
-    // Foam ribbons along the shore, breathing with time.
-    float breathe = 0.35 + 0.25 * sin(uTime * 1.4 + angle * 3.0);
-    float foam = 1.0 - smoothstep(breathe - 0.15, breathe + 0.15, abs(shore - 0.35));
-    float foam2 = (1.0 - smoothstep(0.08, 0.22, abs(shore - 1.5 - 0.5 * sin(uTime * 0.9)))) * 0.45;
-    color = mix(color, vec3(1.0), clamp(foam + foam2, 0.0, 1.0) * 0.85);
+    float spec = pow(max(dot(n, h), 0.0), 120.0) * lit;
+    color += uLightColor * spec * 0.6;
+    // A thin foam line hugging the shore and a fainter ripple that drifts outward.
+    float breathe = 0.5 + 0.5 * sin(uTime * 1.3 + angle * 3.0);
+    float foam = 1.0 - smoothstep(0.12 + 0.12 * breathe, 0.2 + 0.14 * breathe, abs(shore - 0.1));
+    float ripplePos = 0.6 + 1.4 * fract(uTime * 0.15);
+    float ripple = (1.0 - smoothstep(0.04, 0.12, abs(shore - ripplePos))) *
+                   (1.0 - fract(uTime * 0.15)) * 0.6;
+    color = mix(color, vec3(1.0), clamp(foam * 0.9 + ripple, 0.0, 1.0));
     fragColor = vec4(applyFog(color, vWorld), 1.0);
 }
 )";

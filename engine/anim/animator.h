@@ -93,32 +93,36 @@ private:
     };
     struct Playing {
         int state = -1;
-        float time = 0;       // seconds of clip time since the state began
+        double time = 0;      // seconds of clip time since the state began
+        double prevTime = 0;  // before the last advance
         bool fresh = true;    // no frame has advanced it yet (events at its start time fire)
     };
 
     int findParameter(int hash) const;
-    Param* param(int hash, const char* what);
-    const Param* param(int hash, const char* what) const;
-    void ensureBound();
+    Param* param(int hash, AnimatorParameterType type) const;
+    void syncParams() const;
+    void resetParams() const;
     void bind();
     int bindClip(const AnimationClip* clip);
+    int findStateByHash(int hash) const;
     void enterState(int state, float normalizedTime);
     void advance(Playing& p, float dt);
-    void fireEvents(const Playing& p, float from, float to, bool inclusiveStart);
+    void fireEvents(int state, double from, double to, bool inclusiveStart);
     bool conditionsHold(const AnimatorTransition& t) const;
-    bool exitTimeReached(const AnimatorTransition& t, float before, float after) const;
-    void startTransition(const AnimatorTransition& t);
-    void evaluateTransitions(float normalizedBefore);
+    bool exitTimeReached(const AnimatorTransition& t) const;
+    void startTransition(int to, float duration);
+    void evaluateTransitions();
     void applyPose();
     float clipLength(int state) const;
+    float clipTime(int state, double time) const;
     void warnOnce(int hash, const char* what) const;
 
+    mutable const AnimatorController* paramsController_ = nullptr;
+    mutable std::vector<Param> params_;
     const AnimatorController* boundController_ = nullptr;
     bool bound_ = false;
     bool evaluating_ = false;
     bool rebindPending_ = false;
-    std::vector<Param> params_;
     std::vector<Binding> bindings_;
     std::vector<BoundClip> clips_;
     std::vector<int> stateClip_;  // per state: index into clips_ or -1

@@ -52,10 +52,10 @@ struct SkySettings {
 
 struct LightSettings {
     Vec3 direction{-0.4f, -1.0f, 0.35f};  ///< Direction the light travels (need not be unit).
-    Color color{1.0f, 0.96f, 0.88f, 1.0f};
-    float intensity = 1.0f;
-    Color ambient = Color::hex(0x8fa6c4);        ///< Cool ambient from the sky side.
-    Color groundAmbient = Color::hex(0x9a8a70);  ///< Warm bounce from below.
+    Color color{1.0f, 0.95f, 0.86f, 1.0f};
+    float intensity = 0.6f;
+    Color ambient = Color::hex(0x8c9bb3);        ///< Cool ambient from the sky side.
+    Color groundAmbient = Color::hex(0x7d705c);  ///< Warm bounce from below.
 };
 
 struct ShadowSettings {
@@ -74,7 +74,7 @@ struct WaterSettings {
     Vec3 shoreCentre;           ///< Island centre (only x and z are used).
     float shoreRadius = 10.0f;  ///< Distance from the centre where the shore line is.
     float shallowWidth = 6.0f;  ///< Width of the shallow band outside the shore line.
-    float waveHeight = 0.08f;   ///< Amplitude of the gentle waves.
+    float waveHeight = 0.06f;   ///< Amplitude of the gentle waves.
     float time = 0.0f;          ///< Seconds; drives the wave animation.
 };
 

@@ -335,7 +335,7 @@ void buildScene(RenderFrame& f, const SpriteRegistry& sprites) {
     f.sky.fogDensity = 0.012f;
     f.sky.fogStart = 25.0f;
     f.water.enabled = true;
-    f.water.height = -0.05f;
+    f.water.height = -0.1f;
     f.water.shoreRadius = 9.2f;
     f.water.shallowWidth = 5.0f;
     f.water.time = 1.3f;
@@ -343,12 +343,12 @@ void buildScene(RenderFrame& f, const SpriteRegistry& sprites) {
     auto put = [&](Primitive p, Vec3 pos, Vec3 size, Color c, Quat r = Quat::identity()) {
         return &f.mesh(p, Mat4::trs(pos, r, size), c);
     };
-    const Color sand = Color::hex(0xf0d9a4), grass = Color::hex(0x78c850),
+    const Color sand = Color::hex(0xf0d9a4), grass = Color::hex(0x7cc653),
                 darkGrass = Color::hex(0x5aae3e), trunk = Color::hex(0x8a5a33),
                 bark = Color::hex(0x9a6236), peeled = Color::hex(0xe8c890),
-                rock = Color::hex(0xa7b0b8), plank = Color::hex(0xf2dfae);
-    put(Primitive::Cylinder, {0, -0.35f, 0}, {19, 0.7f, 19}, sand)->receivesShadow = true;
-    put(Primitive::Cylinder, {0, 0.0f, 0.3f}, {15, 0.3f, 15}, grass);
+                rock = Color::hex(0xa7b0b8), plank = Color::hex(0xe3c78e);
+    put(Primitive::Cylinder, {0, -0.25f, 0}, {19, 0.7f, 19}, sand);
+    put(Primitive::Cylinder, {0, 0.1f, 0.3f}, {15, 0.3f, 15}, grass);
     // Trees at the back and sides.
     const Vec3 trees[] = {{-5.5f, 0, 4.5f}, {-3.5f, 0, 6.0f}, {4.8f, 0, 5.2f},
                           {6.2f, 0, 1.0f},  {-6.4f, 0, 0.5f}, {2.0f, 0, 6.5f}};
@@ -379,7 +379,7 @@ void buildScene(RenderFrame& f, const SpriteRegistry& sprites) {
             Quat::euler(0, 10, 0));
     // A sawmill station.
     put(Primitive::Box, {-1.0f, 0.75f, 3.5f}, {2.6f, 1.2f, 1.8f}, Color::hex(0xd9734a));
-    put(Primitive::Box, {-1.0f, 1.55f, 3.5f}, {3.0f, 0.35f, 2.2f}, Color::hex(0xf4efe6));
+    put(Primitive::Box, {-1.0f, 1.55f, 3.5f}, {3.0f, 0.35f, 2.2f}, Color::hex(0xf2e6d0));
     // Rocks.
     put(Primitive::Sphere, {7.4f, 0.0f, -2.5f}, {1.3f, 0.9f, 1.1f}, rock);
     put(Primitive::Sphere, {-7.8f, 0.0f, -3.0f}, {1.0f, 0.7f, 0.9f}, rock);
