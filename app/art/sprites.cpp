@@ -170,12 +170,14 @@ void drawGem(Painter& p) {
     poly({d, {46, 52}, tip}, hex(0xb453e6));
     poly({{46, 52}, {82, 52}, tip}, hex(0xd07ef5));
     poly({{82, 52}, c, tip}, hex(0x8a2fc0));
-    // Sparkle.
-    auto star = [](Vec2 q) {
-        const Vec2 s{30, 30};
-        return sdf::unite(sdf::roundBox(q, s, {1.6f, 9}, 1.6f),
-                          sdf::roundBox(q, s, {9, 1.6f}, 1.6f));
-    };
+    // Sparkle: a four-pointed star.
+    std::vector<Vec2> sparkle;
+    for (int i = 0; i < 8; ++i) {
+        const float ang = 45.0f * float(i) * engine::kDegToRad;
+        const float rr = i % 2 == 0 ? 11.0f : 3.0f;
+        sparkle.push_back({28 + std::cos(ang) * rr, 30 + std::sin(ang) * rr});
+    }
+    auto star = [&](Vec2 q) { return sdf::polygon(q, sparkle); };
     p.fill(star, hex(0xffffff));
 }
 

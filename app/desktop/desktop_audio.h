@@ -1,24 +1,34 @@
 // The desktop audio device: SDL2 pulls mixed samples from the world's audio system.
 #pragma once
 
+#include "engine/audio/audio_device.h"
+
 namespace engine {
 class World;
-}
+class AudioSystem;
+}  // namespace engine
 
 namespace app {
 
-class DesktopAudio {
+class DesktopAudio : public engine::AudioDevice {
 public:
-    ~DesktopAudio() { close(); }
-    /// Opens the default output device; without one the game runs silent.
+    ~DesktopAudio() override { close(); }
+    /// Starts the audio subsystem; without an output device the game runs silent.
     bool open();
-    /// Starts feeding the device from this world's audio system.
+    /// Lets this world's audio system feed the device.
     void attach(engine::World& world);
-    void close();
+
+    bool open(int sampleRate, MixCallback mix) override;
+    void close() override;
+    int sampleRate() const override { return rate_; }
 
 private:
+    static void callback(void* self, unsigned char* stream, int bytes);
     unsigned device_ = 0;
-    void* system_ = nullptr;
+    int rate_ = 0;
+    bool subsystem_ = false;
+    MixCallback mix_;
+    engine::AudioSystem* system_ = nullptr;
 };
 
 }  // namespace app

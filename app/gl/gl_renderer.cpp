@@ -24,6 +24,8 @@ namespace {
 constexpr int kInstanceFloats = 24;  // model matrix, colour, emissive + flags
 constexpr int kAtlasSize = 2048;
 constexpr int kWaterGrid = 128;
+/// Direct light at intensity 1, balanced so lit tops end near their albedo with the ambient.
+constexpr float kSunScale = 0.6f;
 
 struct BillboardVertex {
     float x, y, z;
@@ -49,15 +51,15 @@ struct GlyphInfo {
 };
 
 struct UiBatch {
-    GLuint texture = 0;
     bool clipped = false;
     GLint scissor[4] = {0, 0, 0, 0};
     uint32_t firstIndex = 0, indexCount = 0;
 };
 
-struct SpriteTexture {
-    GLuint texture = 0;
-    uint32_t version = 0;
+/// Where a sprite lives: a region of the shared sprite atlas.
+struct SpriteSlot {
+    bool packed = false;
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
 };
 
 GLuint compile(GLenum type, const std::string& source, std::string& error) {
@@ -170,7 +172,8 @@ struct GlRenderer::Impl {
     GLint waterOrigin = -1, waterTime = -1, waterWave = -1, waterExtent = -1, waterDeep = -1,
           waterShallow = -1, waterShore = -1, waterShallowWidth = -1, waterSky = -1;
     GLint bbViewProj = -1, bbCameraPos = -1, bbFogColor = -1, bbFogDensity = -1, bbFogStart = -1;
-    GLint uiViewport = -1, uiTex = -1, uiTexSize = -1, uiSdfOnEdge = -1, uiSdfPerPixel = -1;
+    GLint uiViewport = -1, uiSprites = -1, uiGlyphs = -1, uiGlyphAtlasSize = -1, uiSdfOnEdge = -1,
+          uiSdfPerPixel = -1;
 
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
@@ -197,7 +200,10 @@ struct GlRenderer::Impl {
     int atlasX = 1, atlasY = 1, atlasRow = 0;
     bool atlasOverflow = false;
     std::unordered_map<uint32_t, GlyphInfo> glyphs;
-    std::vector<SpriteTexture> spriteTextures;
+    GLuint spriteAtlas = 0;
+    std::vector<SpriteSlot> spriteSlots;
+    std::vector<uint32_t> spriteVersions;  // versions the atlas was packed with
+    const SpriteRegistry* spriteSource = nullptr;
 
     // Per-frame buffers, reused.
     std::vector<float> instances;
@@ -225,8 +231,8 @@ struct GlRenderer::Impl {
         glDeleteFramebuffers(1, &shadowFbo);
         GLuint textures[] = {shadowTex, whiteTex, atlasTex};
         glDeleteTextures(GLsizei(std::size(textures)), textures);
-        for (SpriteTexture& s : spriteTextures) glDeleteTextures(1, &s.texture);
-        spriteTextures.clear();
+        glDeleteTextures(1, &spriteAtlas);
+        spriteAtlas = 0;
     }
 
     void destroyTargets() {
@@ -305,8 +311,9 @@ struct GlRenderer::Impl {
         bbFogDensity = glGetUniformLocation(billboardProg, "uFogDensity");
         bbFogStart = glGetUniformLocation(billboardProg, "uFogStart");
         uiViewport = glGetUniformLocation(uiProg, "uViewport");
-        uiTex = glGetUniformLocation(uiProg, "uTex");
-        uiTexSize = glGetUniformLocation(uiProg, "uTexSize");
+        uiSprites = glGetUniformLocation(uiProg, "uSprites");
+        uiGlyphs = glGetUniformLocation(uiProg, "uGlyphs");
+        uiGlyphAtlasSize = glGetUniformLocation(uiProg, "uGlyphAtlasSize");
         uiSdfOnEdge = glGetUniformLocation(uiProg, "uSdfOnEdge");
         uiSdfPerPixel = glGetUniformLocation(uiProg, "uSdfPerPixel");
         return true;
@@ -495,33 +502,93 @@ struct GlRenderer::Impl {
 
     // Sprites -------------------------------------------------------------------------------
 
-    GLuint spriteTexture(const SpriteRegistry& reg, SpriteId id) {
-        const SpriteImage* img = reg.image(id);
-        if (!img || img->empty()) return 0;
-        if (spriteTextures.size() <= id) spriteTextures.resize(size_t(id) + 1);
-        SpriteTexture& t = spriteTextures[id];
-        const uint32_t version = reg.version(id);
-        if (t.texture && t.version == version) return t.texture;
-        if (!t.texture) glGenTextures(1, &t.texture);
-        t.version = version;
-        // Premultiply so filtering does not bleed dark fringes.
-        scratch.resize(img->pixels.size());
-        for (size_t i = 0; i < img->pixels.size(); i += 4) {
-            const unsigned a = img->pixels[i + 3];
-            for (size_t k = 0; k < 3; ++k)
-                scratch[i + k] = uint8_t((unsigned(img->pixels[i + k]) * a + 127) / 255);
-            scratch[i + 3] = uint8_t(a);
+    /// Packs every sprite of the registry into one mipmapped atlas (premultiplied alpha, edges
+    /// extruded into the padding), again whenever a sprite is added or replaced.
+    void syncSprites(const SpriteRegistry& reg) {
+        bool stale = spriteSource != &reg || spriteVersions.size() != reg.size();
+        for (size_t i = 0; !stale && i < reg.size(); ++i)
+            stale = spriteVersions[i] != reg.version(SpriteId(i));
+        if (!stale) return;
+        spriteSource = &reg;
+        spriteVersions.resize(reg.size());
+        spriteSlots.assign(reg.size(), SpriteSlot{});
+        for (size_t i = 0; i < reg.size(); ++i) spriteVersions[i] = reg.version(SpriteId(i));
+
+        constexpr int kPad = 4;
+        std::vector<SpriteId> order;
+        for (size_t i = 0; i < reg.size(); ++i)
+            if (!reg.image(SpriteId(i))->empty()) order.push_back(SpriteId(i));
+        std::sort(order.begin(), order.end(), [&](SpriteId a, SpriteId b) {
+            return reg.image(a)->height > reg.image(b)->height;
+        });
+        // Shelf packing into the smallest square that holds everything.
+        struct Place {
+            int x, y;
+        };
+        std::vector<Place> places(reg.size(), Place{-1, -1});
+        int side = 256;
+        GLint maxSize = 2048;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+        for (;; side *= 2) {
+            int x = 0, y = 0, row = 0;
+            bool fits = true;
+            for (SpriteId id : order) {
+                const SpriteImage& img = *reg.image(id);
+                const int w = img.width + 2 * kPad, h = img.height + 2 * kPad;
+                if (x + w > side) {
+                    x = 0;
+                    y += row;
+                    row = 0;
+                }
+                if (w > side || y + h > side) {
+                    fits = false;
+                    places[id] = {-1, -1};
+                    continue;
+                }
+                places[id] = {x + kPad, y + kPad};
+                x += w;
+                row = std::max(row, h);
+            }
+            if (fits || side * 2 > maxSize) break;
         }
-        glBindTexture(GL_TEXTURE_2D, t.texture);
+        std::vector<uint8_t> atlas(size_t(side) * size_t(side) * 4, 0);
+        for (SpriteId id : order) {
+            const Place pl = places[id];
+            if (pl.x < 0) {
+                engine::log::warning("renderer: sprite '" + reg.name(id) +
+                                     "' does not fit in the sprite atlas");
+                continue;
+            }
+            const SpriteImage& img = *reg.image(id);
+            for (int y = -kPad; y < img.height + kPad; ++y)
+                for (int x = -kPad; x < img.width + kPad; ++x) {
+                    const uint8_t* src =
+                        img.at(std::clamp(x, 0, img.width - 1), std::clamp(y, 0, img.height - 1));
+                    uint8_t* dst = &atlas[(size_t(pl.y + y) * size_t(side) + size_t(pl.x + x)) * 4];
+                    const unsigned a = src[3];
+                    for (int k = 0; k < 3; ++k)
+                        dst[k] = uint8_t((unsigned(src[k]) * a + 127) / 255);
+                    dst[3] = uint8_t(a);
+                }
+            const float inv = 1.0f / float(side);
+            spriteSlots[id] = {true, float(pl.x) * inv, float(pl.y) * inv,
+                               float(pl.x + img.width) * inv, float(pl.y + img.height) * inv};
+        }
+        if (!spriteAtlas) glGenTextures(1, &spriteAtlas);
+        glBindTexture(GL_TEXTURE_2D, spriteAtlas);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, scratch.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     atlas.data());
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        return t.texture;
+    }
+
+    const SpriteSlot* sprite(SpriteId id) const {
+        if (id >= spriteSlots.size() || !spriteSlots[id].packed) return nullptr;
+        return &spriteSlots[id];
     }
 };
 
@@ -770,7 +837,7 @@ void GlRenderer::draw(const RenderFrame& frame, const SpriteRegistry& sprites) {
         setMat(u.lightViewProj, lightViewProj);
         glUniform1f(u.normalOffset, texelWorld * 1.5f);
         setVec3(u.lightDir, toLight);
-        setColor(u.lightColor, light.color, light.intensity);
+        setColor(u.lightColor, light.color, light.intensity * kSunScale);
         setColor(u.ambientSky, light.ambient);
         setColor(u.ambientGround, light.groundAmbient);
         glUniform1i(u.shadowMap, 0);
@@ -934,6 +1001,7 @@ void GlRenderer::drawInterface(const UiDrawList& list, const SpriteRegistry& spr
     Impl& g = *impl_;
     const auto& commands = list.commands();
     if (commands.empty()) return;
+    g.syncSprites(sprites);
     const float sx = list.canvasSize.x > 0 ? float(width_) / list.canvasSize.x : 1.0f;
     const float sy = list.canvasSize.y > 0 ? float(height_) / list.canvasSize.y : 1.0f;
 
@@ -970,10 +1038,15 @@ void GlRenderer::drawInterface(const UiDrawList& list, const SpriteRegistry& spr
     }
     glUseProgram(g.uiProg);
     glUniform2f(g.uiViewport, float(width_), float(height_));
-    glUniform1i(g.uiTex, 0);
+    glUniform1i(g.uiSprites, 0);
+    glUniform1i(g.uiGlyphs, 1);
+    glUniform2f(g.uiGlyphAtlasSize, float(kAtlasSize), float(kAtlasSize));
     glUniform1f(g.uiSdfOnEdge, float(Font::kSdfOnEdge));
     glUniform1f(g.uiSdfPerPixel, Font::kSdfPerPixel);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, g.atlasTex);
     glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, g.spriteAtlas ? g.spriteAtlas : g.whiteTex);
     for (const UiBatch& b : g.batches) {
         if (!b.indexCount) continue;
         if (b.clipped) {
@@ -982,9 +1055,6 @@ void GlRenderer::drawInterface(const UiDrawList& list, const SpriteRegistry& spr
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
-        glBindTexture(GL_TEXTURE_2D, b.texture);
-        const float texSize = b.texture == g.atlasTex ? float(kAtlasSize) : 1.0f;
-        glUniform2f(g.uiTexSize, texSize, texSize);
         glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(size_t(b.firstIndex) * sizeof(uint32_t)));
         ++drawCalls_;
@@ -996,8 +1066,8 @@ void GlRenderer::buildInterface(const UiDrawList& list, const SpriteRegistry& sp
                                 float sy) {
     Impl& g = *impl_;
 
-    // Starts a new batch when the texture or clip changes. texture 0 = any (plain shapes).
-    auto batchFor = [&](const UiCommand& c, GLuint texture) {
+    // Starts a new batch when the clip changes (both atlases are bound for the whole pass).
+    auto batchFor = [&](const UiCommand& c) {
         GLint sc[4] = {0, 0, 0, 0};
         if (c.clipped) {
             const int x0 = int(std::floor(c.clip.x * sx));
@@ -1013,10 +1083,9 @@ void GlRenderer::buildInterface(const UiDrawList& list, const SpriteRegistry& sp
             UiBatch& b = g.batches.back();
             const bool sameClip =
                 b.clipped == c.clipped && (!c.clipped || std::equal(sc, sc + 4, b.scissor));
-            if (sameClip && (texture == 0 || b.texture == texture)) return;
+            if (sameClip) return;
         }
         UiBatch b;
-        b.texture = texture ? texture : g.whiteTex;
         b.clipped = c.clipped;
         std::copy(sc, sc + 4, b.scissor);
         b.firstIndex = uint32_t(g.ui.size() / 4 * 6);
@@ -1066,7 +1135,7 @@ void GlRenderer::buildInterface(const UiDrawList& list, const SpriteRegistry& sp
         switch (c.kind) {
             case UiCommandKind::Rect: {
                 if (r.w <= 0 || r.h <= 0) break;
-                batchFor(c, 0);
+                batchFor(c);
                 const float shape[4] = {r.w * 0.5f, r.h * 0.5f, radius, c.outlineWidth};
                 if (c.shadowBlur > 0 && c.shadowColor.a > 0) {
                     const float e = c.shadowBlur * 2.0f;
@@ -1083,22 +1152,27 @@ void GlRenderer::buildInterface(const UiDrawList& list, const SpriteRegistry& sp
             }
             case UiCommandKind::Sprite: {
                 if (r.w <= 0 || r.h <= 0) break;
-                const GLuint tex = g.spriteTexture(sprites, c.sprite);
-                if (!tex) break;
-                batchFor(c, tex);
+                const SpriteSlot* slot = g.sprite(c.sprite);
+                if (!slot) break;
+                batchFor(c);
                 const SpriteImage& img = *sprites.image(c.sprite);
+                const float du = slot->u1 - slot->u0, dv = slot->v1 - slot->v0;
                 const float shape[4] = {r.w * 0.5f, r.h * 0.5f, 0, 0};
                 if (c.shadowBlur > 0 && c.shadowColor.a > 0) {
                     const float lod = std::log2(std::max(1.0f, c.shadowBlur));
                     const float mode[4] = {4, lod, 1, 0};
-                    quad(c, {r.x, r.y, r.right(), r.bottom(), 0, 0, 1, 1, c.shadowOffset},
+                    quad(c,
+                         {r.x, r.y, r.right(), r.bottom(), slot->u0, slot->v0, slot->u1, slot->v1,
+                          c.shadowOffset},
                          c.shadowColor, shape, mode);
                 }
                 const float mode[4] = {1, 0, c.fill.amount, code};
                 const float* bd = img.border;
                 const bool slice = c.sliced && (bd[0] + bd[1] + bd[2] + bd[3]) > 0;
                 if (!slice) {
-                    quad(c, {r.x, r.y, r.right(), r.bottom()}, c.color, shape, mode);
+                    quad(c,
+                         {r.x, r.y, r.right(), r.bottom(), slot->u0, slot->v0, slot->u1, slot->v1},
+                         c.color, shape, mode);
                     break;
                 }
                 // Nine-slice: borders keep their pixel size (shrunk if the rect is small).
@@ -1107,8 +1181,10 @@ void GlRenderer::buildInterface(const UiDrawList& list, const SpriteRegistry& sp
                 const float xs[4] = {r.x, r.x + bd[0] * kx, r.right() - bd[2] * kx, r.right()};
                 const float ys[4] = {r.y, r.y + bd[1] * ky, r.bottom() - bd[3] * ky, r.bottom()};
                 const float iw = 1.0f / float(img.width), ih = 1.0f / float(img.height);
-                const float us[4] = {0, bd[0] * iw, 1 - bd[2] * iw, 1};
-                const float vs[4] = {0, bd[1] * ih, 1 - bd[3] * ih, 1};
+                const float us[4] = {slot->u0, slot->u0 + bd[0] * iw * du,
+                                     slot->u1 - bd[2] * iw * du, slot->u1};
+                const float vs[4] = {slot->v0, slot->v0 + bd[1] * ih * dv,
+                                     slot->v1 - bd[3] * ih * dv, slot->v1};
                 for (int yi = 0; yi < 3; ++yi)
                     for (int xi = 0; xi < 3; ++xi) {
                         if (xs[xi + 1] <= xs[xi] || ys[yi + 1] <= ys[yi]) continue;
@@ -1121,7 +1197,7 @@ void GlRenderer::buildInterface(const UiDrawList& list, const SpriteRegistry& sp
             }
             case UiCommandKind::Text: {
                 if (!font_.loaded() || c.textLength == 0 || c.fontSize <= 0) break;
-                batchFor(c, g.atlasTex);
+                batchFor(c);
                 const std::string_view text = list.textOf(c);
                 const float size = c.fontSize;
                 const float s = size / Font::kSdfSize;
@@ -1135,7 +1211,7 @@ void GlRenderer::buildInterface(const UiDrawList& list, const SpriteRegistry& sp
                 if (c.vAlign == VAlign::Bottom) top = r.bottom() - blockH;
                 const float outline = std::min(c.outlineWidth / s, float(Font::kSdfPadding) - 1.0f);
                 const float shape[4] = {0, 0, 0, std::max(0.0f, outline)};
-                const float mode[4] = {2, 0, 1, 0};
+                const float mode[4] = {2, c.bold ? 1.3f : 0.0f, 1, 0};
                 size_t start = 0;
                 for (int line = 0; line < lines; ++line) {
                     size_t end = text.find('\n', start);

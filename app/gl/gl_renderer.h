@@ -1,9 +1,9 @@
 // OpenGL 3.3 core / OpenGL ES 3.0 backend that draws an engine::render::RenderFrame.
 //
-// Needs a current GL context for every call from init() on. The scene goes into an offscreen
-// multisampled target (shadow map, sky, lit meshes, water, lines, particles), is resolved, the
-// interface is drawn on top, and the result is copied to the default framebuffer; the caller
-// swaps buffers. readPixels() reads the finished image (for screenshots and tests).
+// Needs a current GL context for every call from init() on, destruction included. The scene goes
+// into an offscreen multisampled target (shadow map, sky, lit meshes, water, lines, particles), is
+// resolved, the interface is drawn on top, and the result is copied to the default framebuffer; the
+// caller swaps buffers. readPixels() reads the finished image (for screenshots and tests).
 #pragma once
 
 #include <cstdint>

@@ -343,8 +343,9 @@ in vec4 vColor;
 in vec4 vOutline;
 in vec4 vShape;
 in vec4 vMode;
-uniform sampler2D uTex;
-uniform vec2 uTexSize;
+uniform sampler2D uSprites;  // premultiplied RGBA sprite atlas
+uniform sampler2D uGlyphs;   // distance-field glyph atlas (red channel)
+uniform vec2 uGlyphAtlasSize;
 uniform float uSdfOnEdge;
 uniform float uSdfPerPixel;
 out vec4 fragColor;
@@ -401,10 +402,11 @@ void main() {
         }
         result = c * cover;
     } else if (mode == 1) {
-        result = texture(uTex, vUv) * fill;
+        result = texture(uSprites, vUv) * fill;
     } else if (mode == 2) {
-        float field = (texture(uTex, vUv).r * 255.0 - uSdfOnEdge) / uSdfPerPixel;  // texels, + inside
-        float texPerPx = max(length(fwidth(vUv * uTexSize)) * 0.7071, 1e-4);
+        // Distance in atlas texels, positive inside; bold text moves the edge outward.
+        float field = (texture(uGlyphs, vUv).r * 255.0 - uSdfOnEdge) / uSdfPerPixel + vMode.y;
+        float texPerPx = max(length(fwidth(vUv * uGlyphAtlasSize)) * 0.7071, 1e-4);
         float px = field / texPerPx;
         float body = clamp(px + 0.5, 0.0, 1.0);
         if (vShape.w > 0.0) {
@@ -419,7 +421,7 @@ void main() {
         float t = clamp(0.5 - d / (2.0 * s), 0.0, 1.0);
         result = fill * (t * t * (3.0 - 2.0 * t));
     } else {
-        result = fill * texture(uTex, vUv).a;
+        result = fill * texture(uSprites, vUv, vMode.y).a;
     }
     fragColor = result * fillMask();
 }

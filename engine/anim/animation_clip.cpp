@@ -20,12 +20,14 @@ Vec3 AnimationCurve::sample(float time) const {
 void AnimationClip::prepare() {
     float last = 0;
     for (auto& c : curves) {
-        std::stable_sort(c.keys.begin(), c.keys.end(),
-                         [](const AnimationKey& a, const AnimationKey& b) { return a.time < b.time; });
+        std::stable_sort(
+            c.keys.begin(), c.keys.end(),
+            [](const AnimationKey& a, const AnimationKey& b) { return a.time < b.time; });
         if (!c.keys.empty()) last = std::max(last, c.keys.back().time);
     }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+    std::stable_sort(
+        events.begin(), events.end(),
+        [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
     if (!events.empty()) last = std::max(last, events.back().time);
     if (length <= 0) length = last;
 }

@@ -43,7 +43,7 @@ struct AnimationEvent {
 };
 
 class AnimationClip : public Asset {
-public:
+  public:
     /// Seconds; when 0 at load it becomes the time of the last key or event.
     float length = 0;
     std::vector<AnimationCurve> curves;

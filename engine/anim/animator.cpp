@@ -29,7 +29,8 @@ void Animator::syncParams() const {
     params_.clear();
     if (!controller) return;
     params_.reserve(controller->parameters.size());
-    for (auto& p : controller->parameters) params_.push_back({StringToHash(p.name), p.type, 0, 0, false, {}});
+    for (auto& p : controller->parameters)
+        params_.push_back({StringToHash(p.name), p.type, 0, 0, false, {}});
     resetParams();
 }
 
@@ -53,10 +54,14 @@ int Animator::findParameter(int hash) const {
 
 static const char* typeWord(AnimatorParameterType t) {
     switch (t) {
-        case AnimatorParameterType::Float: return "float";
-        case AnimatorParameterType::Int: return "integer";
-        case AnimatorParameterType::Bool: return "bool";
-        case AnimatorParameterType::Trigger: return "trigger";
+        case AnimatorParameterType::Float:
+            return "float";
+        case AnimatorParameterType::Int:
+            return "integer";
+        case AnimatorParameterType::Bool:
+            return "bool";
+        case AnimatorParameterType::Trigger:
+            return "trigger";
     }
     return "?";
 }
@@ -65,8 +70,8 @@ void Animator::warnOnce(int hash, const char* what) const {
     for (int w : warned_)
         if (w == hash) return;
     warned_.push_back(hash);
-    log::warning("Animator on " + (object() ? object()->path() : std::string("?")) + ": no " + what +
-                 " parameter with hash " + std::to_string(hash));
+    log::warning("Animator on " + (object() ? object()->path() : std::string("?")) + ": no " +
+                 what + " parameter with hash " + std::to_string(hash));
 }
 
 Animator::Param* Animator::param(int hash, AnimatorParameterType type) const {
@@ -126,9 +131,12 @@ bool Animator::getTrigger(int hash) const {
 
 static Vec3 readProperty(const SceneObject& o, AnimatedProperty p) {
     switch (p) {
-        case AnimatedProperty::LocalPosition: return o.localPosition();
-        case AnimatedProperty::LocalRotation: return o.localEulerAngles();
-        case AnimatedProperty::LocalScale: return o.localScale();
+        case AnimatedProperty::LocalPosition:
+            return o.localPosition();
+        case AnimatedProperty::LocalRotation:
+            return o.localEulerAngles();
+        case AnimatedProperty::LocalScale:
+            return o.localScale();
     }
     return {};
 }
@@ -144,18 +152,24 @@ int Animator::bindClip(const AnimationClip* clip) {
         SceneObject* target =
             (curve.path.empty() || curve.path == ".") ? object() : object()->find(curve.path);
         if (!target) {
-            log::warning("Animator on " + object()->path() + ": " + clipName + " animates \"" + curve.path +
-                         "\", which is not below it");
+            log::warning("Animator on " + object()->path() + ": " + clipName + " animates \"" +
+                         curve.path + "\", which is not below it");
             bc.curveBinding.push_back(-1);
             continue;
         }
         int found = -1;
         for (size_t b = 0; b < bindings_.size(); ++b)
-            if (bindings_[b].target.get() == target && bindings_[b].property == curve.property) found = int(b);
+            if (bindings_[b].target.get() == target && bindings_[b].property == curve.property)
+                found = int(b);
         if (found < 0) {
             found = int(bindings_.size());
-            bindings_.push_back({Ref<SceneObject>(target), curve.property, readProperty(*target, curve.property), {},
-                                 {}, false, false});
+            bindings_.push_back({Ref<SceneObject>(target),
+                                 curve.property,
+                                 readProperty(*target, curve.property),
+                                 {},
+                                 {},
+                                 false,
+                                 false});
         }
         bc.curveBinding.push_back(found);
     }
@@ -164,7 +178,8 @@ int Animator::bindClip(const AnimationClip* clip) {
         for (auto& c : object()->components()) {
             if (c->destroyed()) continue;
             const TypeInfo* info = Registry::get().find(typeid(*c));
-            if (!info && !c->typeName().empty()) info = Registry::get().find(std::string(c->typeName()));
+            if (!info && !c->typeName().empty())
+                info = Registry::get().find(std::string(c->typeName()));
             const OpInfo* op = info ? info->findOp(ev.function) : nullptr;
             if (!op) continue;
             Json arg;
@@ -185,8 +200,8 @@ int Animator::bindClip(const AnimationClip* clip) {
             if (fn) calls.push_back(std::move(fn));
         }
         if (calls.empty())
-            log::warning("Animator on " + object()->path() + ": " + clipName + " event \"" + ev.function +
-                         "\" has no receiver");
+            log::warning("Animator on " + object()->path() + ": " + clipName + " event \"" +
+                         ev.function + "\" has no receiver");
         bc.calls.push_back(std::move(calls));
     }
     clips_.push_back(std::move(bc));
@@ -198,9 +213,12 @@ void Animator::bind() {
     // Restore the rest pose before re-reading it, so a rebind mid-animation keeps the true rest.
     for (auto& b : bindings_)
         if (SceneObject* t = b.target.get()) {
-            if (b.property == AnimatedProperty::LocalPosition) t->setLocalPosition(b.rest);
-            else if (b.property == AnimatedProperty::LocalRotation) t->setLocalEulerAngles(b.rest);
-            else t->setLocalScale(b.rest);
+            if (b.property == AnimatedProperty::LocalPosition)
+                t->setLocalPosition(b.rest);
+            else if (b.property == AnimatedProperty::LocalRotation)
+                t->setLocalEulerAngles(b.rest);
+            else
+                t->setLocalScale(b.rest);
         }
     bindings_.clear();
     clips_.clear();
@@ -357,13 +375,25 @@ bool Animator::conditionsHold(const AnimatorTransition& t) const {
         const float v = p.type == AnimatorParameterType::Int ? float(p.i) : p.f;
         bool ok = false;
         switch (c.mode) {
-            case AnimatorConditionMode::Greater: ok = v > c.threshold; break;
-            case AnimatorConditionMode::Less: ok = v < c.threshold; break;
-            case AnimatorConditionMode::Equals: ok = p.i == int(std::lround(c.threshold)); break;
-            case AnimatorConditionMode::NotEqual: ok = p.i != int(std::lround(c.threshold)); break;
+            case AnimatorConditionMode::Greater:
+                ok = v > c.threshold;
+                break;
+            case AnimatorConditionMode::Less:
+                ok = v < c.threshold;
+                break;
+            case AnimatorConditionMode::Equals:
+                ok = p.i == int(std::lround(c.threshold));
+                break;
+            case AnimatorConditionMode::NotEqual:
+                ok = p.i != int(std::lround(c.threshold));
+                break;
             case AnimatorConditionMode::True:
-            case AnimatorConditionMode::Trigger: ok = p.b; break;
-            case AnimatorConditionMode::False: ok = !p.b; break;
+            case AnimatorConditionMode::Trigger:
+                ok = p.b;
+                break;
+            case AnimatorConditionMode::False:
+                ok = !p.b;
+                break;
         }
         if (!ok) return false;
     }
@@ -375,7 +405,8 @@ bool Animator::exitTimeReached(const AnimatorTransition& t) const {
     if (len <= 0) return true;
     const double before = current_.prevTime / len, now = current_.time / len;
     const bool loop = controller->states[size_t(current_.state)].loop;
-    if (loop && t.exitTime < 1) return std::floor(now - t.exitTime) > std::floor(before - t.exitTime);
+    if (loop && t.exitTime < 1)
+        return std::floor(now - t.exitTime) > std::floor(before - t.exitTime);
     return now >= t.exitTime;
 }
 
@@ -415,17 +446,23 @@ void Animator::applyPose() {
     sample(current_, true);
     const bool fading = next_.state >= 0;
     if (fading) sample(next_, false);
-    const float w = fading ? clamp01(fadeDuration_ > 0 ? fadeElapsed_ / fadeDuration_ : 1.0f) : 0.0f;
+    const float w =
+        fading ? clamp01(fadeDuration_ > 0 ? fadeElapsed_ / fadeDuration_ : 1.0f) : 0.0f;
     for (auto& b : bindings_) {
         SceneObject* target = b.target.get();
         if (!target) continue;
         const Vec3 va = b.hasA ? b.a : b.rest;
         const Vec3 vb = b.hasB ? b.b : b.rest;
         switch (b.property) {
-            case AnimatedProperty::LocalPosition: target->setLocalPosition(fading ? lerp(va, vb, w) : va); break;
-            case AnimatedProperty::LocalScale: target->setLocalScale(fading ? lerp(va, vb, w) : va); break;
+            case AnimatedProperty::LocalPosition:
+                target->setLocalPosition(fading ? lerp(va, vb, w) : va);
+                break;
+            case AnimatedProperty::LocalScale:
+                target->setLocalScale(fading ? lerp(va, vb, w) : va);
+                break;
             case AnimatedProperty::LocalRotation:
-                target->setLocalRotation(fading ? slerp(Quat::euler(va), Quat::euler(vb), w) : Quat::euler(va));
+                target->setLocalRotation(fading ? slerp(Quat::euler(va), Quat::euler(vb), w)
+                                                : Quat::euler(va));
                 break;
         }
     }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,7 +25,7 @@
 namespace engine {
 
 class Animator : public Component {
-public:
+  public:
     AnimatorController* controller = nullptr;
     /// Playback rate of every state.
     float speed = 1;
@@ -47,6 +48,8 @@ public:
     bool getBool(int hash) const;
     bool getTrigger(int hash) const;
     bool hasParameter(int hash) const { return findParameter(hash) >= 0; }
+    /// By name, for editor-bound events (registered as the op "SetTrigger").
+    void setTriggerNamed(const std::string& name) { setTrigger(StringToHash(name)); }
 
     /// Re-resolves animated objects and event receivers, then resets.
     void rebind();
@@ -70,7 +73,7 @@ public:
 
     void update() override;
 
-private:
+  private:
     struct Param {
         int hash;
         AnimatorParameterType type;
@@ -88,7 +91,7 @@ private:
     };
     struct BoundClip {
         const AnimationClip* clip = nullptr;
-        std::vector<int> curveBinding;                       // per curve: binding index or -1
+        std::vector<int> curveBinding;                          // per curve: binding index or -1
         std::vector<std::vector<std::function<void()>>> calls;  // per event
     };
     struct Playing {

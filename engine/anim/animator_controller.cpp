@@ -21,12 +21,16 @@ static bool modeFits(AnimatorConditionMode mode, AnimatorParameterType type) {
     using T = AnimatorParameterType;
     switch (mode) {
         case M::Greater:
-        case M::Less: return type == T::Float || type == T::Int;
+        case M::Less:
+            return type == T::Float || type == T::Int;
         case M::Equals:
-        case M::NotEqual: return type == T::Int;
+        case M::NotEqual:
+            return type == T::Int;
         case M::True:
-        case M::False: return type == T::Bool || (mode == M::True && type == T::Trigger);
-        case M::Trigger: return type == T::Trigger;
+        case M::False:
+            return type == T::Bool || (mode == M::True && type == T::Trigger);
+        case M::Trigger:
+            return type == T::Trigger;
     }
     return false;
 }
@@ -35,19 +39,23 @@ bool AnimatorController::prepare(std::vector<std::string>* problems) {
     bool ok = true;
     auto problem = [&](const std::string& message) {
         ok = false;
-        if (problems) problems->push_back((id().empty() ? std::string("controller") : id()) + ": " + message);
+        if (problems)
+            problems->push_back((id().empty() ? std::string("controller") : id()) + ": " + message);
     };
     for (size_t i = 0; i < parameters.size(); ++i)
         if (findParameter(parameters[i].name) != int(i))
             problem("parameter \"" + parameters[i].name + "\" is declared twice");
     for (size_t i = 0; i < states.size(); ++i)
-        if (findState(states[i].name) != int(i)) problem("state \"" + states[i].name + "\" is declared twice");
+        if (findState(states[i].name) != int(i))
+            problem("state \"" + states[i].name + "\" is declared twice");
 
     defaultIndex_ = states.empty() ? -1 : 0;
     if (!defaultState.empty()) {
         int d = findState(defaultState);
-        if (d < 0) problem("default state \"" + defaultState + "\" does not exist");
-        else defaultIndex_ = d;
+        if (d < 0)
+            problem("default state \"" + defaultState + "\" does not exist");
+        else
+            defaultIndex_ = d;
     }
 
     std::vector<AnimatorTransition> kept;

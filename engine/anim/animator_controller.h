@@ -27,7 +27,15 @@
 namespace engine {
 
 enum class AnimatorParameterType { Float = 0, Int = 1, Bool = 2, Trigger = 3 };
-enum class AnimatorConditionMode { Greater = 0, Less = 1, Equals = 2, NotEqual = 3, True = 4, False = 5, Trigger = 6 };
+enum class AnimatorConditionMode {
+    Greater = 0,
+    Less = 1,
+    Equals = 2,
+    NotEqual = 3,
+    True = 4,
+    False = 5,
+    Trigger = 6
+};
 
 struct AnimatorParameter {
     std::string name;
@@ -66,7 +74,7 @@ struct AnimatorTransition {
 };
 
 class AnimatorController : public Asset {
-public:
+  public:
     std::vector<AnimatorParameter> parameters;
     std::vector<AnimatorState> states;
     std::vector<AnimatorTransition> transitions;
@@ -84,7 +92,7 @@ public:
     int findState(std::string_view name) const;
     int findParameter(std::string_view name) const;
 
-private:
+  private:
     int defaultIndex_ = -1;
 };
 

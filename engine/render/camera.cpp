@@ -10,7 +10,8 @@ namespace engine {
 
 Mat4 Camera::projectionMatrix() const {
     if (customProjection_) return custom_;
-    if (orthographic) return Mat4::orthographic(orthographicSize, aspect_, nearClipPlane, farClipPlane);
+    if (orthographic)
+        return Mat4::orthographic(orthographicSize, aspect_, nearClipPlane, farClipPlane);
     return Mat4::perspective(fieldOfView, aspect_, nearClipPlane, farClipPlane);
 }
 

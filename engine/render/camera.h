@@ -9,7 +9,7 @@
 namespace engine {
 
 class Camera : public Component {
-public:
+  public:
     float fieldOfView = 60.0f;  ///< Vertical, degrees (perspective).
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
@@ -32,7 +32,7 @@ public:
     /// The main camera of a world: first active, enabled camera tagged "MainCamera".
     static Camera* main(World& world);
 
-private:
+  private:
     float aspect_ = 720.0f / 1280.0f;
     bool customProjection_ = false;
     Mat4 custom_;

@@ -43,7 +43,9 @@ void ParticleSystem::Play() {
     Emit(burstCount);
 }
 
-void ParticleSystem::Stop() { playing_ = false; }
+void ParticleSystem::Stop() {
+    playing_ = false;
+}
 
 void ParticleSystem::Emit(int count) {
     if (count <= 0) return;
@@ -52,9 +54,11 @@ void ParticleSystem::Emit(int count) {
         Vec3 dir{Random::range(-spread, spread), 1.0f, Random::range(-spread, spread)};
         dir = dir.normalized();
         float speed = startSpeed * (1.0f + Random::range(-speedRandomness, speedRandomness));
-        Vec3 jitter{Random::range(-radius, radius), Random::range(-radius, radius), Random::range(-radius, radius)};
-        particles_.push_back({origin + jitter, dir * speed, 0.0f, lifetime * Random::range(0.7f, 1.0f),
-                              Random::range(0.0f, 360.0f), Random::range(-180.0f, 180.0f)});
+        Vec3 jitter{Random::range(-radius, radius), Random::range(-radius, radius),
+                    Random::range(-radius, radius)};
+        particles_.push_back({origin + jitter, dir * speed, 0.0f,
+                              lifetime * Random::range(0.7f, 1.0f), Random::range(0.0f, 360.0f),
+                              Random::range(-180.0f, 180.0f)});
     }
 }
 
@@ -93,7 +97,8 @@ void ParticleSystem::simulate(float dt) {
 void ParticleSystem::collect(std::vector<render::Particle>& out) const {
     for (auto& p : particles_) {
         float t = p.life > 0 ? p.age / p.life : 1.0f;
-        out.push_back({p.position, lerp(startSize, endSize, t), lerp(startColor, endColor, t), p.rotation, shape});
+        out.push_back({p.position, lerp(startSize, endSize, t), lerp(startColor, endColor, t),
+                       p.rotation, shape});
     }
 }
 
@@ -173,8 +178,13 @@ Camera* RenderSystem::collect(render::RenderFrame& frame, float aspect) {
 
 void registerRenderTypes() {
     auto& r = Registry::get();
-    r.enumeration<render::Primitive>("Primitive", {{"Box", 0}, {"Sphere", 1}, {"Cylinder", 2}, {"Capsule", 3},
-                                                   {"Cone", 4}, {"Plane", 5}, {"Quad", 6}});
+    r.enumeration<render::Primitive>("Primitive", {{"Box", 0},
+                                                   {"Sphere", 1},
+                                                   {"Cylinder", 2},
+                                                   {"Capsule", 3},
+                                                   {"Cone", 4},
+                                                   {"Plane", 5},
+                                                   {"Quad", 6}});
     r.enumeration<render::ParticleShape>("ParticleShape", {{"Disc", 0}, {"Square", 1}});
     r.asset<Material>("Material")
         .field("color", &Material::color)

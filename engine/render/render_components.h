@@ -16,7 +16,7 @@ class Camera;
 
 /// A colour material (an authored asset, shared by every renderer that uses it).
 class Material : public Asset {
-public:
+  public:
     Color color{1, 1, 1, 1};
     Color emissive{0, 0, 0, 0};
     bool unlit = false;
@@ -24,7 +24,7 @@ public:
 
 /// Draws one primitive mesh at its object's placement, with an optional local offset.
 class MeshRenderer : public Component {
-public:
+  public:
     render::Primitive mesh = render::Primitive::Box;
     /// When set, the material's colour is used; otherwise `color`.
     Material* material = nullptr;
@@ -46,7 +46,7 @@ public:
 
 /// The sun: a directional light along its object's forward axis.
 class DirectionalLight : public Component {
-public:
+  public:
     Color color{1.0f, 0.96f, 0.88f, 1.0f};
     float intensity = 1.0f;
     Color ambient = Color::hex(0x8fa6c4);
@@ -58,7 +58,7 @@ public:
 
 /// The sea around the island, and the sky.
 class WaterSurface : public Component {
-public:
+  public:
     float extent = 200.0f;
     Color deep = Color::hex(0x1f9eae);
     Color shallow = Color::hex(0x7fe3dc);
@@ -68,7 +68,7 @@ public:
 };
 
 class SkyBox : public Component {
-public:
+  public:
     Color zenith = Color::hex(0x7fc8e8);
     Color horizon = Color::hex(0xd8f1f4);
     Color fogColor = Color::hex(0xcdeef0);
@@ -78,7 +78,7 @@ public:
 
 /// A line between two points (world space, or local to the object).
 class LineRenderer : public Component {
-public:
+  public:
     std::vector<Vec3> positions{Vec3{}, Vec3{0, 0, 1}};
     bool useWorldSpace = true;
     float width = 0.15f;
@@ -91,7 +91,7 @@ public:
 
 /// A particle effect: a burst and/or a steady emission of billboards that fly, fall and fade.
 class ParticleSystem : public Component {
-public:
+  public:
     bool playOnAwake = false;
     bool looping = false;
     float duration = 1.0f;
@@ -121,7 +121,7 @@ public:
     void simulate(float dt);
     void collect(std::vector<render::Particle>& out) const;
 
-private:
+  private:
     struct P {
         Vec3 position, velocity;
         float age, life;
@@ -135,13 +135,13 @@ private:
 
 /// Fills a frame from the world's active renderers.
 class RenderSystem : public WorldSystem {
-public:
+  public:
     explicit RenderSystem(World& world) : world_(world) {}
     /// Fills `frame` (cleared first) for the world's main camera. Returns the camera used, or
     /// null when there is none (the frame then has an identity camera).
     Camera* collect(render::RenderFrame& frame, float aspect);
 
-private:
+  private:
     void visit(SceneObject* o, render::RenderFrame& frame);
     World& world_;
 };

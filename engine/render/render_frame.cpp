@@ -5,6 +5,10 @@
 
 namespace engine::render {
 
+Mat4 viewMatrix(Vec3 position, Quat rotation) {
+    return Mat4::scaling({1, 1, -1}) * Mat4::trs(position, rotation, Vec3::one()).inverse();
+}
+
 Affine2 Affine2::rotation(float degrees) {
     const float r = degrees * kDegToRad;
     const float c = std::cos(r), s = std::sin(r);

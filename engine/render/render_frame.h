@@ -36,10 +36,18 @@ struct MeshDraw {
     bool receivesShadow = true;
 };
 
+/// View matrix of a camera placed at `position` with `rotation` (looking along its +Z with +Y
+/// up): scale(1, 1, -1) * inverse(cameraWorld), i.e. world to OpenGL eye space.
+Mat4 viewMatrix(Vec3 position, Quat rotation);
+
 struct CameraData {
-    Mat4 view;        ///< World to OpenGL eye space (looking down -Z).
+    Mat4 view;        ///< World to OpenGL eye space (looking down -Z); see viewMatrix().
     Mat4 projection;  ///< Any projection (perspective, orthographic or a blend); clip z in -1..1.
     Vec3 position;    ///< Camera position in world space.
+
+    static CameraData fromTransform(Vec3 position, Quat rotation, const Mat4& projection) {
+        return {viewMatrix(position, rotation), projection, position};
+    }
 };
 
 struct SkySettings {
@@ -53,8 +61,8 @@ struct SkySettings {
 struct LightSettings {
     Vec3 direction{-0.4f, -1.0f, 0.35f};  ///< Direction the light travels (need not be unit).
     Color color{1.0f, 0.95f, 0.86f, 1.0f};
-    float intensity = 0.6f;
-    Color ambient = Color::hex(0x8c9bb3);        ///< Cool ambient from the sky side.
+    float intensity = 1.0f;                ///< 1 = a clear midday sun next to the default ambient.
+    Color ambient = Color::hex(0x8c9bb3);  ///< Cool ambient from the sky side.
     Color groundAmbient = Color::hex(0x7d705c);  ///< Warm bounce from below.
 };
 
@@ -170,6 +178,7 @@ struct UiCommand {
     float fontSize = 16.0f;                   ///< Pixel size (em height).
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Top;
+    bool bold = false;  ///< Thickens the glyphs (drawn from the same font).
     // Clip
     bool clipped = false;
     UiRect clip;  ///< Canvas-space scissor rectangle when clipped.

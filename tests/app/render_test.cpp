@@ -78,6 +78,26 @@ TEST(UiDrawList, TextLivesInTheArenaAndClearKeepsCapacity) {
     EXPECT_EQ(ui.commands().data(), first);  // no reallocation once warm
 }
 
+TEST(CameraData, ViewLooksAlongTheCameraForwardWithRightOnScreenRight) {
+    // Identity rotation looks along +Z: a point ahead lands in front (eye z < 0), +X stays
+    // right and +Y up.
+    const Mat4 v = viewMatrix({0, 0, 0}, Quat::identity());
+    const Vec3 e = v.transformPoint({1, 2, 5});
+    EXPECT_NEAR(e.x, 1, 1e-5);
+    EXPECT_NEAR(e.y, 2, 1e-5);
+    EXPECT_NEAR(e.z, -5, 1e-5);
+    // Turned to look along +X from (0, 0, -3): a point ahead projects to the middle of the
+    // screen and world -Z is on the camera's right.
+    const CameraData cam = CameraData::fromTransform({0, 0, -3}, Quat::euler(0, 90, 0),
+                                                     Mat4::perspective(60, 1, 0.1f, 100));
+    const Vec4 ahead = cam.projection * (cam.view * Vec4{10, 0, -3, 1});
+    EXPECT_NEAR(ahead.x / ahead.w, 0, 1e-4);
+    EXPECT_GT(ahead.w, 0);
+    const Vec4 right = cam.projection * (cam.view * Vec4{10, 0, -5, 1});
+    EXPECT_GT(right.x / right.w, 0.05f);
+    EXPECT_EQ(cam.position, (Vec3{0, 0, -3}));
+}
+
 TEST(Affine2, RotatesClockwiseOnScreenAboutThePivot) {
     const Affine2 t = Affine2::aboutPivot({10, 10}, 90.0f, {2, 2});
     const Vec2 pivot = t.apply({10, 10});
@@ -317,19 +337,14 @@ TEST(Screenshot, WritesPngThatReadsBackInTheRightRowOrder) {
 
 constexpr int kWidth = 720, kHeight = 1280;
 
-Mat4 viewFrom(Vec3 position, Quat rotation) {
-    return Mat4::scaling({1, 1, -1}) * Mat4::trs(position, rotation, Vec3::one()).inverse();
-}
-
 /// The island scene: sand and grass, trees, log stacks, a worker, a ghost, water, particles,
 /// a guide line and a small interface.
 void buildScene(RenderFrame& f, const SpriteRegistry& sprites) {
     f.clear();
     const Vec3 camPos{0, 30, -25};
     const Quat camRot = Quat::lookRotation(Vec3{0, 0, 1.5f} - camPos);
-    f.camera.position = camPos;
-    f.camera.view = viewFrom(camPos, camRot);
-    f.camera.projection = Mat4::perspective(38.0f, float(kWidth) / kHeight, 0.5f, 400.0f);
+    f.camera = CameraData::fromTransform(
+        camPos, camRot, Mat4::perspective(38.0f, float(kWidth) / kHeight, 0.5f, 400.0f));
     f.shadow.focus = {0, 0, 0};
     f.shadow.radius = 16.0f;
     f.sky.fogDensity = 0.012f;
@@ -396,8 +411,8 @@ void buildScene(RenderFrame& f, const SpriteRegistry& sprites) {
     put(Primitive::Plane, {-4.0f, 0.17f, -2.5f}, {2.0f, 1, 2.0f}, Color::hex(0xc9a46a));
 
     LineDraw& guide = f.lines.emplace_back();
-    guide.a = {0.5f, 0.2f, -3.0f};
-    guide.b = {4.0f, 0.2f, -3.5f};
+    guide.a = {0.5f, 0.35f, -3.0f};
+    guide.b = {4.0f, 0.35f, -3.5f};
     guide.width = 0.25f;
     guide.color = Color(1, 1, 1, 0.9f);
     guide.dashLength = 0.8f;
@@ -415,8 +430,9 @@ void buildScene(RenderFrame& f, const SpriteRegistry& sprites) {
     ui.canvasSize = {float(kWidth), float(kHeight)};
     UiCommand& bar = ui.rect({20, 40, 260, 72}, Color(1, 1, 1, 0.95f), 36);
     bar.shadowBlur = 8;
-    ui.sprite({28, 44, 64, 64}, sprites.find("icon_coin"));
-    ui.text({100, 40, 170, 72}, "1,250", 38, Color::hex(0x3a3f44), HAlign::Left, VAlign::Middle);
+    ui.sprite({28, 44, 64, 64}, sprites.find("icon_coin")).shadowBlur = 3;
+    ui.text({100, 40, 170, 72}, "1,250", 38, Color::hex(0x3a3f44), HAlign::Left, VAlign::Middle)
+        .bold = true;
     UiCommand& level = ui.rect({250, 140, 220, 76}, Color::hex(0xffffff), 24);
     level.shadowBlur = 10;
     level.outlineWidth = 4;
@@ -432,6 +448,9 @@ void buildScene(RenderFrame& f, const SpriteRegistry& sprites) {
                            "icon_leaf", "icon_fish",       "icon_gem"};
     for (int k = 0; k < 7; ++k)
         ui.sprite({20.0f + 96.0f * float(k), 300, 88, 88}, sprites.find(icons[k]));
+    ui.text({20, 392, 680, 30}, "木材 Wood ×12   石头 Stone ×3   鱼 Fish ×5", 20, Color(1, 1, 1),
+            HAlign::Center, VAlign::Top)
+        .outlineWidth = 2;
     UiCommand& ring = ui.sprite({600, 140, 90, 90}, sprites.find("ring"), Color::hex(0xffb52e));
     ring.fill.method = FillMethod::Radial360;
     ring.fill.amount = 0.7f;
@@ -550,9 +569,8 @@ TEST(GlRenderer, DrawsTheIslandSceneWithInterface) {
     EXPECT_GT(all.maxLuma - all.minLuma, 100) << "image is not uniform";
     EXPECT_GT(all.water, all.total / 10) << "sea around the island";
     EXPECT_GT(all.green, all.total / 50) << "grass and trees";
-    // Instancing: dozens of meshes in a handful of draw calls (the interface adds about one
-    // per sprite texture).
-    EXPECT_LT(renderer.drawCalls(), 45);
+    // Instancing and atlases: dozens of meshes and interface elements in a few draw calls.
+    EXPECT_LT(renderer.drawCalls(), 30);
     // The level badge: white panel with dark text (the Chinese glyphs rendered).
     const PixelCounts badge = countPixels(px, 260, 150, 460, 206);
     EXPECT_GT(badge.white, badge.total / 4);

@@ -1,0 +1,6 @@
+#pragma once
+
+namespace engine {
+/// Registers AudioClip (with its tone records) and AudioSource.
+void registerAudioTypes();
+}  // namespace engine

@@ -1,0 +1,125 @@
+// Drawn interface elements: Image (sprite or plain rounded rectangle), Panel and Text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/math/math.h"
+#include "engine/render/render_frame.h"
+#include "engine/render/sprite_registry.h"
+#include "engine/render/text_measure.h"
+#include "engine/ui/ui_component.h"
+
+namespace engine::ui {
+
+class UiSystem;
+class Selectable;
+
+enum class ImageType : uint8_t { Simple, Sliced, Filled };
+enum class ImageFillMethod : uint8_t { Horizontal, Vertical, Radial360 };
+
+/// A sprite from the sprite registry (by name), tinted by `color`, drawn over the element's
+/// rectangle. Without a sprite (or when the name is not registered) it draws a plain rectangle
+/// with `cornerRadius`, `shadow` (blur size in pixels, 0 = none) and an optional outline; those
+/// options apply to the plain rectangle only.
+///
+/// Filled images show `fillAmount` of themselves: Horizontal (fillOrigin 0 = from the left,
+/// 1 = from the right), Vertical (0 = from the bottom, 1 = from the top) or Radial360 (0 bottom,
+/// 1 right, 2 top, 3 left: where the arc starts; fillClockwise picks the direction).
+class Image : public UiComponent {
+public:
+    Image() : UiComponent(UiKind::Image) {}
+
+    std::string sprite;
+    Color color{1, 1, 1, 1};
+    ImageType type = ImageType::Simple;
+    ImageFillMethod fillMethod = ImageFillMethod::Horizontal;
+    int fillOrigin = 0;
+    bool fillClockwise = true;
+    /// Whether the element catches the pointer (blocks what is below it).
+    bool raycastTarget = true;
+    /// Draw the sprite at its own aspect ratio, centred in the rectangle (Simple and Filled).
+    bool preserveAspect = false;
+    float cornerRadius = 0.0f;
+    float shadow = 0.0f;
+    Vec2 shadowOffset{0, 4};
+    Color shadowColor{0, 0, 0, 0.25f};
+    float outlineWidth = 0.0f;
+    Color outlineColor{0, 0, 0, 1};
+
+    float fillAmount() const { return clamp01(fillAmount_); }
+    void setFillAmount(float amount) { fillAmount_ = clamp01(amount); }
+    /// Colour multiplier set by a Button or Toggle that uses this image as its target graphic.
+    Color tint() const { return tint_; }
+
+    /// The registered id of `sprite` in `sprites`, or kNoSprite (cached; re-resolved when the
+    /// name, the registry or the registry's size changes).
+    render::SpriteId resolveSprite(const render::SpriteRegistry* sprites);
+
+protected:
+    /// A missing sprite draws the rounded rectangle without a warning (used by Panel).
+    bool quietFallback_ = false;
+
+private:
+    friend class UiSystem;
+    friend class Selectable;
+    friend void registerUiTypes();
+    float fillAmount_ = 1.0f;
+    Color tint_{1, 1, 1, 1};
+    render::SpriteId spriteId_ = render::kNoSprite;
+    const render::SpriteRegistry* resolvedIn_ = nullptr;
+    size_t resolvedSize_ = 0;
+    std::string resolvedName_;
+    bool resolved_ = false;
+    bool warned_ = false;
+};
+
+/// The standard window / card background: the "panel" sprite, or a white rounded rectangle
+/// with a soft shadow when that sprite is not registered.
+class Panel : public Image {
+public:
+    Panel() {
+        sprite = "panel";
+        cornerRadius = 24.0f;
+        shadow = 16.0f;
+        quietFallback_ = true;
+    }
+};
+
+enum class TextAlignment : uint8_t {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
+};
+
+/// UTF-8 text in the element's rectangle ('\n' starts a new line). With bestFit the font size
+/// shrinks (down to minFontSize) until the text fits the rectangle.
+class Text : public UiComponent {
+public:
+    Text() : UiComponent(UiKind::Text) {}
+
+    std::string text;
+    float fontSize = 32.0f;
+    Color color = Color::hex(0x323232);
+    TextAlignment alignment = TextAlignment::MiddleCenter;
+    float outlineWidth = 0.0f;
+    Color outlineColor{0, 0, 0, 1};
+    bool bestFit = false;
+    float minFontSize = 10.0f;
+    /// Labels let the pointer through by default.
+    bool raycastTarget = false;
+
+    void setText(std::string_view utf8) { text.assign(utf8); }
+    /// The size the text is drawn at inside a `width` x `height` box.
+    float fittedFontSize(const render::TextMeasurer& measurer, float width, float height) const;
+    render::HAlign hAlign() const;
+    render::VAlign vAlign() const;
+};
+
+}  // namespace engine::ui

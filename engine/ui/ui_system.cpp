@@ -1,0 +1,578 @@
+#include "engine/ui/ui_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/platform/services.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphics.h"
+#include "engine/ui/joystick.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine::ui {
+
+using render::Affine2;
+using render::UiCommand;
+using render::UiRect;
+
+namespace {
+
+Color multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+Vec2 centre(const UiRect& r) { return {r.x + r.w * 0.5f, r.y + r.h * 0.5f}; }
+
+Affine2 scaledAbout(const Affine2& t, const UiRect& r, float s) {
+    return t * Affine2::aboutPivot(centre(r), 0.0f, {s, s});
+}
+
+render::FillMethod fillMethodOf(ImageFillMethod m) {
+    switch (m) {
+        case ImageFillMethod::Horizontal: return render::FillMethod::Horizontal;
+        case ImageFillMethod::Vertical: return render::FillMethod::Vertical;
+        case ImageFillMethod::Radial360: return render::FillMethod::Radial360;
+    }
+    return render::FillMethod::None;
+}
+
+void applyClip(UiCommand& cmd, bool clipped, const UiRect& clip) {
+    if (!clipped) return;
+    cmd.clip = cmd.clipped ? cmd.clip.intersect(clip) : clip;
+    cmd.clipped = true;
+}
+
+// Press pop: an under-damped spring toward the target scale (small overshoot on release).
+constexpr float kSpringStiffness = 900.0f;
+constexpr float kSpringDamping = 28.0f;
+
+}  // namespace
+
+UiSystem::UiSystem(World& world) : world_(world) {
+    canvases_.reserve(8);
+    order_.reserve(8);
+    nodes_.reserve(256);
+    transitions_.reserve(8);
+}
+
+UiSystem::~UiSystem() = default;
+
+Services* UiSystem::services() const { return &world_.services(); }
+
+// --- registration ----------------------------------------------------------------------------
+
+void UiSystem::addCanvas(Canvas* canvas) {
+    if (std::find(canvases_.begin(), canvases_.end(), canvas) == canvases_.end())
+        canvases_.push_back(canvas);
+}
+
+void UiSystem::removeCanvas(Canvas* canvas) { std::erase(canvases_, canvas); }
+
+void UiSystem::animate(Window* window) {
+    for (const auto& w : transitions_)
+        if (w.get() == window) return;
+    transitions_.emplace_back(window);
+}
+
+void UiSystem::onComponentDestroyed(Component& component) {
+    if (auto* canvas = dynamic_cast<Canvas*>(&component)) removeCanvas(canvas);
+}
+
+// --- layout ----------------------------------------------------------------------------------
+
+void UiSystem::layout() {
+    nodes_.clear();
+    if (canvases_.empty()) {
+        canvasSize_ = {0, 0};
+        return;
+    }
+    const Services& sv = *services();
+    const Vec2 screen = sv.screen ? Vec2{float(sv.screen->width()), float(sv.screen->height())}
+                                  : Vec2{0, 0};
+
+    // Stable insertion sort by sorting order (no allocation).
+    order_.assign(canvases_.begin(), canvases_.end());
+    for (size_t i = 1; i < order_.size(); ++i) {
+        Canvas* c = order_[i];
+        size_t j = i;
+        for (; j > 0 && order_[j - 1]->sortingOrder > c->sortingOrder; --j) order_[j] = order_[j - 1];
+        order_[j] = c;
+    }
+
+    bool first = true;
+    for (Canvas* c : order_) {
+        if (!c->isActiveAndEnabled()) continue;
+        SceneObject* o = c->object();
+        if (o->parent() && o->parent()->getComponentInParent<Canvas>()) continue;  // nested
+        const Vec2 s = screen.x > 0 && screen.y > 0 ? screen : c->referenceResolution;
+        const float scale = Canvas::computeScale(s, c->referenceResolution, c->matchWidthOrHeight);
+        c->scale_ = scale;
+        c->size_ = s / scale;
+        if (first) {
+            first = false;
+            primaryScale_ = scale;
+            canvasSize_ = c->size_;
+        }
+        Frame f;
+        f.rect = {0, 0, c->size_.x, c->size_.y};
+        const float rel = scale / primaryScale_;
+        f.transform = Affine2::scaling({rel, rel});
+        visit(o, -1, f, true);
+    }
+    if (first) canvasSize_ = {0, 0};
+}
+
+void UiSystem::visit(SceneObject* o, int parent, const Frame& pf, bool root) {
+    const int index = int(nodes_.size());
+    Node n;
+    n.object = o;
+    n.parent = parent;
+    for (const auto& owned : o->components()) {
+        Component* c = owned.get();
+        if (c->destroyed() || !c->enabled()) continue;
+        auto* u = dynamic_cast<UiComponent*>(c);
+        if (!u) continue;
+        switch (u->uiKind()) {
+            case UiKind::RectTransform:
+                if (!n.rectTransform) n.rectTransform = static_cast<RectTransform*>(u);
+                break;
+            case UiKind::Image:
+                if (!n.image) n.image = static_cast<Image*>(u);
+                break;
+            case UiKind::Text:
+                if (!n.text) n.text = static_cast<Text*>(u);
+                break;
+            case UiKind::Selectable:
+                if (!n.selectable) n.selectable = static_cast<Selectable*>(u);
+                break;
+            case UiKind::ScrollView:
+                if (!n.scroll) n.scroll = static_cast<ScrollView*>(u);
+                break;
+            case UiKind::VerticalLayout:
+                if (!n.vertical) n.vertical = static_cast<VerticalLayout*>(u);
+                break;
+            case UiKind::Joystick:
+                if (!n.joystick) n.joystick = static_cast<Joystick*>(u);
+                break;
+            case UiKind::Window:
+                if (!n.window) n.window = static_cast<Window*>(u);
+                break;
+            case UiKind::Canvas:
+            case UiKind::Other: break;
+        }
+    }
+
+    RectTransform* rt = root ? nullptr : n.rectTransform;
+    const UiRect& P = pf.rect;
+    if (n.vertical) {
+        n.vertical->contentHeight_ = n.vertical->measure(*o);
+        if (rt && n.vertical->fitContentHeight)
+            rt->sizeDelta.y = n.vertical->contentHeight_ - P.h * (rt->anchorMax.y - rt->anchorMin.y);
+    }
+
+    UiRect rect = P;
+    Vec2 pivotPos = centre(P);
+    if (rt) {
+        const float ax0 = P.x + P.w * rt->anchorMin.x, ax1 = P.x + P.w * rt->anchorMax.x;
+        const float ay0 = P.y + P.h * rt->anchorMin.y, ay1 = P.y + P.h * rt->anchorMax.y;
+        const Vec2 size{ax1 - ax0 + rt->sizeDelta.x, ay1 - ay0 + rt->sizeDelta.y};
+        pivotPos = {ax0 + (ax1 - ax0) * rt->pivot.x + rt->anchoredPosition.x,
+                    ay0 + (ay1 - ay0) * rt->pivot.y + rt->anchoredPosition.y};
+        rect = {pivotPos.x - size.x * rt->pivot.x, pivotPos.y - size.y * rt->pivot.y, size.x,
+                size.y};
+    }
+    if (!root && pf.scroll && o == pf.scrollContent) {
+        ScrollView& sv = *pf.scroll;
+        sv.contentHeight_ = std::max(0.0f, rect.h);
+        sv.maxScroll_ = std::max(0.0f, sv.contentHeight_ - sv.viewportHeight_);
+        sv.scroll_ = std::clamp(sv.scroll_, 0.0f, sv.maxScroll_);
+        rect.y -= sv.scroll_;
+        pivotPos.y -= sv.scroll_;
+    }
+
+    Affine2 t = pf.transform;
+    if (rt) {
+        const Quat q = o->localRotation();
+        const Vec3 s = o->localScale();
+        const bool rotated = !(q == Quat::identity());
+        if (rotated || s.x != 1.0f || s.y != 1.0f)
+            t = t * Affine2::aboutPivot(pivotPos, rotated ? q.eulerAngles().z : 0.0f, {s.x, s.y});
+    }
+    n.alpha = pf.alpha;
+    if (n.window) {
+        const float ws = n.window->visualScale();
+        if (ws != 1.0f) t = scaledAbout(t, rect, ws);
+        n.alpha *= n.window->visualAlpha();
+    }
+    if (n.selectable && n.selectable->scale_ != 1.0f) t = scaledAbout(t, rect, n.selectable->scale_);
+
+    n.rect = rect;
+    n.transform = t;
+    n.clipped = pf.clipped;
+    n.clip = pf.clip;
+    n.hitTarget = (n.image && n.image->raycastTarget) || (n.text && n.text->raycastTarget) ||
+                  n.selectable || n.scroll || n.joystick;
+    if (n.rectTransform) {
+        n.rectTransform->rect_ = rect;
+        n.rectTransform->transform_ = t;
+        n.rectTransform->layoutFrame_ = world_.time().frameCount;
+    }
+    if (n.joystick) {
+        n.joystick->area_ = rect;
+        if (!invert(t, n.joystick->toLocal_)) n.joystick->toLocal_ = Affine2::identity();
+    }
+
+    if (n.vertical) {
+        const VerticalLayout& v = *n.vertical;
+        const float padL = v.padding.x, padR = v.padding.z;
+        float y = v.padding.y;
+        for (SceneObject* child : o->children()) {
+            if (!child->activeSelf()) continue;
+            RectTransform* crt = child->getComponent<RectTransform>();
+            if (!crt) continue;
+            const float h = v.childHeight > 0 ? v.childHeight : crt->sizeDelta.y;
+            crt->anchorMin.y = crt->anchorMax.y = 0.0f;
+            crt->pivot.y = 0.0f;
+            crt->anchoredPosition.y = y;
+            crt->sizeDelta.y = h;
+            if (v.expandChildWidth) {
+                crt->anchorMin.x = 0.0f;
+                crt->anchorMax.x = 1.0f;
+                crt->sizeDelta.x = -(padL + padR);
+                crt->anchoredPosition.x = padL - (padL + padR) * crt->pivot.x;
+            }
+            y += h + v.spacing;
+        }
+    }
+
+    Frame cf;
+    cf.rect = rect;
+    cf.transform = t;
+    cf.alpha = n.alpha;
+    cf.clipped = pf.clipped;
+    cf.clip = pf.clip;
+    cf.scroll = pf.scroll;
+    cf.scrollContent = pf.scrollContent;
+    ScrollView* sv = n.scroll;
+    if (sv) {
+        const UiRect bounds = transformedBounds(t, rect);
+        cf.clip = pf.clipped ? pf.clip.intersect(bounds) : bounds;
+        cf.clipped = true;
+        cf.scroll = sv;
+        cf.scrollContent = sv->content ? sv->content->object()
+                                       : (o->childCount() > 0 ? o->child(0) : nullptr);
+        sv->viewportHeight_ = rect.h;
+        sv->contentHeight_ = -1.0f;  // set when the content is visited
+    }
+
+    nodes_.push_back(n);
+    for (SceneObject* child : o->children())
+        if (child->activeSelf()) visit(child, index, cf, false);
+    nodes_[size_t(index)].end = uint32_t(nodes_.size());
+
+    if (sv && sv->contentHeight_ < 0) {  // no (active) content
+        sv->contentHeight_ = 0;
+        sv->maxScroll_ = 0;
+        sv->scroll_ = 0;
+    }
+}
+
+// --- pointer ---------------------------------------------------------------------------------
+
+bool UiSystem::pointerCapturedByInterface() const {
+    // Routing is idempotent within a frame; asking early only does it sooner.
+    const_cast<UiSystem*>(this)->ensureRouted();
+    return captured_;
+}
+
+void UiSystem::ensureRouted() {
+    if (canvases_.empty()) {
+        captured_ = false;
+        return;
+    }
+    if (routedFrame_ == world_.time().frameCount) return;
+    layout();
+    route();
+}
+
+void UiSystem::route() {
+    routedFrame_ = world_.time().frameCount;
+    const Services& sv = *services();
+    const Input* in = sv.input;
+    if (!in) return;
+    const Vec2 p = screenToCanvas(in->pointerPosition());
+    const bool pressed = in->pointerPressed(), held = in->pointerHeld(),
+               released = in->pointerReleased();
+    const float dt = world_.time().unscaledDeltaTime;
+    if (pressed) {
+        beginPress(p);
+    } else if (held || released) {
+        movePress(p, dt);
+    }
+    if (released) endPress(p);
+    if (!pressed && !held && !released) captured_ = false;
+
+    Selectable* hover = nullptr;
+    if (sv.platform == RuntimePlatform::Desktop && !held && !released) hover = selectableAt(p);
+    if (hover != hovered_.get()) {
+        clearHover();
+        if (hover) {
+            hover->hovered_ = true;
+            hovered_ = hover;
+        }
+    }
+}
+
+void UiSystem::clearHover() {
+    if (Selectable* h = hovered_.get()) h->hovered_ = false;
+    hovered_.reset();
+}
+
+int UiSystem::hitTest(Vec2 p) const {
+    for (int i = int(nodes_.size()) - 1; i >= 0; --i) {
+        const Node& n = nodes_[size_t(i)];
+        if (!n.hitTarget) continue;
+        if (n.clipped && !n.clip.contains(p)) continue;
+        Affine2 inv;
+        if (!invert(n.transform, inv)) continue;
+        if (n.rect.contains(inv.apply(p))) return i;
+    }
+    return -1;
+}
+
+UiSystem::Handlers UiSystem::handlersOf(int node) const {
+    Handlers h;
+    for (int j = node; j >= 0; j = nodes_[size_t(j)].parent) {
+        const Node& n = nodes_[size_t(j)];
+        if (!h.selectable && !h.joystick) {
+            if (n.selectable)
+                h.selectable = n.selectable;
+            else if (n.joystick)
+                h.joystick = n.joystick;
+        }
+        if (!h.scroll && !h.joystick && n.scroll) h.scroll = n.scroll;
+    }
+    return h;
+}
+
+Selectable* UiSystem::selectableAt(Vec2 p) const {
+    const int hit = hitTest(p);
+    return hit >= 0 ? handlersOf(hit).selectable : nullptr;
+}
+
+SceneObject* UiSystem::raycast(Vec2 screenPoint) {
+    layout();
+    const int hit = hitTest(screenToCanvas(screenPoint));
+    return hit >= 0 ? nodes_[size_t(hit)].object : nullptr;
+}
+
+void UiSystem::beginPress(Vec2 p) {
+    if (pressSelectable_ || pressScroll_ || pressJoystick_) endPress(Vec2{-1e9f, -1e9f});
+    pressStart_ = p;
+    scrolling_ = false;
+    const int hit = hitTest(p);
+    captured_ = hit >= 0;
+    if (hit < 0) return;
+    const Handlers h = handlersOf(hit);
+    if (h.joystick) {
+        captured_ = false;
+        pressJoystick_ = h.joystick;
+        h.joystick->pointerDown(h.joystick->toLocal_.apply(p));
+        return;
+    }
+    if (h.selectable) {
+        pressSelectable_ = h.selectable;
+        h.selectable->pressed_ = h.selectable->interactable;
+    }
+    if (h.scroll) {
+        pressScroll_ = h.scroll;
+        h.scroll->velocity_ = 0;
+    }
+}
+
+void UiSystem::movePress(Vec2 p, float dt) {
+    if (Joystick* j = pressJoystick_.get()) {
+        if (j->isActiveAndEnabled()) j->pointerDrag(j->toLocal_.apply(p));
+        return;
+    }
+    ScrollView* sv = pressScroll_.get();
+    if (sv && !scrolling_ && (p - pressStart_).length() > sv->dragThreshold) {
+        scrolling_ = true;
+        sv->dragging_ = true;
+        sv->dragStartScroll_ = sv->scroll_;
+        sv->dragStartY_ = p.y;
+        if (Selectable* s = pressSelectable_.get()) s->pressed_ = false;
+        pressSelectable_.reset();
+    }
+    if (sv && scrolling_) {
+        const float target =
+            std::clamp(sv->dragStartScroll_ - (p.y - sv->dragStartY_), 0.0f, sv->maxScroll_);
+        if (dt > 0) {
+            const float instant = (target - sv->scroll_) / dt;
+            sv->velocity_ = lerp(sv->velocity_, instant, std::min(1.0f, dt * 10.0f));
+        }
+        sv->scroll_ = target;
+    }
+    if (Selectable* s = pressSelectable_.get()) s->pressed_ = s->interactable && selectableAt(p) == s;
+}
+
+void UiSystem::endPress(Vec2 p) {
+    Selectable* s = pressSelectable_.get();
+    bool click = false;
+    if (s) {
+        click = s->interactable && s->isActiveAndEnabled() && selectableAt(p) == s;
+        s->pressed_ = false;
+    }
+    if (ScrollView* sv = pressScroll_.get()) {
+        sv->dragging_ = false;
+        if (!scrolling_ || !sv->inertia) sv->velocity_ = 0;
+    }
+    if (Joystick* j = pressJoystick_.get()) j->pointerUp();
+    pressSelectable_.reset();
+    pressScroll_.reset();
+    pressJoystick_.reset();
+    scrolling_ = false;
+    if (click) s->click();
+}
+
+// --- animation -------------------------------------------------------------------------------
+
+void UiSystem::frameUpdate() {
+    const float dt = world_.time().unscaledDeltaTime;
+    if (!canvases_.empty()) {
+        ensureRouted();
+        layout();  // again: routing may have changed the interface
+        animateNodes(dt);
+    } else {
+        captured_ = false;
+    }
+    const int64_t frame = world_.time().frameCount;
+    for (size_t i = 0; i < transitions_.size();) {
+        Window* w = transitions_[i].get();
+        if (!w || !w->advance(dt, frame)) {
+            transitions_[i] = transitions_.back();
+            transitions_.pop_back();
+        } else {
+            ++i;
+        }
+    }
+}
+
+void UiSystem::animateNodes(float dt) {
+    for (const Node& n : nodes_) {
+        if (Selectable* s = n.selectable) {
+            const float target = s->pressed_ ? s->pressScale : 1.0f;
+            float scale = s->scale_, v = s->scaleVelocity_;
+            if (scale != target || v != 0) {
+                float remaining = std::min(dt, 0.1f);
+                while (remaining > 0) {
+                    const float h = std::min(remaining, 1.0f / 120.0f);
+                    v += (kSpringStiffness * (target - scale) - kSpringDamping * v) * h;
+                    scale += v * h;
+                    remaining -= h;
+                }
+                if (std::abs(target - scale) < 1e-4f && std::abs(v) < 1e-3f) {
+                    scale = target;
+                    v = 0;
+                }
+                s->scale_ = scale;
+                s->scaleVelocity_ = v;
+            }
+            Image* g = s->targetGraphic ? s->targetGraphic.get() : n.image;
+            if (g) {
+                g->tint_ = !s->interactable ? s->disabledColor
+                           : s->pressed_    ? s->pressedColor
+                           : s->hovered_    ? s->hoverColor
+                                            : s->normalColor;
+            }
+        }
+        if (ScrollView* sv = n.scroll; sv && !sv->dragging_ && sv->velocity_ != 0) {
+            if (!sv->inertia || dt <= 0) {
+                if (!sv->inertia) sv->velocity_ = 0;
+                continue;
+            }
+            sv->scroll_ += sv->velocity_ * dt;
+            sv->velocity_ *= std::pow(std::clamp(sv->decelerationRate, 0.0f, 1.0f), dt);
+            if (std::abs(sv->velocity_) < 1.0f) sv->velocity_ = 0;
+            if (sv->scroll_ <= 0 || sv->scroll_ >= sv->maxScroll_) {
+                sv->scroll_ = std::clamp(sv->scroll_, 0.0f, sv->maxScroll_);
+                sv->velocity_ = 0;
+            }
+        }
+    }
+}
+
+// --- drawing ---------------------------------------------------------------------------------
+
+void UiSystem::draw(render::UiDrawList& list) {
+    layout();
+    list.canvasSize = canvasSize_;
+    const Affine2 saved = list.transform();
+    for (const Node& n : nodes_) drawNode(n, list);
+    list.setTransform(saved);
+}
+
+void UiSystem::drawNode(const Node& n, render::UiDrawList& list) {
+    if (Image* img = n.image) {
+        Color c = multiply(img->color, img->tint_);
+        c.a *= n.alpha;
+        render::UiFill fill;
+        if (img->type == ImageType::Filled) {
+            fill.method = fillMethodOf(img->fillMethod);
+            fill.amount = img->fillAmount();
+            fill.origin = uint8_t(std::clamp(img->fillOrigin, 0, 3));
+            fill.clockwise = img->fillClockwise;
+        }
+        if (c.a > 0 && fill.amount > 0 && n.rect.w > 0 && n.rect.h > 0) {
+            list.setTransform(n.transform);
+            const render::SpriteId id = img->resolveSprite(sprites_);
+            UiRect r = n.rect;
+            UiCommand* cmd = nullptr;
+            if (id != render::kNoSprite) {
+                const render::SpriteImage* si = sprites_->image(id);
+                if (img->preserveAspect && img->type != ImageType::Sliced && si && si->width > 0 &&
+                    si->height > 0) {
+                    const float aspect = float(si->width) / float(si->height);
+                    if (r.w / r.h > aspect) {
+                        const float w = r.h * aspect;
+                        r.x += (r.w - w) * 0.5f;
+                        r.w = w;
+                    } else {
+                        const float h = r.w / aspect;
+                        r.y += (r.h - h) * 0.5f;
+                        r.h = h;
+                    }
+                }
+                cmd = &list.sprite(r, id, c);
+                cmd->sliced = img->type == ImageType::Sliced;
+            } else {
+                cmd = &list.rect(r, c, img->cornerRadius);
+                cmd->outlineWidth = img->outlineWidth;
+                cmd->outlineColor = img->outlineColor;
+                cmd->outlineColor.a *= n.alpha;
+                if (img->shadow > 0) {
+                    cmd->shadowBlur = img->shadow;
+                    cmd->shadowOffset = img->shadowOffset;
+                    cmd->shadowColor = img->shadowColor;
+                    cmd->shadowColor.a *= n.alpha;
+                }
+            }
+            cmd->fill = fill;
+            applyClip(*cmd, n.clipped, n.clip);
+        }
+    }
+    if (Text* text = n.text; text && !text->text.empty()) {
+        Color c = text->color;
+        c.a *= n.alpha;
+        if (c.a > 0) {
+            list.setTransform(n.transform);
+            const float size = text->fittedFontSize(*measurer_, n.rect.w, n.rect.h);
+            UiCommand& cmd =
+                list.text(n.rect, text->text, size, c, text->hAlign(), text->vAlign());
+            cmd.outlineWidth = text->outlineWidth;
+            cmd.outlineColor = text->outlineColor;
+            cmd.outlineColor.a *= n.alpha;
+            applyClip(cmd, n.clipped, n.clip);
+        }
+    }
+}
+
+}  // namespace engine::ui

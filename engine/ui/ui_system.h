@@ -1,0 +1,142 @@
+// The interface system: lays out every Canvas tree, routes the primary pointer to interface
+// elements, animates transitions and fills the interface draw list.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/math.h"
+#include "engine/render/render_frame.h"
+#include "engine/render/sprite_registry.h"
+#include "engine/render/text_measure.h"
+#include "engine/scene/object.h"
+#include "engine/scene/world.h"
+
+namespace engine::ui {
+
+class Canvas;
+class RectTransform;
+class Image;
+class Text;
+class Selectable;
+class ScrollView;
+class VerticalLayout;
+class Joystick;
+class Window;
+
+class UiSystem : public WorldSystem {
+public:
+    explicit UiSystem(World& world);
+    ~UiSystem() override;
+
+    /// Lays out, routes the pointer (once per frame) and advances transitions, scroll inertia
+    /// and press pops on unscaled time.
+    void frameUpdate() override;
+    void onComponentDestroyed(Component& component) override;
+
+    /// Appends the interface of this frame to `list` (lays out afresh first) and sets its
+    /// canvas size. Canvas pixels, origin top left, y down; hierarchy order (children over
+    /// parents), canvases by sorting order; inactive objects are skipped.
+    void draw(render::UiDrawList& list);
+
+    /// Whether the current press of the primary pointer began over an interface element other
+    /// than the joystick (true from the press frame through the release frame). Gameplay uses
+    /// it so that a press on a button does not also steer. Safe to ask before the system's own
+    /// update in the frame: the press is routed on the first question.
+    bool pointerCapturedByInterface() const;
+    /// Routes this frame's pointer now unless that was already done this frame.
+    void ensureRouted();
+    /// Lays out every canvas now.
+    void layout();
+
+    /// The topmost element under a screen point that catches the pointer (null if none); lays
+    /// out first.
+    SceneObject* raycast(Vec2 screenPoint);
+    /// Screen pixels to canvas pixels of the first canvas.
+    Vec2 screenToCanvas(Vec2 screenPoint) const { return screenPoint / primaryScale_; }
+    /// Size of the first canvas in canvas pixels, from the last layout.
+    Vec2 canvasSize() const { return canvasSize_; }
+
+    /// Sprites for Image; may be null (images then draw as plain rectangles).
+    void setSprites(const render::SpriteRegistry* sprites) { sprites_ = sprites; }
+    const render::SpriteRegistry* sprites() const { return sprites_; }
+    /// Used for best-fit text (default: the approximate measurer).
+    void setTextMeasurer(const render::TextMeasurer* measurer) {
+        measurer_ = measurer ? measurer : &approxMeasurer_;
+    }
+
+    // --- used by the interface components -----------------------------------------------------
+    void addCanvas(Canvas* canvas);
+    void removeCanvas(Canvas* canvas);
+    /// Drives a window's transition until it is over.
+    void animate(Window* window);
+
+private:
+    struct Node {
+        SceneObject* object = nullptr;
+        int parent = -1;
+        uint32_t end = 0;  // one past the last node of the subtree
+        render::UiRect rect;
+        render::Affine2 transform;
+        render::UiRect clip;
+        bool clipped = false;
+        bool hitTarget = false;
+        float alpha = 1.0f;
+        RectTransform* rectTransform = nullptr;
+        Image* image = nullptr;
+        Text* text = nullptr;
+        Selectable* selectable = nullptr;
+        ScrollView* scroll = nullptr;
+        VerticalLayout* vertical = nullptr;
+        Joystick* joystick = nullptr;
+        Window* window = nullptr;
+    };
+    struct Frame {
+        render::UiRect rect;
+        render::Affine2 transform;
+        float alpha = 1.0f;
+        bool clipped = false;
+        render::UiRect clip;
+        ScrollView* scroll = nullptr;
+        SceneObject* scrollContent = nullptr;
+    };
+    struct Handlers {
+        Selectable* selectable = nullptr;
+        ScrollView* scroll = nullptr;
+        Joystick* joystick = nullptr;
+    };
+
+    void visit(SceneObject* object, int parent, const Frame& frame, bool root);
+    void route();
+    int hitTest(Vec2 canvasPoint) const;
+    Handlers handlersOf(int node) const;
+    Selectable* selectableAt(Vec2 canvasPoint) const;
+    void beginPress(Vec2 p);
+    void movePress(Vec2 p, float dt);
+    void endPress(Vec2 p);
+    void clearHover();
+    void animateNodes(float dt);
+    void drawNode(const Node& n, render::UiDrawList& list);
+    Services* services() const;
+
+    World& world_;
+    std::vector<Canvas*> canvases_;
+    std::vector<Canvas*> order_;
+    std::vector<Node> nodes_;
+    std::vector<Ref<Window>> transitions_;
+    float primaryScale_ = 1.0f;
+    Vec2 canvasSize_{0, 0};
+    int64_t routedFrame_ = -1;
+    bool captured_ = false;
+    Ref<Selectable> pressSelectable_;
+    Ref<ScrollView> pressScroll_;
+    Ref<Joystick> pressJoystick_;
+    Ref<Selectable> hovered_;
+    Vec2 pressStart_{0, 0};
+    bool scrolling_ = false;
+    const render::SpriteRegistry* sprites_ = nullptr;
+    render::ApproxTextMeasurer approxMeasurer_;
+    const render::TextMeasurer* measurer_ = &approxMeasurer_;
+};
+
+}  // namespace engine::ui

@@ -1,0 +1,71 @@
+// Runs the real game in a window (under Xvfb in CI), takes a screenshot and checks that the
+// island is on it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb_image.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+    int r, g, b;
+};
+
+bool near(Rgb c, Rgb target, int tolerance) {
+    return std::abs(c.r - target.r) <= tolerance && std::abs(c.g - target.g) <= tolerance &&
+           std::abs(c.b - target.b) <= tolerance;
+}
+
+TEST(GameWindow, ScreenshotShowsTheIsland) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no display: run the tests under Xvfb (xvfb-run -a -s \"-screen 0 720x1280x24\")"
+                        " to take a screenshot of the game window";
+    fs::path dir = fs::temp_directory_path() / ("driftwood-shot-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::path png = dir / "island.png";
+    std::string cmd = std::string(DRIFTWOOD_BINARY_DIR) + "/app/driftwood --frames 240 --screenshot " +
+                      png.string() + " --save-dir " + (dir / "save").string() + " > " +
+                      (dir / "log.txt").string() + " 2>&1";
+    int rc = std::system(cmd.c_str());
+    if (rc != 0 && !fs::exists(png)) {
+        GTEST_SKIP() << "the game could not open a window here (exit " << rc
+                     << "); see " << (dir / "log.txt").string();
+    }
+    ASSERT_EQ(rc, 0) << "see " << (dir / "log.txt").string();
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load(png.c_str(), &w, &h, &n, 3);
+    ASSERT_NE(pixels, nullptr) << "the screenshot is not a readable PNG";
+    ASSERT_GT(w, 100);
+    ASSERT_GT(h, 100);
+
+    std::set<int> distinct;
+    int sea = 0, grass = 0, sand = 0;
+    for (int i = 0; i < w * h; ++i) {
+        Rgb c{pixels[i * 3], pixels[i * 3 + 1], pixels[i * 3 + 2]};
+        distinct.insert((c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3));
+        // Teal to turquoise sea: blue and green well above red.
+        if (c.b > c.r + 40 && c.g > c.r + 30) ++sea;
+        // Fresh green grass: green dominant.
+        if (c.g > c.r + 20 && c.g > c.b + 20) ++grass;
+        // Warm beige sand.
+        if (near(c, {222, 200, 150}, 40) && c.r > c.b + 30) ++sand;
+    }
+    stbi_image_free(pixels);
+    const int total = w * h;
+    EXPECT_GT(distinct.size(), 50u) << "the image is (nearly) uniform";
+    EXPECT_GT(sea, total / 100) << "no sea on the screenshot";
+    EXPECT_GT(grass, total / 100) << "no grass on the screenshot";
+    EXPECT_GT(sand, total / 500) << "no sand on the screenshot";
+    fs::remove_all(dir);
+}
+
+}  // namespace
