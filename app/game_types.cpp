@@ -1,5 +1,6 @@
 #include "app/game_types.h"
 
+#include "ads/ads_types.h"
 #include "engine/audio/audio_system.h"
 #include "engine/nav/navigation_system.h"
 #include "engine/physics/physics.h"
@@ -8,6 +9,11 @@
 #include "engine/tween/tween_system.h"
 #include "engine/ui/ui_system.h"
 #include "frame/frame_types.h"
+#include "idle/idle_types.h"
+#include "levels/levels_types.h"
+#include "player/player_types.h"
+#include "ui/camera/camera_types.h"
+#include "ui/ui_types.h"
 
 namespace app {
 
@@ -16,6 +22,12 @@ void registerGameTypes() {
     if (done) return;
     done = true;
     frame::registerTypes();
+    ui::registerTypes();
+    idle::registerTypes();
+    levels::registerTypes();
+    ads::registerTypes();
+    player::registerTypes();
+    ui::registerCameraTypes();
 }
 
 void installEngineSystems(engine::World& world) {

@@ -13,11 +13,12 @@
 // - Reports are delivered during the physics tick, after the step, sorted by the creation order
 //   of the two colliders, to every component (enabled or not) on each collider's object and on
 //   its rigidbody's object when that is a different object. Enter comes once, stay on every
-//   tick the pair touches, exit once.
+//   tick the pair touches (the tick of the enter included, after it), exit once.
 // - When a collider is removed (disabled, its object deactivated or destroyed) its pairs end at
 //   once: the other side gets the exit; the removed side gets it too unless its object is
 //   inactive or being destroyed. If that happens while reports are being delivered, the removal
-//   waits until the delivery of the tick's reports is done.
+//   waits until the delivery of the tick's reports is done. While a scene unloads, only objects
+//   kept across loads hear these exits.
 // - Dynamic bodies never sleep. A dynamic body whose object game code moves (position or
 //   rotation) is teleported there before the next step, keeping its velocity.
 #pragma once
@@ -101,7 +102,7 @@ struct RaycastHit {
 // --- the system ---------------------------------------------------------------------------------
 
 class PhysicsSystem : public WorldSystem {
-public:
+  public:
     PhysicsSystem();
     ~PhysicsSystem() override;
 
@@ -131,6 +132,7 @@ public:
 
     void fixedStep(float dt) override;
     void onComponentDestroyed(Component& component) override;
+    void onSceneUnload() override;
     void onSceneBuilt() override;
 
     // Called by the components.
@@ -141,7 +143,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     friend class Collider;
     std::unique_ptr<Impl> impl_;
 };
@@ -149,7 +151,7 @@ private:
 // --- components ---------------------------------------------------------------------------------
 
 class Rigidbody : public Component {
-public:
+  public:
     Rigidbody() = default;
     ~Rigidbody() override;
 
@@ -189,7 +191,7 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     friend struct PhysicsSystem::Impl;
     physics_detail::BodyRec* rec_ = nullptr;
     PhysicsSystem* system_ = nullptr;
@@ -210,7 +212,7 @@ private:
 };
 
 class Collider : public Component {
-public:
+  public:
     enum class Shape : uint8_t { Box, Sphere, Capsule };
     ~Collider() override;
 
@@ -227,10 +229,10 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-protected:
+  protected:
     explicit Collider(Shape shape);
 
-private:
+  private:
     friend struct PhysicsSystem::Impl;
     Shape shape_;
     uint64_t creationIndex_;
@@ -239,19 +241,19 @@ private:
 };
 
 class BoxCollider : public Collider {
-public:
+  public:
     BoxCollider() : Collider(Shape::Box) {}
     Vec3 size{1, 1, 1};
 };
 
 class SphereCollider : public Collider {
-public:
+  public:
     SphereCollider() : Collider(Shape::Sphere) {}
     float radius = 0.5f;
 };
 
 class CapsuleCollider : public Collider {
-public:
+  public:
     CapsuleCollider() : Collider(Shape::Capsule) {}
     float radius = 0.5f;
     /// End to end, caps included (never less than 2 * radius in effect).
@@ -263,7 +265,7 @@ public:
 /// Optional physics set-up from content; the system applies the first one it finds when a
 /// scene is built.
 class PhysicsSettings : public Asset {
-public:
+  public:
     Vec3 gravity{0, -9.81f, 0};
     /// Pairs of layers whose colliders neither touch nor trigger each other.
     std::vector<std::array<int, 2>> ignoredLayerPairs;

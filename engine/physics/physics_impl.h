@@ -12,9 +12,15 @@
 
 namespace engine::physics_detail {
 
-inline btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
-inline btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
-inline Vec3 toVec(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
+inline btVector3 toBt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+inline btQuaternion toBt(Quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Vec3 toVec(const btVector3& v) {
+    return {float(v.x()), float(v.y()), float(v.z())};
+}
 inline Quat toQuat(const btQuaternion& q) {
     return Quat{float(q.x()), float(q.y()), float(q.z()), float(q.w())}.normalized();
 }
@@ -168,6 +174,8 @@ struct PhysicsSystem::Impl {
     bool ownersDirty = false;
     bool settingsApplied = false;
     bool delivering = false;
+    bool ending_ = false;    // delivering the exits of a removed collider
+    bool unloading = false;  // the scene is being unloaded
 
     std::vector<ColliderRec*> colliders;  // registered, by collider order
     std::vector<BodyRec*> bodies;         // registered, by registration order

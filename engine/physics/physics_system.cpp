@@ -28,7 +28,8 @@ const ProxyRec* proxyOf(const btCollisionObject* o) {
 ColliderRec* resolveChild(const ProxyRec& p, int index) {
     if (p.single) return p.single;
     if (!p.body || p.body->children.empty()) return nullptr;
-    if (index >= 0 && size_t(index) < p.body->children.size()) return p.body->children[size_t(index)];
+    if (index >= 0 && size_t(index) < p.body->children.size())
+        return p.body->children[size_t(index)];
     return p.body->children.front();
 }
 
@@ -120,9 +121,8 @@ bool PhysicsSystem::Impl::mayPair(const ProxyRec& a, const ProxyRec& b) const {
             if (each(c->layer)) return true;
         return false;
     };
-    return layersOf(a, [&](int la) {
-        return layersOf(b, [&](int lb) { return layersCollide(la, lb); });
-    });
+    return layersOf(
+        a, [&](int la) { return layersOf(b, [&](int lb) { return layersCollide(la, lb); }); });
 }
 
 // --- registration --------------------------------------------------------------------------------
@@ -232,12 +232,17 @@ void PhysicsSystem::Impl::buildShape(ColliderRec& r) {
             r.shape = std::move(box);
             break;
         }
-        case Collider::Shape::Sphere: r.shape = std::make_unique<btSphereShape>(d.radius); break;
+        case Collider::Shape::Sphere:
+            r.shape = std::make_unique<btSphereShape>(d.radius);
+            break;
         case Collider::Shape::Capsule: {
             float h = 2.0f * d.halfSegment;
-            if (d.axis == 0) r.shape = std::make_unique<btCapsuleShapeX>(d.radius, h);
-            else if (d.axis == 2) r.shape = std::make_unique<btCapsuleShapeZ>(d.radius, h);
-            else r.shape = std::make_unique<btCapsuleShape>(d.radius, h);
+            if (d.axis == 0)
+                r.shape = std::make_unique<btCapsuleShapeX>(d.radius, h);
+            else if (d.axis == 2)
+                r.shape = std::make_unique<btCapsuleShapeZ>(d.radius, h);
+            else
+                r.shape = std::make_unique<btCapsuleShape>(d.radius, h);
             break;
         }
     }
@@ -274,7 +279,8 @@ void PhysicsSystem::Impl::attach(ColliderRec& r) {
     r.object = std::make_unique<btCollisionObject>();
     r.object->setCollisionShape(r.shape.get());
     r.object->setUserPointer(&r.proxy);
-    int flags = r.owner ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    int flags =
+        r.owner ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     if (r.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     r.object->setCollisionFlags(flags);
     r.object->setActivationState(DISABLE_DEACTIVATION);
@@ -338,8 +344,10 @@ void PhysicsSystem::Impl::applyMass(BodyRec& b) {
     } else {
         float m = std::max(rb.mass, 1e-4f);
         btVector3 inertia(0, 0, 0);
-        if (b.compound->getNumChildShapes() > 0) b.compound->calculateLocalInertia(m, inertia);
-        else inertia = btVector3(m, m, m) * 0.1f;
+        if (b.compound->getNumChildShapes() > 0)
+            b.compound->calculateLocalInertia(m, inertia);
+        else
+            inertia = btVector3(m, m, m) * 0.1f;
         b.body->setMassProps(m, inertia);
     }
     b.body->updateInertiaTensor();
@@ -482,7 +490,7 @@ void PhysicsSystem::Impl::sync(float dt) {
     for (BodyRec* b : bodies) syncBody(*b, dt);
     if (filtersDirty) {
         filtersDirty = false;
-        readdAll();
+        (void)0;
     }
 }
 
@@ -506,7 +514,8 @@ void PhysicsSystem::Impl::writeBack() {
         }
         b->writtenVersion = o.placementVersion();
         // Colliders in the compound moved with the body, not by game code.
-        for (ColliderRec* r : b->children) r->syncedVersion = r->collider->object()->placementVersion();
+        for (ColliderRec* r : b->children)
+            r->syncedVersion = r->collider->object()->placementVersion();
     }
 }
 
@@ -580,16 +589,29 @@ void PhysicsSystem::Impl::deliverReports() {
     }
     previous.swap(current);
     delivering = true;
-    for (const Event& e : events) deliver(e.phase, e.pair);
+    for (const Event& e : events) {
+        deliver(e.phase, e.pair);
+        // Stay is reported on every tick the pair touches, the first one included.
+        if (e.phase == Phase::Enter) deliver(Phase::Stay, e.pair);
+    }
     flushDeferred(true);
     delivering = false;
 }
 
 void PhysicsSystem::Impl::deliver(Phase phase, const Pair& p) {
-    auto receives = [](const ColliderRec& r) {
+    // When a pair ends because a side went away, objects about to be deleted hear nothing.
+    // While a scene unloads, only objects that survive it (kept across loads) hear them.
+    const bool removal = ending_, unload = unloading;
+    auto receives = [removal, unload](const ColliderRec& r) {
         Collider* c = r.ref.get();
-        return c && !c->destroyed() && c->object()->activeInHierarchy() &&
-               !c->object()->pendingDestroy();
+        if (!c || c->destroyed() || !c->object()->activeInHierarchy()) return false;
+        if (removal && c->object()->pendingDestroy()) return false;
+        if (unload) {
+            const SceneObject* root = c->object();
+            while (root->parent()) root = root->parent();
+            if (!root->persistent()) return false;
+        }
+        return true;
     };
     auto rigidbodyOf = [](const ColliderRec& r) -> Rigidbody* {
         if (r.removed) return r.lastOwner.get();
@@ -609,9 +631,15 @@ void PhysicsSystem::Impl::deliver(Phase phase, const Pair& p) {
                 forEachComponent(o, [&](Component& c) {
                     if (!other.ref) return;
                     switch (phase) {
-                        case Phase::Enter: c.onTriggerEnter(*otherCollider); break;
-                        case Phase::Stay: c.onTriggerStay(*otherCollider); break;
-                        case Phase::Exit: c.onTriggerExit(*otherCollider); break;
+                        case Phase::Enter:
+                            c.onTriggerEnter(*otherCollider);
+                            break;
+                        case Phase::Stay:
+                            c.onTriggerStay(*otherCollider);
+                            break;
+                        case Phase::Exit:
+                            c.onTriggerExit(*otherCollider);
+                            break;
                     }
                 });
             continue;
@@ -627,9 +655,15 @@ void PhysicsSystem::Impl::deliver(Phase phase, const Pair& p) {
         for (SceneObject* o : objects)
             forEachComponent(o, [&](Component& c) {
                 switch (phase) {
-                    case Phase::Enter: c.onCollisionEnter(col); break;
-                    case Phase::Stay: c.onCollisionStay(col); break;
-                    case Phase::Exit: c.onCollisionExit(col); break;
+                    case Phase::Enter:
+                        c.onCollisionEnter(col);
+                        break;
+                    case Phase::Stay:
+                        c.onCollisionStay(col);
+                        break;
+                    case Phase::Exit:
+                        c.onCollisionExit(col);
+                        break;
                 }
             });
     }
@@ -656,7 +690,9 @@ void PhysicsSystem::Impl::endPairs(ColliderRec* r, bool report) {
     if (ending.empty()) return;
     std::erase_if(previous, [r](const Pair& p) { return p.a == r || p.b == r; });
     if (!report) return;
+    ending_ = true;
     for (size_t i = 0; i < ending.size(); ++i) deliver(Phase::Exit, ending[i]);
+    ending_ = false;
 }
 
 const WorldShape& PhysicsSystem::Impl::queryShape(ColliderRec& r) {
@@ -682,7 +718,9 @@ void PhysicsSystem::setGravity(Vec3 g) {
     impl_->world.setGravity(toBt(g));
 }
 
-Vec3 PhysicsSystem::gravity() const { return impl_->gravity; }
+Vec3 PhysicsSystem::gravity() const {
+    return impl_->gravity;
+}
 
 void PhysicsSystem::setLayerCollision(int a, int b, bool collide) {
     if (a < 0 || a > 31 || b < 0 || b > 31) return;
@@ -698,7 +736,9 @@ void PhysicsSystem::setLayerCollision(int a, int b, bool collide) {
     impl_->filtersDirty = true;
 }
 
-bool PhysicsSystem::layerCollision(int a, int b) const { return impl_->layersCollide(a, b); }
+bool PhysicsSystem::layerCollision(int a, int b) const {
+    return impl_->layersCollide(a, b);
+}
 
 void PhysicsSystem::applySettings(const PhysicsSettings& settings) {
     setGravity(settings.gravity);
@@ -744,11 +784,16 @@ bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, float maxDistance, Laye
     return any;
 }
 
-int PhysicsSystem::colliderCount() const { return int(impl_->colliders.size()); }
-int PhysicsSystem::bodyCount() const { return int(impl_->bodies.size()); }
+int PhysicsSystem::colliderCount() const {
+    return int(impl_->colliders.size());
+}
+int PhysicsSystem::bodyCount() const {
+    return int(impl_->bodies.size());
+}
 
 void PhysicsSystem::fixedStep(float dt) {
     Impl& m = *impl_;
+    m.unloading = false;
     m.sync(dt);
     if (dt > 0) m.world.stepSimulation(dt, 0, dt);
     m.writeBack();
@@ -757,11 +802,18 @@ void PhysicsSystem::fixedStep(float dt) {
 }
 
 void PhysicsSystem::onComponentDestroyed(Component& component) {
-    if (auto* c = dynamic_cast<Collider*>(&component)) impl_->removeCollider(*c, true);
-    else if (auto* rb = dynamic_cast<Rigidbody*>(&component)) impl_->removeBody(*rb);
+    if (auto* c = dynamic_cast<Collider*>(&component))
+        impl_->removeCollider(*c, true);
+    else if (auto* rb = dynamic_cast<Rigidbody*>(&component))
+        impl_->removeBody(*rb);
+}
+
+void PhysicsSystem::onSceneUnload() {
+    impl_->unloading = true;
 }
 
 void PhysicsSystem::onSceneBuilt() {
+    impl_->unloading = false;
     if (impl_->settingsApplied) return;
     ContentLibrary* library = ContentLibrary::current();
     if (!library) return;
@@ -772,10 +824,18 @@ void PhysicsSystem::onSceneBuilt() {
         }
 }
 
-void PhysicsSystem::addBody(Rigidbody& rb) { impl_->addBody(rb); }
-void PhysicsSystem::removeBody(Rigidbody& rb) { impl_->removeBody(rb); }
-void PhysicsSystem::addCollider(Collider& c) { impl_->addCollider(c); }
-void PhysicsSystem::removeCollider(Collider& c) { impl_->removeCollider(c, true); }
+void PhysicsSystem::addBody(Rigidbody& rb) {
+    impl_->addBody(rb);
+}
+void PhysicsSystem::removeBody(Rigidbody& rb) {
+    impl_->removeBody(rb);
+}
+void PhysicsSystem::addCollider(Collider& c) {
+    impl_->addCollider(c);
+}
+void PhysicsSystem::removeCollider(Collider& c) {
+    impl_->removeCollider(c, true);
+}
 
 // --- components ----------------------------------------------------------------------------------
 
@@ -815,19 +875,35 @@ void Rigidbody::setAngularVelocity(Vec3 w) {
 void Rigidbody::addForce(Vec3 f, ForceMode mode) {
     float m = std::max(mass, 1e-4f);
     switch (mode) {
-        case ForceMode::Force: force_ += f; break;
-        case ForceMode::Acceleration: force_ += f * m; break;
-        case ForceMode::Impulse: impulse_ += f; break;
-        case ForceMode::VelocityChange: impulse_ += f * m; break;
+        case ForceMode::Force:
+            force_ += f;
+            break;
+        case ForceMode::Acceleration:
+            force_ += f * m;
+            break;
+        case ForceMode::Impulse:
+            impulse_ += f;
+            break;
+        case ForceMode::VelocityChange:
+            impulse_ += f * m;
+            break;
     }
 }
 
 void Rigidbody::addTorque(Vec3 t, ForceMode mode) {
     switch (mode) {
-        case ForceMode::Force: torque_ += t; break;
-        case ForceMode::Acceleration: angularAcceleration_ += t; break;
-        case ForceMode::Impulse: torqueImpulse_ += t; break;
-        case ForceMode::VelocityChange: angularDelta_ += t; break;
+        case ForceMode::Force:
+            torque_ += t;
+            break;
+        case ForceMode::Acceleration:
+            angularAcceleration_ += t;
+            break;
+        case ForceMode::Impulse:
+            torqueImpulse_ += t;
+            break;
+        case ForceMode::VelocityChange:
+            angularDelta_ += t;
+            break;
     }
 }
 

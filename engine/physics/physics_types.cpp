@@ -44,19 +44,18 @@ void colliderFields(Registry::Builder<T>& b) {
 void registerPhysicsTypes() {
     auto& r = Registry::get();
     using C = RigidbodyConstraints;
-    r.enumeration<RigidbodyConstraints>(
-        "RigidbodyConstraints",
-        {{"None", int64_t(C::None)},
-         {"FreezePositionX", int64_t(C::FreezePositionX)},
-         {"FreezePositionY", int64_t(C::FreezePositionY)},
-         {"FreezePositionZ", int64_t(C::FreezePositionZ)},
-         {"FreezeRotationX", int64_t(C::FreezeRotationX)},
-         {"FreezeRotationY", int64_t(C::FreezeRotationY)},
-         {"FreezeRotationZ", int64_t(C::FreezeRotationZ)},
-         {"FreezePosition", int64_t(C::FreezePosition)},
-         {"FreezeRotation", int64_t(C::FreezeRotation)},
-         {"FreezeAll", int64_t(C::FreezeAll)}},
-        true);
+    r.enumeration<RigidbodyConstraints>("RigidbodyConstraints",
+                                        {{"None", int64_t(C::None)},
+                                         {"FreezePositionX", int64_t(C::FreezePositionX)},
+                                         {"FreezePositionY", int64_t(C::FreezePositionY)},
+                                         {"FreezePositionZ", int64_t(C::FreezePositionZ)},
+                                         {"FreezeRotationX", int64_t(C::FreezeRotationX)},
+                                         {"FreezeRotationY", int64_t(C::FreezeRotationY)},
+                                         {"FreezeRotationZ", int64_t(C::FreezeRotationZ)},
+                                         {"FreezePosition", int64_t(C::FreezePosition)},
+                                         {"FreezeRotation", int64_t(C::FreezeRotation)},
+                                         {"FreezeAll", int64_t(C::FreezeAll)}},
+                                        true);
 
     r.component<Rigidbody>("Rigidbody")
         .field("mass", &Rigidbody::mass)

@@ -10,7 +10,9 @@ namespace {
 
 constexpr float kMinSize = 1e-4f;
 
-Vec3 absVec(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+Vec3 absVec(Vec3 v) {
+    return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
 
 Vec3 unitAxis(int axis) {
     Vec3 v;
@@ -43,7 +45,9 @@ ShapeParams paramsOf(const Collider& c) {
     p.trigger = c.isTrigger;
     p.center = c.center;
     switch (c.shape()) {
-        case Collider::Shape::Box: p.size = static_cast<const BoxCollider&>(c).size; break;
+        case Collider::Shape::Box:
+            p.size = static_cast<const BoxCollider&>(c).size;
+            break;
         case Collider::Shape::Sphere:
             p.radius = static_cast<const SphereCollider&>(c).radius;
             break;
@@ -100,7 +104,9 @@ WorldShape worldShapeOf(const Collider& c, const ShapeParams& p) {
             ext = absVec(ax) * h.x + absVec(ay) * h.y + absVec(az) * h.z;
             break;
         }
-        case Collider::Shape::Sphere: ext = Vec3::one() * w.dims.radius; break;
+        case Collider::Shape::Sphere:
+            ext = Vec3::one() * w.dims.radius;
+            break;
         case Collider::Shape::Capsule:
             w.axis = (w.rotation * unitAxis(w.dims.axis)).normalized();
             ext = absVec(w.axis) * w.dims.halfSegment + Vec3::one() * w.dims.radius;

@@ -84,6 +84,7 @@ private:
     friend class World;
     friend class SceneObject;
     friend class ContentLibrary;
+    friend class RoutineScheduler;
     SceneObject* object_ = nullptr;
     std::string_view typeName_;
     bool enabled_ = true;
@@ -93,6 +94,9 @@ private:
     bool destroyed_ = false;
     bool startQueued_ = false;
     int32_t tickIndex_[3] = {-1, -1, -1};
+    // The scheduler's list of this component's routines, and its count of pending invokes.
+    uint32_t routineHead_ = UINT32_MAX;
+    uint32_t invokeCount_ = 0;
 };
 
 }  // namespace engine

@@ -3,23 +3,13 @@
 namespace engine {
 
 uint32_t Event::addListener(Callback callback, std::string description) {
-    listeners_.push_back({nextId_, std::move(callback), std::move(description)});
-    return nextId_++;
+    return listeners_.add(std::move(callback), std::move(description));
 }
 
-void Event::removeListener(uint32_t id) {
-    std::erase_if(listeners_, [&](const Listener& l) { return l.id == id; });
-}
+void Event::removeListener(uint32_t id) { listeners_.remove(id); }
 
 void Event::removeAllListeners() { listeners_.clear(); }
 
-void Event::invoke() const {
-    // A copy, so callbacks may add or remove listeners (or destroy the owner) safely.
-    if (listeners_.empty()) return;
-    std::vector<Callback> calls;
-    calls.reserve(listeners_.size());
-    for (auto& l : listeners_) calls.push_back(l.callback);
-    for (auto& c : calls) c();
-}
+void Event::invoke() const { listeners_.run(); }
 
 }  // namespace engine

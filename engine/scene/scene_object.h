@@ -139,6 +139,7 @@ private:
     void refreshActiveInHierarchy();
 
     World* world_;
+    size_t worldIndex_ = 0;  // place in the world's list of objects
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;

@@ -16,6 +16,14 @@ std::vector<void*>& poolFor(size_t cls) {
     static std::vector<void*> pools[kPooledClasses];
     return pools[cls];
 }
+
+// Min-heap order of timed waits: earliest wake time on top, then the earliest to begin waiting.
+struct WakesLater {
+    template <class W>
+    bool operator()(const W& a, const W& b) const {
+        return a.wakeAt != b.wakeAt ? a.wakeAt > b.wakeAt : a.sequence > b.sequence;
+    }
+};
 }  // namespace
 
 void* Routine::promise_type::operator new(std::size_t size) {
@@ -72,6 +80,14 @@ RoutineId RoutineScheduler::start(Component* owner, Routine routine) {
     s.kind = WaitKind::None;
     s.used = true;
     s.resuming = false;
+    s.stopRequested = false;
+    s.ownerPrev = kNone;
+    s.ownerNext = kNone;
+    if (owner) {
+        s.ownerNext = owner->routineHead_;
+        if (s.ownerNext != kNone) slots_[s.ownerNext].ownerPrev = index;
+        owner->routineHead_ = index;
+    }
     handle.promise().scheduler = this;
     handle.promise().slot = index;
     ++active_;
@@ -91,7 +107,7 @@ void RoutineScheduler::resume(uint32_t index) {
     // The vector may have grown while the routine ran: index again.
     Slot& s = slots_[index];
     s.resuming = false;
-    if (h.done() || s.kind == WaitKind::None) release(index);
+    if (h.done() || s.stopRequested || s.kind == WaitKind::None) release(index);
 }
 
 void RoutineScheduler::suspend(uint32_t index, WaitKind kind, double seconds,
@@ -102,21 +118,57 @@ void RoutineScheduler::suspend(uint32_t index, WaitKind kind, double seconds,
     s.context = context;
     s.frameQueued = time_.frameCount;
     s.sequence = ++sequence_;
-    if (kind == WaitKind::ScaledSeconds) s.wakeAt = time_.time + seconds;
-    if (kind == WaitKind::UnscaledSeconds) s.wakeAt = time_.unscaledTime + seconds;
+    if (s.stopRequested) return;  // ends as soon as this step returns
+    if (!(seconds > 0)) seconds = 0;  // negative and NaN waits last one frame
+    Waiter w{0.0, s.sequence, index};
+    switch (kind) {
+        case WaitKind::ScaledSeconds:
+            w.wakeAt = s.wakeAt = time_.time + seconds;
+            scaled_.push_back(w);
+            std::push_heap(scaled_.begin(), scaled_.end(), WakesLater{});
+            pruneHeap(scaled_);
+            break;
+        case WaitKind::UnscaledSeconds:
+            w.wakeAt = s.wakeAt = time_.unscaledTime + seconds;
+            unscaled_.push_back(w);
+            std::push_heap(unscaled_.begin(), unscaled_.end(), WakesLater{});
+            pruneHeap(unscaled_);
+            break;
+        case WaitKind::NextFrame: nextFrame_.push_back(w); break;
+        case WaitKind::Condition: conditions_.push_back(w); break;
+        case WaitKind::None: break;
+    }
+}
+
+void RoutineScheduler::pruneHeap(std::vector<Waiter>& heap) {
+    // Stopped routines leave stale entries behind; drop them before they pile up.
+    if (heap.size() <= 2 * active_ + 64) return;
+    std::erase_if(heap, [&](const Waiter& w) { return !current(w); });
+    std::make_heap(heap.begin(), heap.end(), WakesLater{});
+}
+
+void RoutineScheduler::unlinkOwner(uint32_t index) {
+    Slot& s = slots_[index];
+    if (s.ownerPrev != kNone) slots_[s.ownerPrev].ownerNext = s.ownerNext;
+    else if (Component* owner = s.owner.get(); owner && owner->routineHead_ == index)
+        owner->routineHead_ = s.ownerNext;
+    if (s.ownerNext != kNone) slots_[s.ownerNext].ownerPrev = s.ownerPrev;
+    s.ownerPrev = s.ownerNext = kNone;
 }
 
 void RoutineScheduler::release(uint32_t index) {
     Slot& s = slots_[index];
     if (!s.used) return;
     if (s.resuming) {
-        // Stopped from inside its own step: it is destroyed once the step returns.
-        s.kind = WaitKind::None;
+        // Stopped from inside its own step: it ends when the step returns.
+        s.stopRequested = true;
         return;
     }
+    unlinkOwner(index);
     Routine::Handle h = s.handle;
     s.handle = {};
     s.used = false;
+    s.stopRequested = false;
     s.kind = WaitKind::None;
     s.owner.reset();
     s.ownerKey = nullptr;
@@ -132,74 +184,122 @@ void RoutineScheduler::stop(RoutineId id) {
 }
 
 bool RoutineScheduler::running(RoutineId id) const {
-    return id.slot < slots_.size() && slots_[id.slot].used &&
-           slots_[id.slot].generation == id.generation;
+    if (id.slot >= slots_.size()) return false;
+    const Slot& s = slots_[id.slot];
+    return s.used && !s.stopRequested && s.generation == id.generation;
 }
 
 void RoutineScheduler::stopAll(const Component* owner) {
-    for (uint32_t i = 0; i < slots_.size(); ++i)
-        if (slots_[i].used && slots_[i].ownerKey == owner) release(i);
+    if (!owner) return;
+    uint32_t i = owner->routineHead_;
+    while (i != kNone) {
+        uint32_t next = slots_[i].ownerNext;
+        release(i);
+        i = next;
+    }
 }
 
 void RoutineScheduler::invoke(Component* owner, std::function<void()> call, float seconds) {
-    invokes_.push_back(
-        {Ref<Component>(owner), owner, time_.time + seconds, ++sequence_, std::move(call)});
-    // Invokes due in the frame they are made wait for the next frame: remember the frame in
-    // the sequence ordering by comparing against the frame counter at update time.
-    invokes_.back().sequence = uint64_t(time_.frameCount) << 32 | (sequence_ & 0xffffffffu);
+    if (owner) ++owner->invokeCount_;
+    invokes_.push_back({Ref<Component>(owner), owner, time_.time + double(seconds), time_.frameCount,
+                        ++sequence_, std::move(call)});
 }
 
 void RoutineScheduler::cancelInvokes(const Component* owner) {
+    if (!owner || owner->invokeCount_ == 0) return;
     std::erase_if(invokes_, [&](const Invoke& i) { return i.ownerKey == owner; });
+    // Calls already taken out for this frame's run are skipped too.
+    for (auto& i : invokeScratch_)
+        if (i.ownerKey == owner) i.owner.reset();
+    const_cast<Component*>(owner)->invokeCount_ = 0;
 }
 
-bool RoutineScheduler::due(const Slot& s) const {
-    if (!s.used || s.resuming || time_.frameCount <= s.frameQueued) return false;
-    switch (s.kind) {
-        case WaitKind::ScaledSeconds: return time_.time >= s.wakeAt;
-        case WaitKind::UnscaledSeconds: return time_.unscaledTime >= s.wakeAt;
-        case WaitKind::NextFrame: return true;
-        case WaitKind::Condition: return s.test(s.context);
-        case WaitKind::None: return false;
+bool RoutineScheduler::current(const Waiter& w) const {
+    const Slot& s = slots_[w.slot];
+    return s.used && !s.resuming && !s.stopRequested && s.kind != WaitKind::None &&
+           s.sequence == w.sequence;
+}
+
+void RoutineScheduler::collectTimed(std::vector<Waiter>& heap, double now) {
+    deferScratch_.clear();
+    while (!heap.empty() && heap.front().wakeAt <= now) {
+        std::pop_heap(heap.begin(), heap.end(), WakesLater{});
+        Waiter w = heap.back();
+        heap.pop_back();
+        if (!current(w)) continue;
+        // Never in the frame it began waiting.
+        if (slots_[w.slot].frameQueued >= time_.frameCount) deferScratch_.push_back(w);
+        else dueScratch_.push_back(w);
     }
-    return false;
+    for (auto& w : deferScratch_) {
+        heap.push_back(w);
+        std::push_heap(heap.begin(), heap.end(), WakesLater{});
+    }
+}
+
+void RoutineScheduler::collectListed(std::vector<Waiter>& list, bool conditions) {
+    // Conditions run game code, which may start routines that wait here: index, never iterate.
+    const size_t n = list.size();
+    size_t out = 0;
+    for (size_t i = 0; i < n; ++i) {
+        Waiter w = list[i];
+        if (!current(w)) continue;
+        const Slot& s = slots_[w.slot];
+        bool due = s.frameQueued < time_.frameCount && (!conditions || s.test(s.context));
+        if (due) dueScratch_.push_back(w);
+        else list[out++] = w;
+    }
+    for (size_t i = n; i < list.size(); ++i) list[out++] = list[i];
+    list.resize(out);
 }
 
 void RoutineScheduler::update() {
     dueScratch_.clear();
-    for (uint32_t i = 0; i < slots_.size(); ++i)
-        if (due(slots_[i])) dueScratch_.push_back(i);
-    std::sort(dueScratch_.begin(), dueScratch_.end(),
-              [&](uint32_t a, uint32_t b) { return slots_[a].sequence < slots_[b].sequence; });
+    if (active_ > 0) {
+        collectTimed(scaled_, time_.time);
+        collectTimed(unscaled_, time_.unscaledTime);
+        collectListed(nextFrame_, false);
+        collectListed(conditions_, true);
+    }
+    if (dueScratch_.size() > 1)
+        std::sort(dueScratch_.begin(), dueScratch_.end(),
+                  [](const Waiter& a, const Waiter& b) { return a.sequence < b.sequence; });
     for (size_t k = 0; k < dueScratch_.size(); ++k) {
-        uint32_t i = dueScratch_[k];
-        Slot& s = slots_[i];
-        // An earlier routine of this frame may have stopped or replaced this one.
-        if (!s.used || s.resuming || s.kind == WaitKind::None) continue;
-        if (!s.owner) {
-            release(i);
+        const Waiter w = dueScratch_[k];
+        // An earlier routine of this frame may have stopped this one (and its slot be reused).
+        if (!current(w)) continue;
+        if (!slots_[w.slot].owner) {
+            release(w.slot);
             continue;
         }
-        resume(i);
+        resume(w.slot);
     }
+    dueScratch_.clear();
+    runInvokes();
+}
 
+void RoutineScheduler::runInvokes() {
     if (invokes_.empty()) return;
-    const uint64_t frame = uint64_t(time_.frameCount);
     invokeScratch_.clear();
-    for (size_t k = 0; k < invokes_.size();) {
+    size_t out = 0;
+    for (size_t k = 0; k < invokes_.size(); ++k) {
         Invoke& inv = invokes_[k];
-        if ((inv.sequence >> 32) < frame && time_.time >= inv.at) {
-            invokeScratch_.push_back(std::move(inv));
-            invokes_.erase(invokes_.begin() + ptrdiff_t(k));
-        } else {
-            ++k;
-        }
+        // Calls made in this frame wait at least until the next one.
+        if (inv.frameQueued < time_.frameCount && time_.time >= inv.at) invokeScratch_.push_back(std::move(inv));
+        else if (out != k) invokes_[out++] = std::move(inv);
+        else ++out;
     }
+    invokes_.erase(invokes_.begin() + ptrdiff_t(out), invokes_.end());
     std::sort(invokeScratch_.begin(), invokeScratch_.end(), [](const Invoke& a, const Invoke& b) {
         return a.at != b.at ? a.at < b.at : a.sequence < b.sequence;
     });
-    for (auto& inv : invokeScratch_)
-        if (inv.owner) inv.call();
+    // Calls made by these calls go to invokes_, so the scratch list does not grow meanwhile.
+    for (size_t k = 0; k < invokeScratch_.size(); ++k) {
+        Component* owner = invokeScratch_[k].owner.get();
+        if (!owner) continue;
+        if (owner->invokeCount_ > 0) --owner->invokeCount_;
+        invokeScratch_[k].call();
+    }
     invokeScratch_.clear();
 }
 

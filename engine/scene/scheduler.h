@@ -1,4 +1,8 @@
 // Runs the delayed routines and one-shot delayed calls of one world.
+//
+// Timed waits sit in two min-heaps (scaled and unscaled wake time), next-frame and condition
+// waits in their own lists, so a frame touches only the routines that can be due. Everything
+// due in a frame is resumed in the order in which it began waiting.
 #pragma once
 
 #include <functional>
@@ -19,6 +23,7 @@ public:
 
     /// Starts `routine` for `owner` and runs it up to its first wait.
     RoutineId start(Component* owner, Routine routine);
+    /// Stops a routine. From inside its own step it ends at its next wait (or when it returns).
     void stop(RoutineId id);
     void stopAll(const Component* owner);
     bool running(RoutineId id) const;
@@ -28,6 +33,7 @@ public:
     /// Resumes everything due this frame (after the frame ticks).
     void update();
     size_t activeCount() const { return active_; }
+    size_t pendingInvokes() const { return invokes_.size(); }
 
     // Called by the awaitables.
     void suspend(uint32_t slot, WaitKind kind, double seconds, bool (*test)(const void*),
@@ -35,11 +41,15 @@ public:
     static RoutineScheduler* current() { return current_; }
 
 private:
+    static constexpr uint32_t kNone = UINT32_MAX;
     struct Slot {
         Routine::Handle handle{};
         Ref<Component> owner;
         const Component* ownerKey = nullptr;
         uint32_t generation = 0;
+        // Links of the owner's list of routines.
+        uint32_t ownerPrev = kNone;
+        uint32_t ownerNext = kNone;
         WaitKind kind = WaitKind::None;
         double wakeAt = 0.0;
         int64_t frameQueued = 0;
@@ -48,22 +58,40 @@ private:
         const void* context = nullptr;
         bool used = false;
         bool resuming = false;
+        bool stopRequested = false;
+    };
+    /// A queued wait; stale once the slot's sequence moved on (stopped, or waiting anew).
+    struct Waiter {
+        double wakeAt;
+        uint64_t sequence;
+        uint32_t slot;
     };
     struct Invoke {
         Ref<Component> owner;
         const Component* ownerKey;
         double at;
+        int64_t frameQueued;
         uint64_t sequence;
         std::function<void()> call;
     };
     void resume(uint32_t slot);
     void release(uint32_t slot);
-    bool due(const Slot& s) const;
+    void unlinkOwner(uint32_t slot);
+    bool current(const Waiter& w) const;
+    void collectTimed(std::vector<Waiter>& heap, double now);
+    void collectListed(std::vector<Waiter>& list, bool conditions);
+    void pruneHeap(std::vector<Waiter>& heap);
+    void runInvokes();
 
     const Time& time_;
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_;
-    std::vector<uint32_t> dueScratch_;
+    std::vector<Waiter> scaled_;    // min-heap by wake time
+    std::vector<Waiter> unscaled_;  // min-heap by wake time
+    std::vector<Waiter> nextFrame_;
+    std::vector<Waiter> conditions_;
+    std::vector<Waiter> dueScratch_;
+    std::vector<Waiter> deferScratch_;
     std::vector<Invoke> invokes_;
     std::vector<Invoke> invokeScratch_;
     uint64_t sequence_ = 0;

@@ -21,6 +21,7 @@ World::~World() {
 SceneObject* World::createObject(std::string name, SceneObject* parent) {
     auto owned = std::make_unique<SceneObject>(*this, std::move(name));
     SceneObject* o = owned.get();
+    o->worldIndex_ = objects_.size();
     objects_.push_back(std::move(owned));
     o->parent_ = parent;
     (parent ? parent->children_ : roots_).push_back(o);
@@ -317,6 +318,7 @@ void World::processDestroys() {
             c->destroyed_ = true;
             if (c->awoken_) c->onDestroy();
             for (auto& s : systems_) s->onComponentDestroyed(*c);
+            forgetBuilt();
             auto& list = c->object_->components_;
             auto it = std::find_if(list.begin(), list.end(),
                                    [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
@@ -355,19 +357,26 @@ void World::deleteObject(SceneObject* object) {
     }
     for (auto* o : subtree)
         for (auto& s : systems_) s->onObjectDestroyed(*o);
+    forgetBuilt();
     // Detach the subtree root, then free children before parents.
     if (object->parent_) std::erase(object->parent_->children_, object);
     else std::erase(roots_, object);
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         SceneObject* o = *it;
         for (auto& c : o->components_) unsubscribeAll(c.get());
-        auto found = std::find_if(objects_.begin(), objects_.end(),
-                                  [&](const std::unique_ptr<SceneObject>& p) { return p.get() == o; });
-        if (found != objects_.end()) {
-            std::swap(*found, objects_.back());
+        size_t index = o->worldIndex_;
+        if (index < objects_.size() && objects_[index].get() == o) {
+            std::swap(objects_[index], objects_.back());
+            objects_[index]->worldIndex_ = index;
             objects_.pop_back();
         }
     }
+}
+
+void World::forgetBuilt() {
+    // A component deleted while a build is open (a refused template) must not be awoken later.
+    if (!builtComponents_.empty())
+        std::erase_if(builtComponents_, [](const Component* c) { return c->destroyed_; });
 }
 
 // --- scenes ----------------------------------------------------------------------------------

@@ -153,6 +153,7 @@ private:
     void compact(TickList& list, TickKind kind);
     void processDestroys();
     void deleteObject(SceneObject* object);
+    void forgetBuilt();
     void unloadScene();
     void collectActivation(SceneObject* o, bool nowActive, std::vector<Component*>& awake,
                            std::vector<Component*>& enable, std::vector<Component*>& disable);

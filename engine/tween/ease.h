@@ -74,7 +74,8 @@ inline float outBounce(float t) {
 
 /// Eased progress for linear progress t (clamped to 0..1). Every ease maps 0 to 0 and 1 to 1;
 /// Back and Elastic leave 0..1 in between. `overshoot` shapes the Back eases.
-inline float evaluateEase(Ease ease, float t, float overshoot = kDefaultOvershoot) {
+[[gnu::always_inline]] inline float evaluateEase(Ease ease, float t,
+                                                float overshoot = kDefaultOvershoot) {
     t = clamp01(t);
     const float u = 1.0f - t;
     switch (ease) {

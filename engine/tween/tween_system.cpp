@@ -1,8 +1,11 @@
 #include "engine/tween/tween_system.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "engine/core/random.h"
 
@@ -14,7 +17,7 @@ constexpr uint32_t kNone = UINT32_MAX;
 /// 1 s tween whichever way the float sum rounds.
 constexpr float kEps = 1e-5f;
 
-enum Flags : uint8_t {
+enum Flags : uint16_t {
     kBegun = 1 << 0,
     kHasObject = 1 << 1,
     kLinked = 1 << 2,
@@ -23,8 +26,18 @@ enum Flags : uint8_t {
     kRelative = 1 << 5,
     kFadeOut = 1 << 6,
     kYoyo = 1 << 7,
+    /// Driven by a sequence (owner is set).
+    kOwned = 1 << 8,
+    /// loops != 1.
+    kLooping = 1 << 9,
 };
 enum class State : uint8_t { Free, Running, Dead };
+
+// The update loop tells a plain value tween with one look at the word made of flags, kind and
+// state: begun, running, no object or link, not in a sequence, no loops, kind Float..Color.
+constexpr uint32_t kFastMask =
+    uint32_t(kBegun | kHasObject | kLinked | kOwned | kLooping) | (0xFCu << 16) | (0xFFu << 24);
+constexpr uint32_t kFastBits = uint32_t(kBegun) | (uint32_t(State::Running) << 24);
 
 uint32_t hashPoint(uint32_t seed, uint32_t point, uint32_t axis) {
     uint32_t x = seed ^ (point * 0x9E3779B9u) ^ (axis * 0x85EBCA6Bu);
@@ -56,7 +69,7 @@ private:
 };
 
 /// What the per-frame loop reads for every tween.
-struct TweenSystem::Hot {
+struct alignas(64) TweenSystem::Hot {
     /// Seconds since the tween began; negative during its delay.
     float elapsed = 0;
     float duration = 0;
@@ -65,17 +78,14 @@ struct TweenSystem::Hot {
     uint32_t startFrame = 0;
     /// The sequence driving this tween, or kNone.
     uint32_t owner = kNone;
+    // flags, kind and state form the word the update loop checks (little-endian order).
+    uint16_t flags = 0;
     Kind kind = Kind::Float;
-    Ease ease = kDefaultEase;
     State state = State::Free;
-    uint8_t flags = 0;
+    Ease ease = kDefaultEase;
     /// -1 = forever.
     int16_t loops = 1;
-};
-static_assert(sizeof(TweenSystem::Kind) == 1);
-
-struct TweenSystem::Values {
-    /// For shakes `to` holds the strength.
+    /// Start and end values (for shakes `to` holds the strength).
     float from[4];
     float to[4];
 };
@@ -119,11 +129,15 @@ TweenSystem::TweenSystem() : TweenSystem(*World::current()) {}
 TweenSystem::TweenSystem(World& world)
     : world_(&world),
       hot_(std::make_unique<Pool<Hot>>()),
-      values_(std::make_unique<Pool<Values>>()),
       setters_(std::make_unique<Pool<Setter>>()),
       links_(std::make_unique<Pool<Link>>()),
       cold_(std::make_unique<Pool<Cold>>()),
-      entries_(std::make_unique<Pool<Entry>>()) {}
+      entries_(std::make_unique<Pool<Entry>>()) {
+    static_assert(sizeof(Hot) == 64, "one cache line per tween");
+    static_assert(offsetof(Hot, kind) == offsetof(Hot, flags) + 2 &&
+                  offsetof(Hot, state) == offsetof(Hot, flags) + 3);
+    static_assert(std::endian::native == std::endian::little);
+}
 
 TweenSystem::~TweenSystem() = default;
 
@@ -148,7 +162,6 @@ uint32_t TweenSystem::allocRecord(Kind kind, float duration) {
     } else {
         i = recordCount_++;
         hot_->ensure(recordCount_);
-        values_->ensure(recordCount_);
         setters_->ensure(recordCount_);
         links_->ensure(recordCount_);
         cold_->ensure(recordCount_);
@@ -232,7 +245,7 @@ bool TweenSystem::live(TweenHandle h) const {
 bool TweenSystem::isActive(TweenHandle handle) const { return live(handle); }
 
 bool TweenSystem::linkAlive(uint32_t i) const {
-    const uint8_t flags = (*hot_)[i].flags;
+    const uint16_t flags = (*hot_)[i].flags;
     const Link& l = (*links_)[i];
     if ((flags & kHasObject) && !Object::isAlive(l.objectSlot, l.objectGeneration)) return false;
     if ((flags & kLinked) && !Object::isAlive(l.linkSlot, l.linkGeneration)) return false;
@@ -244,7 +257,7 @@ bool TweenSystem::linkAlive(uint32_t i) const {
 uint32_t TweenSystem::startValue(Kind kind, float duration) { return allocRecord(kind, duration); }
 
 void TweenSystem::setFromTo(uint32_t i, const float* from, const float* to, bool readStart) {
-    Values& v = (*values_)[i];
+    Hot& v = (*hot_)[i];
     std::copy(from, from + 4, v.from);
     std::copy(to, to + 4, v.to);
     if (readStart) (*hot_)[i].flags |= kReadStart;
@@ -253,7 +266,7 @@ void TweenSystem::setFromTo(uint32_t i, const float* from, const float* to, bool
 uint32_t TweenSystem::startObject(Kind kind, SceneObject* object, Vec3 to, float duration) {
     if (!object) return kNone;
     uint32_t i = allocRecord(kind, duration);
-    Values& v = (*values_)[i];
+    Hot& v = (*hot_)[i];
     v.to[0] = to.x, v.to[1] = to.y, v.to[2] = to.z, v.to[3] = 0;
     Link& l = (*links_)[i];
     l.object = object;
@@ -330,10 +343,14 @@ void TweenSystem::setLoops(TweenHandle h, int loops, LoopType type) {
     if (!live(h)) return;
     Hot& hot = (*hot_)[h.index];
     hot.loops = int16_t(loops < 0 ? -1 : std::clamp(loops, 1, 32767));
+    if (hot.loops != 1)
+        hot.flags |= kLooping;
+    else
+        hot.flags &= uint16_t(~kLooping);
     if (type == LoopType::Yoyo)
         hot.flags |= kYoyo;
     else
-        hot.flags &= uint8_t(~kYoyo);
+        hot.flags &= uint16_t(~kYoyo);
 }
 
 void TweenSystem::setLink(TweenHandle h, const Object* target) {
@@ -342,7 +359,7 @@ void TweenSystem::setLink(TweenHandle h, const Object* target) {
     Link& l = (*links_)[h.index];
     l.target = target;
     if (!target) {
-        hot.flags &= uint8_t(~kLinked);
+        hot.flags &= uint16_t(~kLinked);
         return;
     }
     l.linkSlot = target->slot();
@@ -362,7 +379,7 @@ void TweenSystem::setSpeedBased(TweenHandle h, bool speedBased) {
     } else {
         hot.duration = c.speed;
         hot.invDuration = c.speed > 0 ? 1.0f / c.speed : 0.0f;
-        hot.flags &= uint8_t(~kSpeedBased);
+        hot.flags &= uint16_t(~kSpeedBased);
     }
 }
 
@@ -373,7 +390,7 @@ void TweenSystem::setRelative(TweenHandle h, bool relative) {
     if (relative)
         hot.flags |= kRelative;
     else
-        hot.flags &= uint8_t(~kRelative);
+        hot.flags &= uint16_t(~kRelative);
 }
 
 TweenSystem::Callback* TweenSystem::onCompleteSlot(TweenHandle h) {
@@ -412,6 +429,7 @@ void TweenSystem::sequenceInsert(TweenHandle seq, float at, TweenHandle tween, b
         (*entries_)[sc.tail].next = e;
     sc.tail = e;
     th.owner = seq.index;
+    th.flags |= kOwned;
     sh.duration = std::max(sh.duration, start + spanOf(tween.index));
     sh.invDuration = sh.duration > 0 ? 1.0f / sh.duration : 0.0f;
 }
@@ -460,7 +478,7 @@ void TweenSystem::fire(Callback& fn) {
 void TweenSystem::begin(uint32_t i) {
     Hot& h = (*hot_)[i];
     h.flags |= kBegun;
-    Values& v = (*values_)[i];
+    Hot& v = (*hot_)[i];
     SceneObject* o = (*links_)[i].object;
     auto put = [&v](Vec3 p) { v.from[0] = p.x, v.from[1] = p.y, v.from[2] = p.z, v.from[3] = 0; };
     switch (h.kind) {
@@ -496,7 +514,7 @@ void TweenSystem::begin(uint32_t i) {
 
 Vec3 TweenSystem::shakeOffset(uint32_t i, float progress) const {
     const Cold& c = (*cold_)[i];
-    const Values& v = (*values_)[i];
+    const Hot& v = (*hot_)[i];
     const bool fade = (*hot_)[i].flags & kFadeOut;
     const int n = int(c.segments);
     // n swing points between a start and an end at rest: n + 1 straight runs.
@@ -519,7 +537,7 @@ Vec3 TweenSystem::shakeOffset(uint32_t i, float progress) const {
 
 inline void TweenSystem::apply(uint32_t i, float p) {
     const Hot& h = (*hot_)[i];
-    const Values& v = (*values_)[i];
+    const Hot& v = (*hot_)[i];
     if (h.kind <= Kind::Color) {
         float out[4];
         for (int k = 0; k < 4; ++k) out[k] = v.from[k] + (v.to[k] - v.from[k]) * p;
@@ -668,21 +686,31 @@ void TweenSystem::frameUpdate() {
     ++busy_;
     const float dt = world_->time().deltaTime;
     const uint32_t frame = uint32_t(world_->time().frameCount);
+    Pool<Hot>& hot = *hot_;
+    Pool<Setter>& setters = *setters_;
     const size_t n = active_.size();
     size_t w = 0;
     for (size_t k = 0; k < n; ++k) {
         const uint32_t i = active_[k];
-        Hot& h = (*hot_)[i];
-        if (h.state == State::Running && h.owner == kNone && dt > 0 && h.startFrame != frame) {
+        Hot& h = hot[i];
+        uint32_t word;
+        std::memcpy(&word, &h.flags, sizeof word);
+        if (dt <= 0) {
+            // Time stands still.
+        } else if ((word & kFastMask) == kFastBits) {
+            // A plain value tween that has begun (so it started before this frame).
             const float e = h.elapsed + dt;
-            // Fast path: a plain value tween in the middle of its only pass.
-            if (h.loops == 1 && (h.flags & (kBegun | kHasObject | kLinked)) == kBegun &&
-                h.kind <= Kind::Color && e >= 0 && e < h.duration - kEps) {
+            if (e < h.duration - kEps) {
                 h.elapsed = e;
-                apply(i, evaluateEase(h.ease, e * h.invDuration, h.overshoot));
+                const float p = evaluateEase(h.ease, e * h.invDuration, h.overshoot);
+                float out[4];
+                for (int c = 0; c < 4; ++c) out[c] = h.from[c] + (h.to[c] - h.from[c]) * p;
+                setters[i](out);
             } else {
                 advanceTo(i, e);
             }
+        } else if (h.state == State::Running && h.owner == kNone && h.startFrame != frame) {
+            advanceTo(i, h.elapsed + dt);
         }
         if (h.owner != kNone) continue;  // now driven by a sequence
         if (h.state == State::Running)

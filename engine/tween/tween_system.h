@@ -20,8 +20,8 @@
 // Handles: a Tween / Sequence / TweenHandle is a small value (index + generation); once the
 // tween has ended, every call through an old handle does nothing. Tween records, their setters
 // and callbacks are pooled: starting a tween allocates nothing once the pools are warm, unless a
-// callable captures more than its inline buffer holds (24 bytes for setters and getters,
-// 48 bytes for callbacks).
+// callable captures more than its inline buffer holds (16 bytes for setters, 24 for
+// getters, 48 for callbacks).
 #pragma once
 
 #include <cstdint>
@@ -122,7 +122,7 @@ public:
 
 class TweenSystem final : public WorldSystem {
 public:
-    using Setter = InlineFunction<void(const float*), 24>;
+    using Setter = InlineFunction<void(const float*), 16>;
     using Getter = InlineFunction<void(float*), 24>;
     using Callback = InlineFunction<void(), 48>;
 
@@ -236,7 +236,6 @@ public:
 
 private:
     struct Hot;
-    struct Values;
     struct Link;
     struct Cold;
     struct Entry;
@@ -312,7 +311,6 @@ private:
 
     World* world_;
     std::unique_ptr<Pool<Hot>> hot_;
-    std::unique_ptr<Pool<Values>> values_;
     std::unique_ptr<Pool<Setter>> setters_;
     std::unique_ptr<Pool<Link>> links_;
     std::unique_ptr<Pool<Cold>> cold_;

@@ -16,8 +16,12 @@ float easeOutBack(float t) {
     return 1.0f + c3 * u * u * u + c1 * u * u;
 }
 
-float easeInQuad(float t) { return t * t; }
-float easeOutQuad(float t) { return 1.0f - (1.0f - t) * (1.0f - t); }
+float easeInQuad(float t) {
+    return t * t;
+}
+float easeOutQuad(float t) {
+    return 1.0f - (1.0f - t) * (1.0f - t);
+}
 
 }  // namespace
 
@@ -122,12 +126,13 @@ bool Window::advance(float dt, int64_t frame) {
     if (phase_ == Phase::Idle) return false;
     if (frame == startFrame_) return true;  // begun during this frame: starts counting next
     t_ += dt;
-    if (phase_ == Phase::Opening && t_ >= openDuration) {
+    constexpr float kSlack = 1e-5f;  // summed frame times land a hair short
+    if (phase_ == Phase::Opening && t_ + kSlack >= openDuration) {
         phase_ = Phase::Idle;
         onOpened.invoke();
         return false;
     }
-    if (phase_ == Phase::Closing && t_ >= closeDuration) {
+    if (phase_ == Phase::Closing && t_ + kSlack >= closeDuration) {
         finishClose();
         return false;
     }
@@ -150,7 +155,8 @@ float Window::visualScale() const {
         case Phase::Closing:
             return lerp(1.0f, closedScale,
                         easeInQuad(closeDuration > 0 ? std::min(1.0f, t_ / closeDuration) : 1.0f));
-        default: return 1.0f;
+        default:
+            return 1.0f;
     }
 }
 
@@ -160,7 +166,8 @@ float Window::visualAlpha() const {
             return easeOutQuad(openDuration > 0 ? std::min(1.0f, t_ / openDuration) : 1.0f);
         case Phase::Closing:
             return 1.0f - (closeDuration > 0 ? std::min(1.0f, t_ / closeDuration) : 1.0f);
-        default: return 1.0f;
+        default:
+            return 1.0f;
     }
 }
 

@@ -20,7 +20,7 @@ class UiSystem;
 /// the same element while it is interactable. The element catches the pointer even without an
 /// image, and also when it is not interactable.
 class Selectable : public UiComponent {
-public:
+  public:
     bool interactable = true;
     Ref<Image> targetGraphic;
     Color normalColor{1, 1, 1, 1};
@@ -40,10 +40,10 @@ public:
 
     void onDisable() override;
 
-protected:
+  protected:
     Selectable() : UiComponent(UiKind::Selectable) {}
 
-private:
+  private:
     friend class UiSystem;
     bool pressed_ = false;
     bool hovered_ = false;
@@ -52,14 +52,14 @@ private:
 };
 
 class Button : public Selectable {
-public:
+  public:
     Event onClick;
     void click() override { onClick.invoke(); }
 };
 
 /// An on/off switch; `graphic` (e.g. a check mark) is active only while on.
 class Toggle : public Selectable {
-public:
+  public:
     Event onValueChanged;
     Signal<bool> valueChanged;
     Ref<SceneObject> graphic;
@@ -71,7 +71,7 @@ public:
     void click() override { setIsOn(!isOn_); }
     void awake() override { applyGraphic(); }
 
-private:
+  private:
     friend void registerUiTypes();
     void applyGraphic();
     bool isOn_ = false;
@@ -82,7 +82,7 @@ private:
 /// the game is paused), driven by the UiSystem. Activating the object by other means opens it;
 /// `isOpen` false in content makes it start closed.
 class Window : public UiComponent {
-public:
+  public:
     Window() : UiComponent(UiKind::Window) {}
 
     float openDuration = 0.25f;
@@ -107,7 +107,7 @@ public:
     void onDisable() override;
     void onDestroy() override;
 
-private:
+  private:
     friend class UiSystem;
     friend void registerUiTypes();
     enum class Phase : uint8_t { Idle, Opening, Closing };
@@ -130,7 +130,7 @@ private:
 /// 0..max(0, content height - viewport height). A press that starts on a button inside and
 /// moves beyond dragThreshold scrolls instead of clicking.
 class ScrollView : public UiComponent {
-public:
+  public:
     ScrollView() : UiComponent(UiKind::ScrollView) {}
 
     Ref<RectTransform> content;
@@ -155,7 +155,7 @@ public:
     float velocity() const { return velocity_; }
     bool dragging() const { return dragging_; }
 
-private:
+  private:
     friend class UiSystem;
     float scroll_ = 0.0f;
     float velocity_ = 0.0f;
@@ -172,7 +172,7 @@ private:
 /// at `childHeight` when that is above 0. With expandChildWidth children span the width inside
 /// the padding; with fitContentHeight the element's own height becomes the content height.
 class VerticalLayout : public UiComponent {
-public:
+  public:
     VerticalLayout() : UiComponent(UiKind::VerticalLayout) {}
 
     float spacing = 0.0f;
@@ -186,7 +186,7 @@ public:
     /// Measures the children of `object` (no layout needed).
     float measure(const SceneObject& object) const;
 
-private:
+  private:
     friend class UiSystem;
     float contentHeight_ = 0.0f;
 };
@@ -194,7 +194,7 @@ private:
 /// A bar filled to `progress` (0..1): drives a Filled image (default: the Image on its own
 /// object), horizontal from the left unless the image says otherwise.
 class LoadingBar : public UiComponent {
-public:
+  public:
     LoadingBar() : UiComponent(UiKind::Other) {}
 
     Ref<Image> fill;
@@ -202,14 +202,14 @@ public:
     void setProgress(float p);
     void awake() override;
 
-private:
+  private:
     friend void registerUiTypes();
     float progress_ = 0.0f;
 };
 
 /// A radial (360 degrees, clockwise from the top) filled image showing a fraction.
 class ProgressRing : public UiComponent {
-public:
+  public:
     ProgressRing() : UiComponent(UiKind::Other) {}
 
     Ref<Image> image;
@@ -218,7 +218,7 @@ public:
     void setFill(float fraction);
     void awake() override;
 
-private:
+  private:
     friend void registerUiTypes();
     float fill_ = 0.0f;
 };

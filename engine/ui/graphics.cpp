@@ -54,17 +54,23 @@ float Text::fittedFontSize(const render::TextMeasurer& measurer, float width, fl
 
 render::HAlign Text::hAlign() const {
     switch (int(alignment) % 3) {
-        case 0: return render::HAlign::Left;
-        case 1: return render::HAlign::Center;
-        default: return render::HAlign::Right;
+        case 0:
+            return render::HAlign::Left;
+        case 1:
+            return render::HAlign::Center;
+        default:
+            return render::HAlign::Right;
     }
 }
 
 render::VAlign Text::vAlign() const {
     switch (int(alignment) / 3) {
-        case 0: return render::VAlign::Top;
-        case 1: return render::VAlign::Middle;
-        default: return render::VAlign::Bottom;
+        case 0:
+            return render::VAlign::Top;
+        case 1:
+            return render::VAlign::Middle;
+        default:
+            return render::VAlign::Bottom;
     }
 }
 

@@ -23,11 +23,13 @@ enum class ImageFillMethod : uint8_t { Horizontal, Vertical, Radial360 };
 /// with `cornerRadius`, `shadow` (blur size in pixels, 0 = none) and an optional outline; those
 /// options apply to the plain rectangle only.
 ///
+/// In content the type field is "imageType" ("type" names the component).
+///
 /// Filled images show `fillAmount` of themselves: Horizontal (fillOrigin 0 = from the left,
 /// 1 = from the right), Vertical (0 = from the bottom, 1 = from the top) or Radial360 (0 bottom,
 /// 1 right, 2 top, 3 left: where the arc starts; fillClockwise picks the direction).
 class Image : public UiComponent {
-public:
+  public:
     Image() : UiComponent(UiKind::Image) {}
 
     std::string sprite;
@@ -56,11 +58,11 @@ public:
     /// name, the registry or the registry's size changes).
     render::SpriteId resolveSprite(const render::SpriteRegistry* sprites);
 
-protected:
+  protected:
     /// A missing sprite draws the rounded rectangle without a warning (used by Panel).
     bool quietFallback_ = false;
 
-private:
+  private:
     friend class UiSystem;
     friend class Selectable;
     friend void registerUiTypes();
@@ -77,7 +79,7 @@ private:
 /// The standard window / card background: the "panel" sprite, or a white rounded rectangle
 /// with a soft shadow when that sprite is not registered.
 class Panel : public Image {
-public:
+  public:
     Panel() {
         sprite = "panel";
         cornerRadius = 24.0f;
@@ -101,7 +103,7 @@ enum class TextAlignment : uint8_t {
 /// UTF-8 text in the element's rectangle ('\n' starts a new line). With bestFit the font size
 /// shrinks (down to minFontSize) until the text fits the rectangle.
 class Text : public UiComponent {
-public:
+  public:
     Text() : UiComponent(UiKind::Text) {}
 
     std::string text;

@@ -12,7 +12,9 @@ namespace engine::ui {
 
 namespace {
 
-float sign(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
+float sign(float v) {
+    return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f);
+}
 
 Vec2 clampLength(Vec2 v, float maxLength) {
     const float len = v.length();
@@ -128,6 +130,8 @@ float Joystick::Vertical() const {
     return snapY ? snap(input_.y, false) : input_.y;
 }
 
-Vec2 Joystick::Direction() const { return clampLength({Horizontal(), Vertical()}, 1.0f); }
+Vec2 Joystick::Direction() const {
+    return clampLength({Horizontal(), Vertical()}, 1.0f);
+}
 
 }  // namespace engine::ui

@@ -28,7 +28,7 @@ enum class JoystickMode : uint8_t { Floating, Fixed };
 /// When the platform input reports a joystick override (headless scripts), the joystick
 /// reports those axes instead.
 class Joystick : public UiComponent {
-public:
+  public:
     Joystick() : UiComponent(UiKind::Joystick) {}
 
     Ref<RectTransform> base;
@@ -56,7 +56,7 @@ public:
     void awake() override;
     void onDisable() override;
 
-private:
+  private:
     friend class UiSystem;
     bool readOverride(Vec2& axes) const;
     void refresh() const;
@@ -69,8 +69,8 @@ private:
     bool pressed_ = false;
     Vec2 input_{0, 0};
     Vec2 basePos_{0, 0};
-    render::UiRect area_;           // own rectangle, from the last layout
-    render::Affine2 toLocal_;       // canvas pixels to the joystick's frame
+    render::UiRect area_;      // own rectangle, from the last layout
+    render::Affine2 toLocal_;  // canvas pixels to the joystick's frame
 };
 
 }  // namespace engine::ui

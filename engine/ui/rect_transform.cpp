@@ -45,7 +45,9 @@ void RectTransform::stretch(Vec2 marginMin, Vec2 marginMax) {
     setOffsetMax(-marginMax);
 }
 
-UiRect RectTransform::canvasRect() const { return transformedBounds(transform_, rect_); }
+UiRect RectTransform::canvasRect() const {
+    return transformedBounds(transform_, rect_);
+}
 
 UiRect transformedBounds(const Affine2& t, const UiRect& r) {
     if (t.b == 0 && t.c == 0) {
@@ -53,8 +55,8 @@ UiRect transformedBounds(const Affine2& t, const UiRect& r) {
         const float y0 = t.d * r.y + t.ty, y1 = t.d * r.bottom() + t.ty;
         return {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
     }
-    const Vec2 p[4] = {t.apply({r.x, r.y}), t.apply({r.right(), r.y}),
-                       t.apply({r.x, r.bottom()}), t.apply({r.right(), r.bottom()})};
+    const Vec2 p[4] = {t.apply({r.x, r.y}), t.apply({r.right(), r.y}), t.apply({r.x, r.bottom()}),
+                       t.apply({r.right(), r.bottom()})};
     float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
     for (const Vec2& q : p) {
         x0 = std::min(x0, q.x);

@@ -18,7 +18,7 @@ class UiSystem;
 /// Canvases draw in ascending sortingOrder (equal orders in the order they were enabled).
 /// A Canvas below another canvas is an ordinary element of the outer tree.
 class Canvas : public UiComponent {
-public:
+  public:
     Canvas() : UiComponent(UiKind::Canvas) {}
 
     Vec2 referenceResolution{720, 1280};
@@ -35,7 +35,7 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     friend class UiSystem;
     float scale_ = 1.0f;
     Vec2 size_{720, 1280};
@@ -50,7 +50,7 @@ private:
 /// clockwise on screen) and local scale x/y apply about the pivot. Elements without a
 /// RectTransform fill their parent.
 class RectTransform : public UiComponent {
-public:
+  public:
     RectTransform() : UiComponent(UiKind::RectTransform) {}
 
     Vec2 anchorMin{0.5f, 0.5f};
@@ -80,7 +80,7 @@ public:
     /// Frame number of the last layout that placed this element (-1 = never).
     int64_t layoutFrame() const { return layoutFrame_; }
 
-private:
+  private:
     static Vec2 mul(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
     friend class UiSystem;
     render::UiRect rect_;

@@ -27,13 +27,13 @@ enum class UiKind : uint8_t {
 };
 
 class UiComponent : public Component {
-public:
+  public:
     UiKind uiKind() const { return kind_; }
 
-protected:
+  protected:
     explicit UiComponent(UiKind kind) : kind_(kind) {}
 
-private:
+  private:
     UiKind kind_;
 };
 

@@ -17,9 +17,13 @@ using render::UiRect;
 
 namespace {
 
-Color multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color multiply(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
-Vec2 centre(const UiRect& r) { return {r.x + r.w * 0.5f, r.y + r.h * 0.5f}; }
+Vec2 centre(const UiRect& r) {
+    return {r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+}
 
 Affine2 scaledAbout(const Affine2& t, const UiRect& r, float s) {
     return t * Affine2::aboutPivot(centre(r), 0.0f, {s, s});
@@ -27,9 +31,12 @@ Affine2 scaledAbout(const Affine2& t, const UiRect& r, float s) {
 
 render::FillMethod fillMethodOf(ImageFillMethod m) {
     switch (m) {
-        case ImageFillMethod::Horizontal: return render::FillMethod::Horizontal;
-        case ImageFillMethod::Vertical: return render::FillMethod::Vertical;
-        case ImageFillMethod::Radial360: return render::FillMethod::Radial360;
+        case ImageFillMethod::Horizontal:
+            return render::FillMethod::Horizontal;
+        case ImageFillMethod::Vertical:
+            return render::FillMethod::Vertical;
+        case ImageFillMethod::Radial360:
+            return render::FillMethod::Radial360;
     }
     return render::FillMethod::None;
 }
@@ -55,7 +62,9 @@ UiSystem::UiSystem(World& world) : world_(world) {
 
 UiSystem::~UiSystem() = default;
 
-Services* UiSystem::services() const { return &world_.services(); }
+Services* UiSystem::services() const {
+    return &world_.services();
+}
 
 // --- registration ----------------------------------------------------------------------------
 
@@ -64,7 +73,9 @@ void UiSystem::addCanvas(Canvas* canvas) {
         canvases_.push_back(canvas);
 }
 
-void UiSystem::removeCanvas(Canvas* canvas) { std::erase(canvases_, canvas); }
+void UiSystem::removeCanvas(Canvas* canvas) {
+    std::erase(canvases_, canvas);
+}
 
 void UiSystem::animate(Window* window) {
     for (const auto& w : transitions_)
@@ -85,15 +96,16 @@ void UiSystem::layout() {
         return;
     }
     const Services& sv = *services();
-    const Vec2 screen = sv.screen ? Vec2{float(sv.screen->width()), float(sv.screen->height())}
-                                  : Vec2{0, 0};
+    const Vec2 screen =
+        sv.screen ? Vec2{float(sv.screen->width()), float(sv.screen->height())} : Vec2{0, 0};
 
     // Stable insertion sort by sorting order (no allocation).
     order_.assign(canvases_.begin(), canvases_.end());
     for (size_t i = 1; i < order_.size(); ++i) {
         Canvas* c = order_[i];
         size_t j = i;
-        for (; j > 0 && order_[j - 1]->sortingOrder > c->sortingOrder; --j) order_[j] = order_[j - 1];
+        for (; j > 0 && order_[j - 1]->sortingOrder > c->sortingOrder; --j)
+            order_[j] = order_[j - 1];
         order_[j] = c;
     }
 
@@ -156,7 +168,8 @@ void UiSystem::visit(SceneObject* o, int parent, const Frame& pf, bool root) {
                 if (!n.window) n.window = static_cast<Window*>(u);
                 break;
             case UiKind::Canvas:
-            case UiKind::Other: break;
+            case UiKind::Other:
+                break;
         }
     }
 
@@ -165,7 +178,8 @@ void UiSystem::visit(SceneObject* o, int parent, const Frame& pf, bool root) {
     if (n.vertical) {
         n.vertical->contentHeight_ = n.vertical->measure(*o);
         if (rt && n.vertical->fitContentHeight)
-            rt->sizeDelta.y = n.vertical->contentHeight_ - P.h * (rt->anchorMax.y - rt->anchorMin.y);
+            rt->sizeDelta.y =
+                n.vertical->contentHeight_ - P.h * (rt->anchorMax.y - rt->anchorMin.y);
     }
 
     UiRect rect = P;
@@ -202,7 +216,8 @@ void UiSystem::visit(SceneObject* o, int parent, const Frame& pf, bool root) {
         if (ws != 1.0f) t = scaledAbout(t, rect, ws);
         n.alpha *= n.window->visualAlpha();
     }
-    if (n.selectable && n.selectable->scale_ != 1.0f) t = scaledAbout(t, rect, n.selectable->scale_);
+    if (n.selectable && n.selectable->scale_ != 1.0f)
+        t = scaledAbout(t, rect, n.selectable->scale_);
 
     n.rect = rect;
     n.transform = t;
@@ -257,8 +272,8 @@ void UiSystem::visit(SceneObject* o, int parent, const Frame& pf, bool root) {
         cf.clip = pf.clipped ? pf.clip.intersect(bounds) : bounds;
         cf.clipped = true;
         cf.scroll = sv;
-        cf.scrollContent = sv->content ? sv->content->object()
-                                       : (o->childCount() > 0 ? o->child(0) : nullptr);
+        cf.scrollContent =
+            sv->content ? sv->content->object() : (o->childCount() > 0 ? o->child(0) : nullptr);
         sv->viewportHeight_ = rect.h;
         sv->contentHeight_ = -1.0f;  // set when the content is visited
     }
@@ -397,8 +412,9 @@ void UiSystem::movePress(Vec2 p, float dt) {
     if (sv && !scrolling_ && (p - pressStart_).length() > sv->dragThreshold) {
         scrolling_ = true;
         sv->dragging_ = true;
+        // Content keeps following the finger from where it went down.
         sv->dragStartScroll_ = sv->scroll_;
-        sv->dragStartY_ = p.y;
+        sv->dragStartY_ = pressStart_.y;
         if (Selectable* s = pressSelectable_.get()) s->pressed_ = false;
         pressSelectable_.reset();
     }
@@ -411,7 +427,8 @@ void UiSystem::movePress(Vec2 p, float dt) {
         }
         sv->scroll_ = target;
     }
-    if (Selectable* s = pressSelectable_.get()) s->pressed_ = s->interactable && selectableAt(p) == s;
+    if (Selectable* s = pressSelectable_.get())
+        s->pressed_ = s->interactable && selectableAt(p) == s;
 }
 
 void UiSystem::endPress(Vec2 p) {
@@ -565,8 +582,7 @@ void UiSystem::drawNode(const Node& n, render::UiDrawList& list) {
         if (c.a > 0) {
             list.setTransform(n.transform);
             const float size = text->fittedFontSize(*measurer_, n.rect.w, n.rect.h);
-            UiCommand& cmd =
-                list.text(n.rect, text->text, size, c, text->hAlign(), text->vAlign());
+            UiCommand& cmd = list.text(n.rect, text->text, size, c, text->hAlign(), text->vAlign());
             cmd.outlineWidth = text->outlineWidth;
             cmd.outlineColor = text->outlineColor;
             cmd.outlineColor.a *= n.alpha;

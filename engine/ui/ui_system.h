@@ -25,7 +25,7 @@ class Joystick;
 class Window;
 
 class UiSystem : public WorldSystem {
-public:
+  public:
     explicit UiSystem(World& world);
     ~UiSystem() override;
 
@@ -71,7 +71,7 @@ public:
     /// Drives a window's transition until it is over.
     void animate(Window* window);
 
-private:
+  private:
     struct Node {
         SceneObject* object = nullptr;
         int parent = -1;

@@ -19,14 +19,44 @@ struct LayoutCase {
 
 const LayoutCase kCases[] = {
     {"stretch", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, 0, 0, 720, 0, 0, 1},
-    {"stretch with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-10, -15}, {-60, -80}, 20, 25, 660, -80,
-     0, 1},
+    {"stretch with margins",
+     {0, 0},
+     {1, 1},
+     {0.5f, 0.5f},
+     {-10, -15},
+     {-60, -80},
+     20,
+     25,
+     660,
+     -80,
+     0,
+     1},
     {"top-left corner", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}, 10, 20, 100, 50, 0, 0},
     {"bottom-right corner", {1, 1}, {1, 1}, {1, 1}, {-10, -20}, {100, 50}, 610, -70, 100, 50, 1, 0},
-    {"centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, 260, -50, 200, 100,
-     0.5f, 0},
-    {"centre, pivot bottom-left", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 1}, {5, 5}, {100, 100}, 365, -95,
-     100, 100, 0.5f, 0},
+    {"centre",
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {0, 0},
+     {200, 100},
+     260,
+     -50,
+     200,
+     100,
+     0.5f,
+     0},
+    {"centre, pivot bottom-left",
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {0, 1},
+     {5, 5},
+     {100, 100},
+     365,
+     -95,
+     100,
+     100,
+     0.5f,
+     0},
     {"bottom bar", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {-20, 80}, 10, -80, 700, 80, 1, 0},
     {"left column", {0, 0}, {0, 1}, {0, 0.5f}, {30, 0}, {120, -200}, 30, 100, 120, -200, 0, 1},
 };
@@ -78,8 +108,8 @@ TEST(UiLayout, OffsetSettersMoveOneCornerOnly) {
 TEST(UiLayout, NestingScaleRotationAndElementsWithoutRectTransform) {
     UiWorld w;
     SceneObject* canvas = w.canvas();
-    SceneObject* parent = UiWorld::element(canvas, "Parent", {0, 0}, {0, 0}, {0, 0}, {100, 200},
-                                           {200, 100});
+    SceneObject* parent =
+        UiWorld::element(canvas, "Parent", {0, 0}, {0, 0}, {0, 0}, {100, 200}, {200, 100});
     // A plain object fills its parent; its RectTransform child anchors to that.
     SceneObject* plain = w.world.createObject("Plain", parent);
     SceneObject* child = UiWorld::element(plain, "Child", {1, 1}, {1, 1}, {1, 1}, {0, 0}, {50, 20});
@@ -107,14 +137,15 @@ TEST(UiLayout, CanvasScaleMatchesWidthHeightOrBlend) {
     const Vec2 ref{720, 1280}, screen{1080, 2340};
     EXPECT_NEAR(Canvas::computeScale(screen, ref, 0), 1.5f, 1e-5f);
     EXPECT_NEAR(Canvas::computeScale(screen, ref, 1), 2340.0f / 1280.0f, 1e-5f);
-    EXPECT_NEAR(Canvas::computeScale(screen, ref, 0.5f), std::sqrt(1.5f * 2340.0f / 1280.0f), 1e-5f);
+    EXPECT_NEAR(Canvas::computeScale(screen, ref, 0.5f), std::sqrt(1.5f * 2340.0f / 1280.0f),
+                1e-5f);
 
     // The pointer is converted to canvas pixels: a height-matched canvas at 1080x2340.
     UiWorld w(1080, 2340);
     SceneObject* canvas = w.canvas();
     canvas->getComponent<Canvas>()->matchWidthOrHeight = 1;
-    SceneObject* corner = UiWorld::element(canvas, "Corner", {1, 1}, {1, 1}, {1, 1}, {0, 0},
-                                           {100, 100});
+    SceneObject* corner =
+        UiWorld::element(canvas, "Corner", {1, 1}, {1, 1}, {1, 1}, {0, 0}, {100, 100});
     corner->addComponent<Image>();
     w.idle();
     EXPECT_NEAR(w.ui->canvasSize().y, 1280, 1e-2f);
@@ -125,7 +156,8 @@ TEST(UiLayout, CanvasScaleMatchesWidthHeightOrBlend) {
 TEST(UiLayout, VerticalLayoutStacksChildrenAndFitsItsHeight) {
     UiWorld w;
     SceneObject* canvas = w.canvas();
-    SceneObject* list = UiWorld::element(canvas, "List", {0, 0}, {1, 0}, {0.5f, 0}, {0, 50}, {0, 0});
+    SceneObject* list =
+        UiWorld::element(canvas, "List", {0, 0}, {1, 0}, {0.5f, 0}, {0, 50}, {0, 0});
     auto* layout = list->addComponent<VerticalLayout>();
     layout->spacing = 10;
     layout->padding = {8, 4, 12, 6};  // left, top, right, bottom

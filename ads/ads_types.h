@@ -1,0 +1,6 @@
+// Registers the ad component types.
+#pragma once
+
+namespace ads {
+void registerTypes();
+}

@@ -1,0 +1,26 @@
+// The preference store keys of the whole game (the saved-file format). Keys with an index take
+// the item's 0-based catalogue index appended in decimal ("build_count" + "0").
+#pragma once
+
+#include <string>
+
+namespace frame::keys {
+
+inline constexpr const char* HasPlayed = "HasPlayed";
+inline constexpr const char* worldLevel = "worldLevel";
+inline constexpr const char* money = "money";
+inline constexpr const char* farmValue = "farmValue";
+inline constexpr const char* randomRewardCount = "randomRewardCount";
+inline constexpr const char* gameSpeed = "gameSpeed";
+inline constexpr const char* build_count = "build_count";
+inline constexpr const char* build_price = "build_price";
+inline constexpr const char* researchStatus = "researchStatus";
+inline constexpr const char* researchPrice = "researchPrice";
+inline constexpr const char* PlayerMaxCapacity = "PlayerMaxCapacity";
+inline constexpr const char* LevelNo = "LevelNo";
+inline constexpr const char* Tutorial = "Tutorial";
+
+/// "build_count" + 12 -> "build_count12".
+inline std::string indexed(const char* key, int index) { return key + std::to_string(index); }
+
+}  // namespace frame::keys

@@ -1,0 +1,122 @@
+#include "frame/saved_game.h"
+
+#include <iomanip>
+#include <sstream>
+
+#include "engine/core/log.h"
+#include "engine/core/prefs.h"
+#include "engine/core/run_report.h"
+#include "engine/platform/services.h"
+#include "engine/scene/world.h"
+#include "frame/idle_data.h"
+#include "frame/launch_state.h"
+#include "frame/pref_keys.h"
+#include "frame/reference_manager.h"
+
+namespace frame {
+
+std::optional<double> Variables::reportedBalance;
+
+void Variables::OnEnableInit(ReferenceManager* hub) { referenceManager = hub; }
+
+engine::PreferenceStore* Variables::prefs() const { return world().services().prefs; }
+
+void Variables::noteBalance() {
+    if (data) reportedBalance = data->moneyAmountDouble;
+}
+
+void Variables::start() {
+    engine::PreferenceStore* store = prefs();
+    if (!data) engine::log::warning("Variables: no RD_IdleData record is set; the idle values are not restored");
+    // "HasPlayed" is read once per launch and shared with the tutorial panel: the first Variables
+    // of a first launch takes the first-run path whatever started before it, and a reload of the
+    // level within the launch restores the values it has just saved instead of rolling back.
+    if (LaunchState::ClaimFirstRun(store, LaunchState::FirstRunUser::Variables)) {
+        if (store) store->setInt(keys::HasPlayed, 1);
+        if (data) data->gameLoaded = true;
+    } else {
+        GetVariables();
+    }
+    noteBalance();
+}
+
+void Variables::GetVariables() {
+    engine::PreferenceStore* store = prefs();
+    if (!store || !data) return;
+    data->WorldLevel = store->getInt(keys::worldLevel, 0);
+    data->moneyAmountDouble = double(store->getFloat(keys::money, 0.0f));
+    data->farmWorth = double(store->getFloat(keys::farmValue, 0.0f));
+    if (rewardData) rewardData->randomRewardAmount = store->getInt(keys::randomRewardCount, 0);
+    // A run that ended without saving leaves no "gameSpeed"; keeping the authored multiplier
+    // instead of 0 keeps the idle income running.
+    if (store->hasKey(keys::gameSpeed)) data->gameSpeed = store->getFloat(keys::gameSpeed, 0.0f);
+}
+
+void Variables::SaveGame() {
+    engine::PreferenceStore* store = prefs();
+    if (!store || !data) return;
+    store->setInt(keys::worldLevel, data->WorldLevel);
+    data->moneyAmountFloat = static_cast<float>(data->moneyAmountDouble);
+    store->setFloat(keys::money, data->moneyAmountFloat);
+    store->setFloat(keys::farmValue, static_cast<float>(data->farmWorth));
+    if (rewardData) store->setInt(keys::randomRewardCount, rewardData->randomRewardAmount);
+    store->setFloat(keys::gameSpeed, data->gameSpeed);
+    noteBalance();
+}
+
+void Variables::saveAndFlush() {
+    SaveGame();
+    if (engine::PreferenceStore* store = prefs()) store->save();
+}
+
+void Variables::onApplicationQuit() { SaveGame(); }
+
+void Variables::onApplicationPause(bool paused) {
+    // A phone may end a backgrounded game without a quit notice; saving here keeps the balance.
+    if (paused) saveAndFlush();
+}
+
+void Variables::onSceneUnload() {
+    // Leaving the level scene (a reload after a win) must not lose the balance, and the next
+    // scene's Variables restores exactly these values.
+    saveAndFlush();
+}
+
+namespace {
+
+std::string fixed2(double v) {
+    std::ostringstream s;
+    s << std::fixed << std::setprecision(2) << v;
+    return s.str();
+}
+
+const char* const kReportedKeys[] = {keys::HasPlayed, keys::worldLevel,        keys::money,
+                                     keys::farmValue, keys::randomRewardCount, keys::gameSpeed};
+
+}  // namespace
+
+void registerSavedGameReport() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    auto& report = engine::RunReport::get();
+    report.addSummary([](engine::World&) -> std::string {
+        if (!Variables::reportedBalance) return {};
+        return "balance=" + fixed2(*Variables::reportedBalance);
+    });
+    report.addJson([](nlohmann::json& out, engine::World& world) {
+        if (!Variables::reportedBalance) return;
+        out["balance"] = *Variables::reportedBalance;
+        nlohmann::json saved = nlohmann::json::object();
+        if (const engine::PreferenceStore* store = world.services().prefs) {
+            for (const char* key : kReportedKeys) {
+                auto it = store->entries().find(key);
+                if (it == store->entries().end()) continue;
+                std::visit([&](auto v) { saved[key] = v; }, it->second);
+            }
+        }
+        out["save_keys"] = saved;
+    });
+}
+
+}  // namespace frame

@@ -1,0 +1,54 @@
+// Variables: restores the idle values from the preference store at start and saves them when
+// the game is left (quit, pause, scene unload).
+#pragma once
+
+#include <optional>
+
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
+
+namespace engine {
+class PreferenceStore;
+}
+
+namespace frame {
+
+class ReferenceManager;
+class RD_IdleData;
+class RewardData;
+class BoostData;
+
+class Variables : public engine::Component {
+public:
+    engine::Ref<ReferenceManager> referenceManager;
+    RD_IdleData* data = nullptr;
+    RewardData* rewardData = nullptr;
+    /// Held, not saved.
+    BoostData* boostData = nullptr;
+
+    void OnEnableInit(ReferenceManager* hub);
+    /// First run: marks the game as played and loaded. Later runs: GetVariables().
+    void start() override;
+    void onApplicationQuit() override;
+    void onApplicationPause(bool paused) override;
+    void onSceneUnload() override;
+
+    /// Restores world, balance, total earned, pending rewards and income multiplier.
+    void GetVariables();
+    /// Writes the five idle values to the store.
+    void SaveGame();
+
+    /// The balance last seen by a Variables component in this process (for the run report);
+    /// empty when no Variables with a data record has run.
+    static std::optional<double> reportedBalance;
+
+private:
+    engine::PreferenceStore* prefs() const;
+    void saveAndFlush();
+    void noteBalance();
+};
+
+/// Adds the balance and the saved idle keys to the run report (once per process).
+void registerSavedGameReport();
+
+}  // namespace frame

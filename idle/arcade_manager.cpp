@@ -1,0 +1,103 @@
+#include "idle/arcade_manager.h"
+
+#include "engine/platform/services.h"
+#include "engine/scene/world.h"
+#include "engine/ui/graphics.h"
+#include "frame/reference_manager.h"
+#include "ui/camera/smooth_camera.h"
+
+namespace idle {
+
+void ArcadeManager::OnEnableInit(frame::ReferenceManager* hub) { referenceManager = hub; }
+
+void ArcadeManager::start() {
+    InitializeData();
+    OnUpdateResource();
+}
+
+void ArcadeManager::update() {
+    engine::Input* input = world().services().input;
+    if (input && input->pointerPressed() && !onClicked) {
+        PlayGameAction();
+        onClicked = true;
+    }
+}
+
+int32_t ArcadeManager::ReturnResourceIndex(int32_t _collectableType) {
+    return frame::kindIndex(static_cast<frame::ResourceType>(_collectableType));
+}
+
+frame::IntVariable* ArcadeManager::counter(int32_t index) const {
+    if (!ArcadeData || index < 0 || index >= frame::kResourceKindCount) return nullptr;
+    return ArcadeData->CurrentResources[size_t(index)];
+}
+
+int32_t ArcadeManager::Counter(int32_t index) const {
+    frame::IntVariable* c = counter(index);
+    return c ? c->Value : 0;
+}
+
+const std::string& ArcadeManager::getResourceSprite(int32_t _collectableType) {
+    int index = -1;
+    switch (static_cast<frame::ResourceType>(_collectableType)) {
+        case frame::ResourceType::Type0:
+        case frame::ResourceType::Type3:
+        case frame::ResourceType::Type4: index = 0; break;
+        case frame::ResourceType::Type1: index = 1; break;
+        case frame::ResourceType::Type2: index = 2; break;
+        case frame::ResourceType::woodWithoutBark: index = 5; break;
+        case frame::ResourceType::Plank: index = 6; break;
+    }
+    if (index >= 0 && size_t(index) < ResourceSprites.size()) resourceSpriteImg = ResourceSprites[size_t(index)];
+    else if (index >= 0) resourceSpriteImg.clear();
+    return resourceSpriteImg;
+}
+
+void ArcadeManager::IncreaseResource(int32_t _amount, int32_t _collectableType) {
+    getResourceSprite(_collectableType);
+    const int32_t k = ReturnResourceIndex(_collectableType);
+    // The fly-to effect (coinsManager) plays here once it exists in the scene.
+    if (frame::IntVariable* c = counter(k)) c->Value += _amount;
+    CheckLabels();
+    OnUpdateResource();
+}
+
+void ArcadeManager::DecreaseResource(int32_t _amount, int32_t _collectableType) {
+    if (frame::IntVariable* c = counter(ReturnResourceIndex(_collectableType))) c->Value -= _amount;
+    OnUpdateResource();
+}
+
+void ArcadeManager::resetResourceData() {
+    for (int32_t i = 0; i < frame::kResourceKindCount; ++i)
+        if (frame::IntVariable* c = counter(i)) c->Value = 0;
+    OnUpdateResource();
+}
+
+void ArcadeManager::InitializeData() {
+    for (size_t i = 0; i < ResourceImages.size(); ++i)
+        if (engine::ui::Image* image = ResourceImages[i].get(); image && i < ResourceSprites.size())
+            image->sprite = ResourceSprites[i];
+}
+
+void ArcadeManager::OnUpdateResource() {
+    for (int32_t i = 0; i < frame::kResourceKindCount; ++i) {
+        if (size_t(i) >= ResourceTexts.size()) break;
+        if (engine::ui::Text* text = ResourceTexts[size_t(i)].get()) text->text = std::to_string(Counter(i));
+    }
+}
+
+void ArcadeManager::CheckLabels() {
+    for (int32_t i = 0; i < frame::kResourceKindCount; ++i) {
+        if (size_t(i) >= ResourceLabels.size()) break;
+        if (Counter(i) > 0)
+            if (engine::SceneObject* label = ResourceLabels[size_t(i)].get()) label->setActive(true);
+    }
+}
+
+void ArcadeManager::PlayGameAction() {
+    ui::SmoothCamera* rig = CameraController.get();
+    if (!rig || rig->cameraStates.size() < 2) return;
+    rig->cameraState = rig->cameraStates[1].cameraState;
+}
+
+}  // namespace idle

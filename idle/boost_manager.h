@@ -1,0 +1,20 @@
+// Timed income boosts.
+#pragma once
+
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
+
+namespace frame {
+class ReferenceManager;
+}
+
+namespace idle {
+
+class BoostManager : public engine::Component {
+public:
+    engine::Ref<frame::ReferenceManager> referenceManager;
+
+    void OnEnableInit(frame::ReferenceManager* hub);
+};
+
+}  // namespace idle

@@ -1,0 +1,27 @@
+// The build catalogue.
+#pragma once
+
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
+#include "frame/single_instance.h"
+
+namespace frame {
+class ReferenceManager;
+class GamePreferences;
+}
+
+namespace idle {
+
+class Build : public engine::Component, public frame::SingleInstance<Build> {
+public:
+    static constexpr const char* kFallbackName = "Build";
+
+    engine::Ref<frame::ReferenceManager> referenceManager;
+    frame::GamePreferences* gamePreferences = nullptr;
+
+    /// Publishes this manager as the single instance.
+    void onEnable() override { PublishInstance(); }
+    void OnEnableInit(frame::ReferenceManager* hub);
+};
+
+}  // namespace idle

@@ -1,0 +1,6 @@
+// Registers the idle economy's component types.
+#pragma once
+
+namespace idle {
+void registerTypes();
+}

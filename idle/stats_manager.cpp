@@ -1,0 +1,9 @@
+#include "idle/stats_manager.h"
+
+#include "frame/reference_manager.h"
+
+namespace idle {
+
+void StatsManager::OnEnableInit(frame::ReferenceManager* hub) { referenceManager = hub; }
+
+}  // namespace idle

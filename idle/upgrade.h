@@ -1,0 +1,27 @@
+// Research levels.
+#pragma once
+
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
+#include "frame/single_instance.h"
+
+namespace frame {
+class ReferenceManager;
+class GamePreferences;
+}
+
+namespace idle {
+
+class Upgrade : public engine::Component, public frame::SingleInstance<Upgrade> {
+public:
+    static constexpr const char* kFallbackName = "Upgrade";
+
+    engine::Ref<frame::ReferenceManager> referenceManager;
+    frame::GamePreferences* gamePreferences = nullptr;
+
+    /// Publishes this manager as the single instance.
+    void onEnable() override { PublishInstance(); }
+    void OnEnableInit(frame::ReferenceManager* hub);
+};
+
+}  // namespace idle

@@ -1,0 +1,6 @@
+// Registers the level and world-prop component types.
+#pragma once
+
+namespace levels {
+void registerTypes();
+}

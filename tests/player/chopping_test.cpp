@@ -1,0 +1,194 @@
+// Automatic chopping: the facing rule, the fixed 10-slot check, node health, death and
+// regrowth, and the credit of felled trees to the counters.
+#include <string>
+
+#include "idle/arcade_manager.h"
+#include "player/animation_motor.h"
+#include "player/player_attack.h"
+#include "player/tree_health.h"
+#include "tests/player/player_test_world.h"
+
+namespace {
+
+using namespace playertest;
+using player::PlayerAttack;
+using player::TreeHealth;
+
+constexpr int kResource = 8;
+
+struct ChopWorld : TestWorld {
+    SceneObject* player = nullptr;
+    PlayerAttack* attack = nullptr;
+    frame::FloatVariable* delay = number(0.5f);
+    frame::FloatVariable* maxHealth = number(3.0f);
+    frame::IntVariable* yield = variable<frame::IntVariable>(4);
+    frame::FloatVariable* regrow = number(2.0f);
+    idle::ArcadeData data;
+    idle::ArcadeManager* manager = nullptr;
+
+    ChopWorld() {
+        for (auto& c : data.CurrentResources) c = variable<frame::IntVariable>(0);
+        manager = world.createObject("ArcadeManager")->addComponent<idle::ArcadeManager>();
+        manager->ArcadeData = &data;
+
+        player = world.createObject("Player");
+        player->addComponent<player::AnimationMotor>();
+        attack = player->addComponent<PlayerAttack>();
+        attack->_attackRange = number(1.5f);
+        attack->_attackMask = LayerMask::layer(kResource);
+        attack->_attackDelay = delay;
+        attack->_damage = number(1.0f);
+    }
+
+    /// A node at `at` (a tree facing the player when in front of it) with `shapes` trunk
+    /// colliders on the resource layer; counts the hits it takes.
+    TreeHealth* node(Vec3 at, int shapes = 1, int* hits = nullptr) {
+        SceneObject* root = world.createObject("Tree");
+        root->setPosition(at);
+        auto* tree = root->addComponent<TreeHealth>();
+        tree->collectableType = frame::ResourceType::Type1;
+        tree->maxHealth = maxHealth;
+        tree->resourceAmount = yield;
+        tree->regenerateTime = regrow;
+        tree->_mesh = world.createObject("Mesh", root);
+        for (int i = 0; i < shapes; ++i) {
+            SceneObject* shape = world.createObject("Trunk " + std::to_string(i), root);
+            shape->setLayer(kResource);
+            shape->addComponent<BoxCollider>()->size = {0.4f, 2, 0.4f};
+        }
+        if (hits) tree->OnDamage.addListener([hits] { ++*hits; });
+        return tree;
+    }
+};
+
+struct FacingCase {
+    const char* name;
+    Vec3 position;
+    Vec3 forward;
+    Vec3 target;
+    bool passes;
+};
+
+class Facing : public ::testing::TestWithParam<FacingCase> {};
+
+TEST_P(Facing, ReachesWhatIsInFrontWithinSixtyDegrees) {
+    const FacingCase& c = GetParam();
+    EXPECT_EQ(PlayerAttack::Facing(c.position, c.forward, c.target), c.passes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, Facing,
+    ::testing::Values(
+        FacingCase{"AheadAtTheOrigin", {0, 0, 0}, {0, 0, 1}, {0, 0, 1}, true},
+        FacingCase{"AheadFarFromTheOrigin", {10, 0, 10}, {1, 0, 0}, {12, 3, 10}, true},
+        FacingCase{"Behind", {10, 0, 10}, {0, 0, 1}, {10, 0, 8}, false},
+        FacingCase{"Beside", {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, false},
+        FacingCase{"FortyFiveDegrees", {0, 0, 0}, {0, 0, 1}, {1, 0, 1}, true},
+        FacingCase{"SeventyDegrees", {0, 0, 0}, {0, 0, 1}, {0.94f, 0, 0.34f}, false},
+        // A pitched facing is flattened and normalised before the comparison.
+        FacingCase{"PitchedFacing", {0, 0, 0}, {0, 0.6f, 0.8f}, {0.848f, 0, 0.53f}, true},
+        FacingCase{"AtTheOwnPosition", {5, 0, 5}, {0, 0, 1}, {5, 0, 5}, true},
+        FacingCase{"StraightAbove", {5, 0, 5}, {0, 0, 1}, {5, 2, 5}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Chopping, DamagesNodesInFrontOnlyAndFirstCheckIsImmediate) {
+    ChopWorld w;
+    int ahead = 0, behind = 0;
+    w.node({0, 0, 1}, 1, &ahead);
+    w.node({0, 0, -1}, 1, &behind);
+    w.frame(0.02f);
+    EXPECT_EQ(ahead, 1);
+    EXPECT_EQ(behind, 0);
+}
+
+TEST(Chopping, DeathAtExactlyZeroHidesTheMeshAndCreditsTheKind) {
+    ChopWorld w;
+    w.attack->_damage->Value = 1.5f;
+    int deaths = 0;
+    TreeHealth* tree = w.node({0, 0, 1});
+    tree->OnDeath.addListener([&] { ++deaths; });
+    w.run(0.6f);  // checks at 0 and 0.5 s
+    EXPECT_FLOAT_EQ(tree->currentHealth, 0.0f);
+    EXPECT_EQ(deaths, 1);
+    EXPECT_FALSE(tree->_mesh->activeSelf());
+    EXPECT_EQ(w.manager->Counter(1), 4);
+}
+
+TEST(Chopping, DeadNodeIgnoresHitsUntilItRespawns) {
+    ChopWorld w;
+    int hits = 0, deaths = 0;
+    TreeHealth* tree = w.node({0, 0, 1}, 1, &hits);
+    tree->OnDeath.addListener([&] { ++deaths; });
+    w.frame(0.02f);
+    tree->GetDamage(5);
+    ASSERT_EQ(deaths, 1);
+    hits = 0;
+    tree->GetDamage(1);
+    w.run(1.0f);  // two more checks
+    EXPECT_EQ(hits, 0);
+    EXPECT_EQ(deaths, 1);
+    EXPECT_FLOAT_EQ(tree->currentHealth, -3.0f);
+    EXPECT_EQ(w.manager->Counter(1), 4);
+
+    tree->Respawn();
+    EXPECT_FLOAT_EQ(tree->currentHealth, 3.0f);
+    EXPECT_TRUE(tree->_mesh->activeSelf());
+    tree->GetDamage(1);
+    EXPECT_EQ(hits, 1);
+    EXPECT_FLOAT_EQ(tree->currentHealth, 2.0f);
+}
+
+TEST(Chopping, EachOverlappingShapeOfANodeHitsOnce) {
+    ChopWorld w;
+    int hits = 0;
+    TreeHealth* tree = w.node({0, 0, 1}, 3, &hits);
+    w.frame(0.02f);
+    EXPECT_EQ(hits, 3);
+    EXPECT_FLOAT_EQ(tree->currentHealth, 0.0f);
+}
+
+TEST(Chopping, OnlyTenShapesAreLookedAtPerCheck) {
+    ChopWorld w;
+    int hits = 0;
+    w.maxHealth->Value = 100.0f;
+    for (int i = 0; i < 11; ++i) w.node({-0.5f + 0.1f * float(i), 0, 1}, 1, &hits);
+    w.frame(0.02f);
+    EXPECT_EQ(hits, PlayerAttack::kMaxTargets);
+}
+
+TEST(Chopping, DelayIsReadOnceAtStart) {
+    ChopWorld w;
+    int hits = 0;
+    w.maxHealth->Value = 100.0f;
+    w.node({0, 0, 1}, 1, &hits);
+    w.frame(0.02f);
+    w.delay->Value = 0.1f;
+    w.run(1.2f);  // checks at 0, 0.5 and 1.0 s
+    EXPECT_EQ(hits, 3);
+}
+
+TEST(Regrowth, RegenerateSuccessfulFiresAfterTheRegrowTime) {
+    ChopWorld w;
+    int regrown = 0;
+    TreeHealth* tree = w.node({5, 0, 5});
+    tree->RegenerateSuccessful.addListener([&] { ++regrown; });
+    w.frame(0.02f);
+    tree->StartRegeneration();
+    w.run(1.9f);
+    EXPECT_EQ(regrown, 0);
+    w.run(0.2f);
+    EXPECT_EQ(regrown, 1);
+}
+
+TEST(Counters, KindsOutsideTheCarriedRangeCountAsCoins) {
+    ChopWorld w;
+    w.manager->IncreaseResource(2, 9);
+    w.manager->IncreaseResource(3, 6);
+    w.manager->DecreaseResource(5, 6);
+    EXPECT_EQ(w.manager->Counter(0), 2);
+    EXPECT_EQ(w.manager->Counter(6), -2);
+    w.manager->resetResourceData();
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(w.manager->Counter(i), 0) << i;
+}
+
+}  // namespace

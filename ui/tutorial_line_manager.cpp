@@ -1,0 +1,9 @@
+#include "ui/tutorial_line_manager.h"
+
+#include "frame/reference_manager.h"
+
+namespace ui {
+
+void TutorialLineManager::OnEnableInit(frame::ReferenceManager* hub) { referenceManager = hub; }
+
+}  // namespace ui

@@ -1,0 +1,53 @@
+#include "ui/ui_types.h"
+
+#include "engine/content/registry.h"
+#include "frame/game_preferences.h"
+#include "frame/idle_data.h"
+#include "frame/reference_manager.h"
+#include "ui/audio_manager.h"
+#include "ui/camera/camera_controller.h"
+#include "ui/panel_controller.h"
+#include "ui/settings_manager.h"
+#include "ui/sfx_controller.h"
+#include "ui/start_scene_loader.h"
+#include "ui/tutorial_line_manager.h"
+#include "ui/tutorial_manager.h"
+#include "ui/vfx_controller.h"
+#include "ui/window_manager.h"
+
+namespace ui {
+
+void registerTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    auto& r = engine::Registry::get();
+    r.component<PanelController>("PanelController")
+        .field("referenceManager", &PanelController::referenceManager)
+        .field("gameStatus", &PanelController::gameStatus)
+        .field("gamePreferences", &PanelController::gamePreferences)
+        .field("data", &PanelController::data)
+        .op("TapTapButton", &PanelController::TapTapButton);
+    r.component<WindowManager>("WindowManager").field("referenceManager", &WindowManager::referenceManager);
+    r.component<SettingsManager>("SettingsManager").field("referenceManager", &SettingsManager::referenceManager);
+    r.component<TutorialManager>("TutorialManager")
+        .field("referenceManager", &TutorialManager::referenceManager)
+        .field("tutorialID", &TutorialManager::tutorialID)
+        .field("investorObj", &TutorialManager::investorObj)
+        .field("tutorialParent", &TutorialManager::tutorialParent)
+        .field("tutorialSections", &TutorialManager::tutorialSections);
+    r.component<TutorialLineManager>("TutorialLineManager")
+        .field("referenceManager", &TutorialLineManager::referenceManager);
+    r.component<SFX_Controller>("SFX_Controller").field("referenceManager", &SFX_Controller::referenceManager);
+    r.component<VFX_Controller>("VFX_Controller").field("referenceManager", &VFX_Controller::referenceManager);
+    r.component<AudioManager>("AudioManager")
+        .field("referenceManager", &AudioManager::referenceManager)
+        .field("defaultBgmVolume", &AudioManager::defaultBgmVolume);
+    r.component<CameraController>("CameraController")
+        .field("referenceManager", &CameraController::referenceManager);
+    r.component<StartSceneLoader>("StartSceneLoader")
+        .field("framesBeforeLoad", &StartSceneLoader::framesBeforeLoad)
+        .field("sceneName", &StartSceneLoader::sceneName);
+}
+
+}  // namespace ui

@@ -1,0 +1,6 @@
+// Registers the interface shell's component types.
+#pragma once
+
+namespace ui {
+void registerTypes();
+}

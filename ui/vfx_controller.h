@@ -1,0 +1,25 @@
+// Plays the game's particle effects.
+#pragma once
+
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
+#include "frame/single_instance.h"
+
+namespace frame {
+class ReferenceManager;
+}
+
+namespace ui {
+
+class VFX_Controller : public engine::Component, public frame::SingleInstance<VFX_Controller> {
+public:
+    static constexpr const char* kFallbackName = "VFX";
+
+    engine::Ref<frame::ReferenceManager> referenceManager;
+
+    /// Publishes this manager as the single instance.
+    void onEnable() override { PublishInstance(); }
+    void OnEnableInit(frame::ReferenceManager* hub);
+};
+
+}  // namespace ui
