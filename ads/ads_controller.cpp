@@ -4,6 +4,8 @@
 
 namespace ads {
 
-void AdsController::OnEnableInit(frame::ReferenceManager* hub) { referenceManager = hub; }
+void AdsController::OnEnableInit(frame::ReferenceManager* hub) {
+    referenceManager = hub;
+}
 
 }  // namespace ads

@@ -12,7 +12,7 @@ class ReferenceManager;
 namespace ads {
 
 class AdsController : public engine::Component {
-public:
+  public:
     /// The first controller created; it lives for the whole run.
     static inline engine::Ref<AdsController> _instance;
 

@@ -36,12 +36,9 @@ void registerEnums(engine::Registry& r) {
                                                  {"Type4", 4},
                                                  {"woodWithoutBark", 5},
                                                  {"Plank", 6}});
-    r.enumeration<GameStatus>("GameStatus", {{"Menu", 0},
-                                             {"Game", 1},
-                                             {"Success", 2},
-                                             {"Fail", 3},
-                                             {"Bonus", 4},
-                                             {"Reloading", 5}});
+    r.enumeration<GameStatus>(
+        "GameStatus",
+        {{"Menu", 0}, {"Game", 1}, {"Success", 2}, {"Fail", 3}, {"Bonus", 4}, {"Reloading", 5}});
     r.enumeration<Utility::Axis>("Axis", {{"X", 0}, {"Y", 1}, {"Z", 2}});
 }
 
@@ -149,12 +146,17 @@ void registerComponents(engine::Registry& r) {
         .field("data", &GC::data)
         .field("gamePreferences", &GC::gamePreferences)
         .op("ReloadScene", &GC::ReloadScene)
-        .op("DestroyObjectsWithTag", static_cast<void (GC::*)(const std::string&)>(&GC::DestroyObjectsWithTag))
-        .op("SetObjectRotation", static_cast<void (GC::*)(const ObjectRotation&)>(&GC::SetObjectRotation))
-        .op("ColliderTrigger", static_cast<void (GC::*)(const ColliderSwitch&)>(&GC::ColliderTrigger))
-        .op("ColliderEnabled", static_cast<void (GC::*)(const ColliderSwitch&)>(&GC::ColliderEnabled));
+        .op("DestroyObjectsWithTag",
+            static_cast<void (GC::*)(const std::string&)>(&GC::DestroyObjectsWithTag))
+        .op("SetObjectRotation",
+            static_cast<void (GC::*)(const ObjectRotation&)>(&GC::SetObjectRotation))
+        .op("ColliderTrigger",
+            static_cast<void (GC::*)(const ColliderSwitch&)>(&GC::ColliderTrigger))
+        .op("ColliderEnabled",
+            static_cast<void (GC::*)(const ColliderSwitch&)>(&GC::ColliderEnabled));
 
-    r.component<GameMechanic>("GameMechanic").field("referenceManager", &GameMechanic::referenceManager);
+    r.component<GameMechanic>("GameMechanic")
+        .field("referenceManager", &GameMechanic::referenceManager);
     r.component<Player>("Player");
 
     r.component<Variables>("Variables")

@@ -26,9 +26,13 @@
 
 namespace frame {
 
-void GameController::awake() { referenceManager = getComponent<ReferenceManager>(); }
+void GameController::awake() {
+    referenceManager = getComponent<ReferenceManager>();
+}
 
-void GameController::onEnable() { WireHub(); }
+void GameController::onEnable() {
+    WireHub();
+}
 
 namespace {
 
@@ -56,11 +60,13 @@ std::vector<std::string> GameController::WireHub() {
     std::vector<std::string> visited;
     ReferenceManager* hub = referenceManager.get();
     if (!hub) {
-        engine::log::warning("GameController: no ReferenceManager on its scene object; no manager receives the hub");
+        engine::log::warning(
+            "GameController: no ReferenceManager on its scene object; no manager receives the hub");
         return visited;
     }
     if (!gamePreferences)
-        engine::log::warning("GameController: no GamePreferences set; every switched feature counts as off");
+        engine::log::warning(
+            "GameController: no GamePreferences set; every switched feature counts as off");
     const GamePreferences off;
     const GamePreferences& p = gamePreferences ? *gamePreferences : off;
     HandOver hand{visited, hub};
@@ -84,7 +90,9 @@ std::vector<std::string> GameController::WireHub() {
     return visited;
 }
 
-void GameController::ReloadScene() { world().loadScene(world().activeSceneName()); }
+void GameController::ReloadScene() {
+    world().loadScene(world().activeSceneName());
+}
 
 void GameController::DestroyObjectsWithTag(const std::string& tag) {
     std::vector<engine::SceneObject*> tagged;

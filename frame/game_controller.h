@@ -34,7 +34,7 @@ struct ColliderSwitch {
 };
 
 class GameController : public engine::Component {
-public:
+  public:
     engine::Ref<ReferenceManager> referenceManager;
     /// Authored; nothing reads or changes it.
     GameStatus gameStatus = GameStatus::Menu;
@@ -55,11 +55,17 @@ public:
     /// Destroys every (active) scene object that carries `tag`.
     void DestroyObjectsWithTag(const std::string& tag);
     void SetObjectRotation(engine::SceneObject* obj, engine::Vec3 rotation);
-    void SetObjectRotation(const ObjectRotation& arg) { SetObjectRotation(arg.obj.get(), arg.rotation); }
+    void SetObjectRotation(const ObjectRotation& arg) {
+        SetObjectRotation(arg.obj.get(), arg.rotation);
+    }
     void ColliderTrigger(engine::BoxCollider* boxCollider, bool trigger);
-    void ColliderTrigger(const ColliderSwitch& arg) { ColliderTrigger(arg.boxCollider.get(), arg.value); }
+    void ColliderTrigger(const ColliderSwitch& arg) {
+        ColliderTrigger(arg.boxCollider.get(), arg.value);
+    }
     void ColliderEnabled(engine::BoxCollider* boxCollider, bool enabled);
-    void ColliderEnabled(const ColliderSwitch& arg) { ColliderEnabled(arg.boxCollider.get(), arg.value); }
+    void ColliderEnabled(const ColliderSwitch& arg) {
+        ColliderEnabled(arg.boxCollider.get(), arg.value);
+    }
 };
 
 }  // namespace frame

@@ -7,7 +7,7 @@ namespace frame {
 
 /// Twenty switches; authored, never changed at run time.
 class GamePreferences : public engine::Asset {
-public:
+  public:
     bool Build = false;
     bool Upgrade = false;
     bool Boost = false;
@@ -32,7 +32,7 @@ public:
 
 /// Window templates of the project; nothing in code reads them.
 class Prefabs : public engine::Asset {
-public:
+  public:
     const engine::Template* Canvas = nullptr;
     const engine::Template* TutorialWindow = nullptr;
     const engine::Template* StatsWindow = nullptr;

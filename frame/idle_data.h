@@ -9,7 +9,7 @@
 namespace frame {
 
 class RD_IdleData : public engine::Asset {
-public:
+  public:
     /// Multiplier of the idle income; set by boosts; saved.
     float gameSpeed = 0.0f;
     /// The game has finished loading; idle income and rewards run only while true.
@@ -36,7 +36,7 @@ public:
 };
 
 class RewardData : public engine::Asset {
-public:
+  public:
     bool randomReward = false;
     float rewardTime = 0.0f;
     float rewardStopTime = 0.0f;
@@ -48,7 +48,7 @@ public:
 };
 
 class BoostData : public engine::Asset {
-public:
+  public:
     bool isBoostActive = false;
     float boostTime = 0.0f;
     float boostLength = 0.0f;

@@ -10,7 +10,7 @@ class PreferenceStore;
 namespace frame {
 
 class LaunchState {
-public:
+  public:
     /// The parts of the game that take a first-run path once per launch.
     enum class FirstRunUser { Variables = 0, TutorialPanel = 1 };
 
@@ -23,7 +23,7 @@ public:
     /// Forgets what was read, as a fresh launch of the process would (tests).
     static void BeginNewLaunch();
 
-private:
+  private:
     static inline bool known_ = false;
     static inline bool firstRun_ = false;
     static inline bool claimed_[2] = {false, false};

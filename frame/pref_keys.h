@@ -21,6 +21,8 @@ inline constexpr const char* LevelNo = "LevelNo";
 inline constexpr const char* Tutorial = "Tutorial";
 
 /// "build_count" + 12 -> "build_count12".
-inline std::string indexed(const char* key, int index) { return key + std::to_string(index); }
+inline std::string indexed(const char* key, int index) {
+    return key + std::to_string(index);
+}
 
 }  // namespace frame::keys

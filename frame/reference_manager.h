@@ -31,7 +31,7 @@ class TimeManager;
 class GameMechanic;
 
 class ReferenceManager : public engine::Component {
-public:
+  public:
     engine::Ref<GameController> gameController;
     engine::Ref<ui::PanelController> panelController;
     engine::Ref<Variables> variables;
@@ -54,7 +54,7 @@ public:
 /// Receives the hub like any manager; no other behaviour. Other components may keep a
 /// reference to it.
 class GameMechanic : public engine::Component {
-public:
+  public:
     engine::Ref<ReferenceManager> referenceManager;
     void OnEnableInit(ReferenceManager* hub) { referenceManager = hub; }
 };

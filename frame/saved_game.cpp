@@ -17,9 +17,13 @@ namespace frame {
 
 std::optional<double> Variables::reportedBalance;
 
-void Variables::OnEnableInit(ReferenceManager* hub) { referenceManager = hub; }
+void Variables::OnEnableInit(ReferenceManager* hub) {
+    referenceManager = hub;
+}
 
-engine::PreferenceStore* Variables::prefs() const { return world().services().prefs; }
+engine::PreferenceStore* Variables::prefs() const {
+    return world().services().prefs;
+}
 
 void Variables::noteBalance() {
     if (data) reportedBalance = data->moneyAmountDouble;
@@ -27,7 +31,9 @@ void Variables::noteBalance() {
 
 void Variables::start() {
     engine::PreferenceStore* store = prefs();
-    if (!data) engine::log::warning("Variables: no RD_IdleData record is set; the idle values are not restored");
+    if (!data)
+        engine::log::warning(
+            "Variables: no RD_IdleData record is set; the idle values are not restored");
     // "HasPlayed" is read once per launch and shared with the tutorial panel: the first Variables
     // of a first launch takes the first-run path whatever started before it, and a reload of the
     // level within the launch restores the values it has just saved instead of rolling back.
@@ -69,7 +75,9 @@ void Variables::saveAndFlush() {
     if (engine::PreferenceStore* store = prefs()) store->save();
 }
 
-void Variables::onApplicationQuit() { SaveGame(); }
+void Variables::onApplicationQuit() {
+    SaveGame();
+}
 
 void Variables::onApplicationPause(bool paused) {
     // A phone may end a backgrounded game without a quit notice; saving here keeps the balance.

@@ -19,7 +19,7 @@ class RewardData;
 class BoostData;
 
 class Variables : public engine::Component {
-public:
+  public:
     engine::Ref<ReferenceManager> referenceManager;
     RD_IdleData* data = nullptr;
     RewardData* rewardData = nullptr;
@@ -42,7 +42,7 @@ public:
     /// empty when no Variables with a data record has run.
     static std::optional<double> reportedBalance;
 
-private:
+  private:
     engine::PreferenceStore* prefs() const;
     void saveAndFlush();
     void noteBalance();

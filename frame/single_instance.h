@@ -22,7 +22,7 @@ namespace frame {
 
 template <class T>
 class SingleInstance {
-public:
+  public:
     static inline engine::Ref<T> instance;
 
     /// Never null while a world is running.
@@ -39,7 +39,7 @@ public:
         return created;
     }
 
-protected:
+  protected:
     /// Publishes this component, replacing any earlier one (called when it is enabled).
     void PublishInstance() { instance.reset(static_cast<T*>(this)); }
 };

@@ -54,8 +54,10 @@ std::string SO_Utility::FirstCharToUpper(std::string_view input) {
     }
     std::string out;
     out.reserve(input.size() + 2);
-    if (n == 1 && lead >= 0x80) out += char(lead);
-    else appendUtf8(out, char32_t(std::towupper(wint_t(c))));
+    if (n == 1 && lead >= 0x80)
+        out += char(lead);
+    else
+        appendUtf8(out, char32_t(std::towupper(wint_t(c))));
     out.append(input.substr(n));
     return out;
 }

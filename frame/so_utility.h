@@ -9,7 +9,7 @@ namespace frame {
 
 /// An argument check failed; `ParamName` names the argument.
 class ArgumentException : public std::invalid_argument {
-public:
+  public:
     ArgumentException(const std::string& message, std::string paramName)
         : std::invalid_argument(message), ParamName(std::move(paramName)) {}
     std::string ParamName;
@@ -17,7 +17,7 @@ public:
 
 /// A required argument was null.
 class ArgumentNullException : public ArgumentException {
-public:
+  public:
     explicit ArgumentNullException(std::string paramName)
         : ArgumentException("Value cannot be null. (Parameter '" + paramName + "')", paramName) {}
 };

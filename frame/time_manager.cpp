@@ -5,11 +5,17 @@
 
 namespace frame {
 
-void TimeManager::OnEnableInit(ReferenceManager* hub) { referenceManager = hub; }
+void TimeManager::OnEnableInit(ReferenceManager* hub) {
+    referenceManager = hub;
+}
 
-void TimeManager::StopTime() { world().setTimeScale(0.0f); }
+void TimeManager::StopTime() {
+    world().setTimeScale(0.0f);
+}
 
-void TimeManager::StartTime() { world().setTimeScale(1.0f); }
+void TimeManager::StartTime() {
+    world().setTimeScale(1.0f);
+}
 
 void TimeManager::SetTime(float delayValue, float timeValue) {
     startRoutine(TimeDelay(delayValue, timeValue));

@@ -17,7 +17,7 @@ struct TimeChange {
 };
 
 class TimeManager : public engine::Component, public SingleInstance<TimeManager> {
-public:
+  public:
     static constexpr const char* kFallbackName = "TimeManager";
 
     engine::Ref<ReferenceManager> referenceManager;

@@ -30,21 +30,34 @@ std::string general(double v, int digits) {
     return buffer;
 }
 
-float frameTime(const SceneObject* o) { return o->world().time().currentDelta(); }
+float frameTime(const SceneObject* o) {
+    return o->world().time().currentDelta();
+}
 
 void dropAxis(Vec3& d, Utility::Axis axis) {
     switch (axis) {
-        case Utility::Axis::X: d.x = 0; break;
-        case Utility::Axis::Y: d.y = 0; break;
-        case Utility::Axis::Z: d.z = 0; break;
-        default: break;
+        case Utility::Axis::X:
+            d.x = 0;
+            break;
+        case Utility::Axis::Y:
+            d.y = 0;
+            break;
+        case Utility::Axis::Z:
+            d.z = 0;
+            break;
+        default:
+            break;
     }
 }
 
-bool isZero(Vec3 v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+bool isZero(Vec3 v) {
+    return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
+}
 
 // t for point i of n + 1 points. A count of 0 (t = 0 / 0) gives the start point.
-float curveT(int32_t i, int32_t n) { return n == 0 ? 0.0f : float(i) / float(n); }
+float curveT(int32_t i, int32_t n) {
+    return n == 0 ? 0.0f : float(i) / float(n);
+}
 
 }  // namespace
 
@@ -56,7 +69,8 @@ std::string Utility::AbbreviateNumber(float number) {
 }
 
 float Utility::Remap(float OldValue, engine::Vec2 OldRange, engine::Vec2 NewRange) {
-    return NewRange.x + (OldValue - OldRange.x) * (NewRange.y - NewRange.x) / (OldRange.y - OldRange.x);
+    return NewRange.x +
+           (OldValue - OldRange.x) * (NewRange.y - NewRange.x) / (OldRange.y - OldRange.x);
 }
 
 engine::Color Utility::CombineColors(const std::vector<engine::Color>& aColors) {
@@ -70,9 +84,13 @@ engine::Color Utility::ConvertHDRColor(float HDRIntensity, engine::Color color) 
     return {color.r * f, color.g * f, color.b * f, 1.0f};
 }
 
-float Utility::ConvertAngle(float angle) { return angle > 180.0f ? angle - 360.0f : angle; }
+float Utility::ConvertAngle(float angle) {
+    return angle > 180.0f ? angle - 360.0f : angle;
+}
 
-Vec3 Utility::CalculateLinearCurve(float t, Vec3 start, Vec3 end) { return start + (end - start) * t; }
+Vec3 Utility::CalculateLinearCurve(float t, Vec3 start, Vec3 end) {
+    return start + (end - start) * t;
+}
 
 Vec3 Utility::CalculateBazierCurve(float t, Vec3 start, Vec3 mid, Vec3 end) {
     const float u = 1.0f - t;
@@ -100,8 +118,10 @@ std::vector<Vec3> Utility::CalculateBeziarCurve(Vec3 StartPosition, const SceneO
     return points;
 }
 
-std::vector<Vec3> Utility::CalculateCubicBeziarCurve(Vec3 StartPosition, const SceneObject* EndPosition,
-                                                     int32_t smoothPoints, float bazierCurveHeight) {
+std::vector<Vec3> Utility::CalculateCubicBeziarCurve(Vec3 StartPosition,
+                                                     const SceneObject* EndPosition,
+                                                     int32_t smoothPoints,
+                                                     float bazierCurveHeight) {
     std::vector<Vec3> points;
     if (!EndPosition) {
         engine::log::warning("Utility.CalculateCubicBeziarCurve: no end object; no points");
@@ -111,7 +131,8 @@ std::vector<Vec3> Utility::CalculateCubicBeziarCurve(Vec3 StartPosition, const S
         const Vec3 end = EndPosition->position();
         const Vec3 mid1{0.0f, end.y + bazierCurveHeight, StartPosition.z};
         const Vec3 mid2{0.0f, end.y + bazierCurveHeight, end.z};
-        points.push_back(CalculateCubicCurve(curveT(i, smoothPoints), StartPosition, mid1, mid2, end));
+        points.push_back(
+            CalculateCubicCurve(curveT(i, smoothPoints), StartPosition, mid1, mid2, end));
     }
     return points;
 }
@@ -124,11 +145,13 @@ std::vector<Vec3> Utility::CalculateLinearCurve(Vec3 StartPosition, const SceneO
         return points;
     }
     for (int32_t i = 0; i <= smoothPoints; ++i)
-        points.push_back(CalculateLinearCurve(curveT(i, smoothPoints), StartPosition, EndPosition->position()));
+        points.push_back(
+            CalculateLinearCurve(curveT(i, smoothPoints), StartPosition, EndPosition->position()));
     return points;
 }
 
-std::vector<Vec3> Utility::CalculateLinearCurve(Vec3 StartPosition, Vec3 EndPosition, int32_t smoothPoints) {
+std::vector<Vec3> Utility::CalculateLinearCurve(Vec3 StartPosition, Vec3 EndPosition,
+                                                int32_t smoothPoints) {
     std::vector<Vec3> points;
     for (int32_t i = 0; i <= smoothPoints; ++i)
         points.push_back(CalculateLinearCurve(curveT(i, smoothPoints), StartPosition, EndPosition));
@@ -140,7 +163,8 @@ void Utility::LookAt(SceneObject* trans, Vec3 target, float speed, Axis axis) {
     Vec3 d = target - trans->position();
     dropAxis(d, axis);
     if (isZero(d)) return;  // no direction to face: keep the orientation
-    trans->setRotation(engine::slerp(trans->rotation(), Quat::lookRotation(d), frameTime(trans) * speed));
+    trans->setRotation(
+        engine::slerp(trans->rotation(), Quat::lookRotation(d), frameTime(trans) * speed));
 }
 
 void Utility::LookAt(SceneObject* trans, Quat target, float speed) {
@@ -148,7 +172,8 @@ void Utility::LookAt(SceneObject* trans, Quat target, float speed) {
     trans->setRotation(engine::slerp(trans->rotation(), target, frameTime(trans) * speed));
 }
 
-void Utility::LookAt(SceneObject* trans, const SceneObject* target, Vec3 offset, float speed, Axis axis) {
+void Utility::LookAt(SceneObject* trans, const SceneObject* target, Vec3 offset, float speed,
+                     Axis axis) {
     if (!trans || !target) return;
     Vec3 d = target->position() - trans->position();
     dropAxis(d, axis);
@@ -157,7 +182,8 @@ void Utility::LookAt(SceneObject* trans, const SceneObject* target, Vec3 offset,
     trans->setRotation(engine::slerp(trans->rotation(), goal, frameTime(trans) * speed));
 }
 
-void Utility::FollowRotation(SceneObject* trans, const SceneObject* target, Vec3 offset, float speed) {
+void Utility::FollowRotation(SceneObject* trans, const SceneObject* target, Vec3 offset,
+                             float speed) {
     if (!trans || !target) return;
     const Quat goal = target->rotation() * Quat::euler(offset);
     trans->setRotation(engine::slerp(trans->rotation(), goal, frameTime(trans) * speed));
@@ -168,10 +194,17 @@ void Utility::ObjectRotator(SceneObject* trans, float speed, Axis axis) {
     Vec3 e = trans->localEulerAngles();
     const float s = frameTime(trans) * speed;
     switch (axis) {
-        case Axis::X: e.x = std::fmod(e.x + s, 360.0f); break;
-        case Axis::Y: e.y = std::fmod(e.y + s, 360.0f); break;
-        case Axis::Z: e.z = std::fmod(e.z + s, 360.0f); break;
-        default: return;
+        case Axis::X:
+            e.x = std::fmod(e.x + s, 360.0f);
+            break;
+        case Axis::Y:
+            e.y = std::fmod(e.y + s, 360.0f);
+            break;
+        case Axis::Z:
+            e.z = std::fmod(e.z + s, 360.0f);
+            break;
+        default:
+            return;
     }
     trans->setLocalRotation(Quat::euler(e));
 }
@@ -184,31 +217,37 @@ void Utility::ObjectRotator(SceneObject* trans, float speed, Axis axis, Vec3 off
     // every call (and not at all on Z), as the rotating cameras expect.
     switch (axis) {
         case Axis::X:
-            trans->setLocalRotation(Quat::euler(offset.x + std::fmod(e.x + s, 360.0f), offset.y, offset.z));
+            trans->setLocalRotation(
+                Quat::euler(offset.x + std::fmod(e.x + s, 360.0f), offset.y, offset.z));
             break;
         case Axis::Y:
-            trans->setLocalRotation(Quat::euler(offset.x, offset.y + std::fmod(e.y + s, 360.0f), offset.z));
+            trans->setLocalRotation(
+                Quat::euler(offset.x, offset.y + std::fmod(e.y + s, 360.0f), offset.z));
             break;
         case Axis::Z:
             trans->setLocalRotation(Quat::euler(offset.x, offset.y, std::fmod(e.z + s, 360.0f)));
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 void Utility::FollowAnchoredPosition(engine::ui::RectTransform* edgeRect, float fillAmount,
-                                     const engine::ui::RectTransform* fillAmountImage, float endMargin,
-                                     Axis axis) {
+                                     const engine::ui::RectTransform* fillAmountImage,
+                                     float endMargin, Axis axis) {
     if (!edgeRect || !fillAmountImage) return;
     const auto& rect = fillAmountImage->rect();
     switch (axis) {
         case Axis::X:
-            edgeRect->anchoredPosition = {rect.w * fillAmount - endMargin, edgeRect->anchoredPosition.y};
+            edgeRect->anchoredPosition = {rect.w * fillAmount - endMargin,
+                                          edgeRect->anchoredPosition.y};
             break;
         case Axis::Y:
-            edgeRect->anchoredPosition = {edgeRect->anchoredPosition.x, rect.h * fillAmount - endMargin};
+            edgeRect->anchoredPosition = {edgeRect->anchoredPosition.x,
+                                          rect.h * fillAmount - endMargin};
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -77,7 +77,7 @@ struct Utility {
                                        const engine::ui::RectTransform* fillAmountImage,
                                        float endMargin, Axis axis);
 
-private:
+  private:
     static engine::Vec3 CalculateLinearCurve(float t, engine::Vec3 start, engine::Vec3 end);
     static engine::Vec3 CalculateBazierCurve(float t, engine::Vec3 start, engine::Vec3 mid,
                                              engine::Vec3 end);

@@ -21,7 +21,7 @@ namespace frame {
 
 template <class T>
 class GenericVariable : public engine::Asset {
-public:
+  public:
     using ValueType = T;
 
     GenericVariable() = default;
@@ -63,7 +63,7 @@ class MaterialVariable : public GenericVariable<engine::Material*> {};
 /// An authored field that is either a value held in place or a link to a variable asset.
 template <class T>
 class GenericReference {
-public:
+  public:
     bool UseConstant = true;
     T ConstantValue{};
     GenericVariable<T>* Variable = nullptr;
@@ -76,7 +76,9 @@ public:
     T& Value() {
         if (UseConstant) return ConstantValue;
         if (!Variable) {
-            engine::log::warning("GenericReference: UseConstant is off but no Variable is linked; using ConstantValue");
+            engine::log::warning(
+                "GenericReference: UseConstant is off but no Variable is linked; using "
+                "ConstantValue");
             return ConstantValue;
         }
         return Variable->Value;

@@ -8,7 +8,9 @@
 
 namespace idle {
 
-void ArcadeManager::OnEnableInit(frame::ReferenceManager* hub) { referenceManager = hub; }
+void ArcadeManager::OnEnableInit(frame::ReferenceManager* hub) {
+    referenceManager = hub;
+}
 
 void ArcadeManager::start() {
     InitializeData();
@@ -42,14 +44,26 @@ const std::string& ArcadeManager::getResourceSprite(int32_t _collectableType) {
     switch (static_cast<frame::ResourceType>(_collectableType)) {
         case frame::ResourceType::Type0:
         case frame::ResourceType::Type3:
-        case frame::ResourceType::Type4: index = 0; break;
-        case frame::ResourceType::Type1: index = 1; break;
-        case frame::ResourceType::Type2: index = 2; break;
-        case frame::ResourceType::woodWithoutBark: index = 5; break;
-        case frame::ResourceType::Plank: index = 6; break;
+        case frame::ResourceType::Type4:
+            index = 0;
+            break;
+        case frame::ResourceType::Type1:
+            index = 1;
+            break;
+        case frame::ResourceType::Type2:
+            index = 2;
+            break;
+        case frame::ResourceType::woodWithoutBark:
+            index = 5;
+            break;
+        case frame::ResourceType::Plank:
+            index = 6;
+            break;
     }
-    if (index >= 0 && size_t(index) < ResourceSprites.size()) resourceSpriteImg = ResourceSprites[size_t(index)];
-    else if (index >= 0) resourceSpriteImg.clear();
+    if (index >= 0 && size_t(index) < ResourceSprites.size())
+        resourceSpriteImg = ResourceSprites[size_t(index)];
+    else if (index >= 0)
+        resourceSpriteImg.clear();
     return resourceSpriteImg;
 }
 
@@ -82,7 +96,8 @@ void ArcadeManager::InitializeData() {
 void ArcadeManager::OnUpdateResource() {
     for (int32_t i = 0; i < frame::kResourceKindCount; ++i) {
         if (size_t(i) >= ResourceTexts.size()) break;
-        if (engine::ui::Text* text = ResourceTexts[size_t(i)].get()) text->text = std::to_string(Counter(i));
+        if (engine::ui::Text* text = ResourceTexts[size_t(i)].get())
+            text->text = std::to_string(Counter(i));
     }
 }
 
@@ -90,7 +105,8 @@ void ArcadeManager::CheckLabels() {
     for (int32_t i = 0; i < frame::kResourceKindCount; ++i) {
         if (size_t(i) >= ResourceLabels.size()) break;
         if (Counter(i) > 0)
-            if (engine::SceneObject* label = ResourceLabels[size_t(i)].get()) label->setActive(true);
+            if (engine::SceneObject* label = ResourceLabels[size_t(i)].get())
+                label->setActive(true);
     }
 }
 

@@ -30,14 +30,14 @@ class OnResourceCollect;
 
 /// The counters of the market: one integer variable asset per resource kind (index = kind).
 class ArcadeData : public engine::Asset {
-public:
+  public:
     std::array<frame::IntVariable*, frame::kResourceKindCount> CurrentResources{};
     /// Units of kind 1 that make one coin.
     int32_t ResourceToCoinMultiply = 1;
 };
 
 class ArcadeManager : public engine::Component, public frame::SingleInstance<ArcadeManager> {
-public:
+  public:
     static constexpr const char* kFallbackName = "ArcadeManager";
 
     engine::Ref<frame::ReferenceManager> referenceManager;
@@ -82,7 +82,7 @@ public:
     void InitializeData();
     void PlayGameAction();
 
-private:
+  private:
     frame::IntVariable* counter(int32_t index) const;
 };
 

@@ -4,6 +4,8 @@
 
 namespace idle {
 
-void BoostManager::OnEnableInit(frame::ReferenceManager* hub) { referenceManager = hub; }
+void BoostManager::OnEnableInit(frame::ReferenceManager* hub) {
+    referenceManager = hub;
+}
 
 }  // namespace idle

@@ -4,6 +4,8 @@
 
 namespace idle {
 
-void Build::OnEnableInit(frame::ReferenceManager* hub) { referenceManager = hub; }
+void Build::OnEnableInit(frame::ReferenceManager* hub) {
+    referenceManager = hub;
+}
 
 }  // namespace idle

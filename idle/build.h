@@ -8,12 +8,12 @@
 namespace frame {
 class ReferenceManager;
 class GamePreferences;
-}
+}  // namespace frame
 
 namespace idle {
 
 class Build : public engine::Component, public frame::SingleInstance<Build> {
-public:
+  public:
     static constexpr const char* kFallbackName = "Build";
 
     engine::Ref<frame::ReferenceManager> referenceManager;

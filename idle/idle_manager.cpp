@@ -4,6 +4,8 @@
 
 namespace idle {
 
-void IdleManager::OnEnableInit(frame::ReferenceManager* hub) { referenceManager = hub; }
+void IdleManager::OnEnableInit(frame::ReferenceManager* hub) {
+    referenceManager = hub;
+}
 
 }  // namespace idle

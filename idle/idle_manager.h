@@ -12,7 +12,7 @@ class ReferenceManager;
 namespace idle {
 
 class IdleManager : public engine::Component, public frame::SingleInstance<IdleManager> {
-public:
+  public:
     static constexpr const char* kFallbackName = "IdleManager";
 
     engine::Ref<frame::ReferenceManager> referenceManager;

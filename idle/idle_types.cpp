@@ -19,18 +19,24 @@ void registerTypes() {
     if (done) return;
     done = true;
     auto& r = engine::Registry::get();
-    r.component<IdleManager>("IdleManager").field("referenceManager", &IdleManager::referenceManager);
+    r.component<IdleManager>("IdleManager")
+        .field("referenceManager", &IdleManager::referenceManager);
     r.component<Build>("Build")
         .field("referenceManager", &Build::referenceManager)
         .field("gamePreferences", &Build::gamePreferences);
     r.component<Upgrade>("Upgrade")
         .field("referenceManager", &Upgrade::referenceManager)
         .field("gamePreferences", &Upgrade::gamePreferences);
-    r.component<BoostManager>("BoostManager").field("referenceManager", &BoostManager::referenceManager);
-    r.component<RewardManager>("RewardManager").field("referenceManager", &RewardManager::referenceManager);
-    r.component<StatsManager>("StatsManager").field("referenceManager", &StatsManager::referenceManager);
-    r.component<WorldManager>("WorldManager").field("referenceManager", &WorldManager::referenceManager);
-    r.component<ArcadeManager>("ArcadeManager").field("referenceManager", &ArcadeManager::referenceManager);
+    r.component<BoostManager>("BoostManager")
+        .field("referenceManager", &BoostManager::referenceManager);
+    r.component<RewardManager>("RewardManager")
+        .field("referenceManager", &RewardManager::referenceManager);
+    r.component<StatsManager>("StatsManager")
+        .field("referenceManager", &StatsManager::referenceManager);
+    r.component<WorldManager>("WorldManager")
+        .field("referenceManager", &WorldManager::referenceManager);
+    r.component<ArcadeManager>("ArcadeManager")
+        .field("referenceManager", &ArcadeManager::referenceManager);
 }
 
 }  // namespace idle

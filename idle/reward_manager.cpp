@@ -4,6 +4,8 @@
 
 namespace idle {
 
-void RewardManager::OnEnableInit(frame::ReferenceManager* hub) { referenceManager = hub; }
+void RewardManager::OnEnableInit(frame::ReferenceManager* hub) {
+    referenceManager = hub;
+}
 
 }  // namespace idle

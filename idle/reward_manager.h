@@ -12,7 +12,7 @@ class ReferenceManager;
 namespace idle {
 
 class RewardManager : public engine::Component, public frame::SingleInstance<RewardManager> {
-public:
+  public:
     static constexpr const char* kFallbackName = "RewardManager";
 
     engine::Ref<frame::ReferenceManager> referenceManager;

@@ -4,6 +4,8 @@
 
 namespace idle {
 
-void StatsManager::OnEnableInit(frame::ReferenceManager* hub) { referenceManager = hub; }
+void StatsManager::OnEnableInit(frame::ReferenceManager* hub) {
+    referenceManager = hub;
+}
 
 }  // namespace idle

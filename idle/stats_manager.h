@@ -12,7 +12,7 @@ class ReferenceManager;
 namespace idle {
 
 class StatsManager : public engine::Component, public frame::SingleInstance<StatsManager> {
-public:
+  public:
     static constexpr const char* kFallbackName = "StatsManager";
 
     engine::Ref<frame::ReferenceManager> referenceManager;

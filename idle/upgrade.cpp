@@ -4,6 +4,8 @@
 
 namespace idle {
 
-void Upgrade::OnEnableInit(frame::ReferenceManager* hub) { referenceManager = hub; }
+void Upgrade::OnEnableInit(frame::ReferenceManager* hub) {
+    referenceManager = hub;
+}
 
 }  // namespace idle

@@ -8,12 +8,12 @@
 namespace frame {
 class ReferenceManager;
 class GamePreferences;
-}
+}  // namespace frame
 
 namespace idle {
 
 class Upgrade : public engine::Component, public frame::SingleInstance<Upgrade> {
-public:
+  public:
     static constexpr const char* kFallbackName = "Upgrade";
 
     engine::Ref<frame::ReferenceManager> referenceManager;

@@ -4,6 +4,8 @@
 
 namespace idle {
 
-void WorldManager::OnEnableInit(frame::ReferenceManager* hub) { referenceManager = hub; }
+void WorldManager::OnEnableInit(frame::ReferenceManager* hub) {
+    referenceManager = hub;
+}
 
 }  // namespace idle

@@ -4,6 +4,8 @@
 
 namespace levels {
 
-void GameManager::OnEnableInit(frame::ReferenceManager* hub) { referenceManager = hub; }
+void GameManager::OnEnableInit(frame::ReferenceManager* hub) {
+    referenceManager = hub;
+}
 
 }  // namespace levels

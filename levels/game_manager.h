@@ -12,7 +12,7 @@ class ReferenceManager;
 namespace levels {
 
 class GameManager : public engine::Component {
-public:
+  public:
     /// The first GameManager created; a later one does not replace it.
     static inline engine::Ref<GameManager> instance;
 

@@ -12,8 +12,10 @@ void registerTypes() {
     if (done) return;
     done = true;
     auto& r = engine::Registry::get();
-    r.component<GameManager>("GameManager").field("referenceManager", &GameManager::referenceManager);
-    r.component<PeopleManager>("PeopleManager").field("referenceManager", &PeopleManager::referenceManager);
+    r.component<GameManager>("GameManager")
+        .field("referenceManager", &GameManager::referenceManager);
+    r.component<PeopleManager>("PeopleManager")
+        .field("referenceManager", &PeopleManager::referenceManager);
 }
 
 }  // namespace levels

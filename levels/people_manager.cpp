@@ -4,6 +4,8 @@
 
 namespace levels {
 
-void PeopleManager::OnEnableInit(frame::ReferenceManager* hub) { referenceManager = hub; }
+void PeopleManager::OnEnableInit(frame::ReferenceManager* hub) {
+    referenceManager = hub;
+}
 
 }  // namespace levels

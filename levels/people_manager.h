@@ -12,7 +12,7 @@ class ReferenceManager;
 namespace levels {
 
 class PeopleManager : public engine::Component, public frame::SingleInstance<PeopleManager> {
-public:
+  public:
     static constexpr const char* kFallbackName = "PeopleManager";
 
     engine::Ref<frame::ReferenceManager> referenceManager;

@@ -12,7 +12,9 @@ int32_t BaseParameter::Hash() {
     return _hash;
 }
 
-void AnimationMotor::start() { _animator = getComponentInChildren<engine::Animator>(); }
+void AnimationMotor::start() {
+    _animator = getComponentInChildren<engine::Animator>();
+}
 
 void AnimationMotor::MoveAnimator(float _h, float _v) {
     engine::Animator* animator = _animator.get();
@@ -22,7 +24,8 @@ void AnimationMotor::MoveAnimator(float _h, float _v) {
 }
 
 void AnimationMotor::Attack() {
-    if (engine::Animator* animator = _animator.get()) animator->setTrigger(_triggerParameter.Hash());
+    if (engine::Animator* animator = _animator.get())
+        animator->setTrigger(_triggerParameter.Hash());
 }
 
 }  // namespace player

@@ -31,7 +31,7 @@ struct FloatParameter : BaseParameter {
 struct TriggerParameter : BaseParameter {};
 
 class AnimationMotor : public engine::Component {
-public:
+  public:
     FloatParameter _moveParameter;
     TriggerParameter _triggerParameter;
     /// First animator on the object or below it, found at start.

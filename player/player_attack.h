@@ -12,7 +12,7 @@ namespace player {
 class AnimationMotor;
 
 class PlayerAttack : public engine::Component {
-public:
+  public:
     /// Shapes looked at per check; further overlaps are not seen in that check.
     static constexpr int kMaxTargets = 10;
 
@@ -35,7 +35,7 @@ public:
     /// facing `forward` (both flattened onto the ground; a shape on the character passes).
     static bool Facing(engine::Vec3 position, engine::Vec3 forward, engine::Vec3 target);
 
-private:
+  private:
     engine::Routine checkLoop();
 };
 

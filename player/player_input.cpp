@@ -35,7 +35,9 @@ void PlayerInput::fixedUpdate() {
     if (AnimationMotor* animation = _animationMotor.get()) animation->MoveAnimator(h, v);
 }
 
-void InputReader::start() { _joystick = getComponent<engine::ui::Joystick>(); }
+void InputReader::start() {
+    _joystick = getComponent<engine::ui::Joystick>();
+}
 
 void InputReader::update() {
     engine::ui::Joystick* joystick = _joystick.get();

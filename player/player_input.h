@@ -18,7 +18,7 @@ class PlayerMotor;
 class AnimationMotor;
 
 class PlayerInput : public engine::Component {
-public:
+  public:
     /// Latest (horizontal, vertical) axes, written by the joystick reader.
     frame::Vector2Variable* _input = nullptr;
     /// Freeze when the finger is lifted (set to true at start).
@@ -36,7 +36,7 @@ public:
 
 /// Copies the on-screen joystick's axes into the player's input variable every frame tick.
 class InputReader : public engine::Component {
-public:
+  public:
     engine::Ref<engine::ui::Joystick> _joystick;
     engine::Ref<PlayerInput> playerInput;
 

@@ -4,10 +4,17 @@
 
 #include "engine/physics/physics.h"
 #include "engine/scene/world.h"
+#include "player/player_types.h"
 
 namespace player {
 
-void PlayerMotor::start() { rb = getComponent<engine::Rigidbody>(); }
+void PlayerMotor::start() {
+    rb = getComponent<engine::Rigidbody>();
+}
+
+void PlayerMotor::onApplicationQuit() {
+    captureRunReport(world());
+}
 
 float PlayerMotor::CalculateDirection(float _h, float _v) {
     return std::atan2(_h, _v) * engine::kRadToDeg;

@@ -12,7 +12,7 @@ class Rigidbody;
 namespace player {
 
 class PlayerMotor : public PlayerMovement {
-public:
+  public:
     /// Turning rate factor, per second.
     frame::FloatVariable* _turnSpeed = nullptr;
     /// Forward speed factor (tuned together with the body's mass and the physics step).
@@ -21,6 +21,8 @@ public:
     engine::Ref<engine::Rigidbody> rb;
 
     void start() override;
+    /// The scene is torn down after this: keep the position for the run report.
+    void onApplicationQuit() override;
 
     /// Stick direction in degrees from +Z toward +X, in -180..180.
     static float CalculateDirection(float _h, float _v);

@@ -18,7 +18,7 @@ enum class PlayerState : int32_t {
 };
 
 class PlayerMovement : public engine::Component {
-public:
+  public:
     /// Each callback takes the new state (`playerState`).
     using StateChange = engine::Signal<player::PlayerState>;
 

@@ -1,8 +1,11 @@
 #include "player/player_types.h"
 
+#include <array>
+
 #include "engine/content/registry.h"
 #include "engine/core/run_report.h"
 #include "engine/scene/world.h"
+#include "engine/ui/graphics.h"
 #include "idle/arcade_manager.h"
 #include "player/animation_motor.h"
 #include "player/player_attack.h"
@@ -10,33 +13,74 @@
 #include "player/player_motor.h"
 #include "player/resource_effects.h"
 #include "player/tree_health.h"
+#include "ui/camera/smooth_camera.h"
 
 namespace player {
 
 namespace {
 
-int counterValue(int kind) {
+/// What the report shows, kept from the last look at the running scene: the scene is torn down
+/// at quit, before the report is written.
+struct Snapshot {
+    bool havePlayer = false;
+    engine::Vec3 playerPosition{};
+    bool haveCounters = false;
+    std::array<int32_t, frame::kResourceKindCount> counters{};
+};
+Snapshot g_snapshot;
+
+void look(engine::World& world) {
+    if (engine::SceneObject* player = world.findWithTag("Player")) {
+        g_snapshot.havePlayer = true;
+        g_snapshot.playerPosition = player->position();
+    }
     idle::ArcadeManager* manager = idle::ArcadeManager::instance.get();
-    if (!manager || !manager->ArcadeData) return 0;
-    const auto& counters = manager->ArcadeData->CurrentResources;
-    if (kind < 0 || size_t(kind) >= counters.size() || !counters[size_t(kind)]) return 0;
-    return counters[size_t(kind)]->Value;
+    if (manager && manager->ArcadeData) {
+        g_snapshot.haveCounters = true;
+        for (int32_t i = 0; i < frame::kResourceKindCount; ++i)
+            g_snapshot.counters[size_t(i)] = manager->Counter(i);
+    }
 }
 
 void registerReport() {
     auto& report = engine::RunReport::get();
     report.addJson([](nlohmann::json& json, engine::World& world) {
-        engine::Vec3 p{};
-        if (engine::SceneObject* player = world.findWithTag("Player")) p = player->position();
+        look(world);
+        const engine::Vec3 p = g_snapshot.playerPosition;
         json["player_position"] = {p.x, p.y, p.z};
-        nlohmann::json counters = nlohmann::json::array();
-        for (int kind = 0; kind < 7; ++kind) counters.push_back(counterValue(kind));
-        json["counters"] = counters;
+        json["counters"] = g_snapshot.counters;
     });
-    report.addSummary([](engine::World&) { return "logs=" + std::to_string(counterValue(1)); });
+    report.addSummary([](engine::World& world) {
+        look(world);
+        return "logs=" + std::to_string(g_snapshot.counters[1]);
+    });
+}
+
+void registerCounters(engine::Registry& r) {
+    r.asset<idle::ArcadeData>("ArcadeData")
+        .field("CurrentResources", &idle::ArcadeData::CurrentResources)
+        .required()
+        .field("ResourceToCoinMultiply", &idle::ArcadeData::ResourceToCoinMultiply);
+    using idle::ArcadeManager;
+    r.component<ArcadeManager>("ArcadeManager")
+        .field("ArcadeData", &ArcadeManager::ArcadeData)
+        .field("ResourceLabels", &ArcadeManager::ResourceLabels)
+        .field("ResourceSprites", &ArcadeManager::ResourceSprites)
+        .field("ResourceImages", &ArcadeManager::ResourceImages)
+        .field("ResourceTexts", &ArcadeManager::ResourceTexts)
+        .field("CoinText", &ArcadeManager::CoinText)
+        .field("CameraController", &ArcadeManager::CameraController)
+        .field("Player", &ArcadeManager::Player)
+        .field("MarketPanel", &ArcadeManager::MarketPanel)
+        .op("resetResourceData", &ArcadeManager::resetResourceData)
+        .op("PlayGameAction", &ArcadeManager::PlayGameAction);
 }
 
 }  // namespace
+
+void captureRunReport(engine::World& world) {
+    look(world);
+}
 
 void registerTypes() {
     static bool done = false;
@@ -58,7 +102,8 @@ void registerTypes() {
         .field("_smoothTime", &FloatParameter::_smoothTime);
     r.record<TriggerParameter>("TriggerParameter").base<BaseParameter>();
 
-    r.component<PlayerMovement>("PlayerMovement").field("playerState", &PlayerMovement::playerState);
+    r.component<PlayerMovement>("PlayerMovement")
+        .field("playerState", &PlayerMovement::playerState);
     r.component<PlayerMotor>("PlayerMotor")
         .base<PlayerMovement>()
         .field("_turnSpeed", &PlayerMotor::_turnSpeed)
@@ -107,6 +152,7 @@ void registerTypes() {
         .field("_easeType", &OnRegenerate::_easeType)
         .op("Tween", &OnRegenerate::Tween);
 
+    registerCounters(r);
     registerReport();
 }
 

@@ -8,7 +8,7 @@
 namespace player {
 
 class OnResourceHit : public engine::Component {
-public:
+  public:
     /// Seconds of the shake.
     frame::FloatVariable* duration = nullptr;
     /// Shake angle per axis, degrees.
@@ -24,7 +24,7 @@ public:
 };
 
 class OnRegenerate : public engine::Component {
-public:
+  public:
     /// Seconds of the grow-in.
     frame::FloatVariable* tweenTime = nullptr;
     engine::Ease _easeType = engine::Ease::OutBack;

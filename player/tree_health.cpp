@@ -5,7 +5,9 @@
 
 namespace player {
 
-void TreeHealth::Init() { currentHealth = maxHealth ? maxHealth->Value : 0.0f; }
+void TreeHealth::Init() {
+    currentHealth = maxHealth ? maxHealth->Value : 0.0f;
+}
 
 void TreeHealth::GetDamage(float _damageAmount) {
     // A felled tree is only a stump until it regrows: it cannot be chopped again, so it
@@ -35,6 +37,8 @@ void TreeHealth::StartRegeneration() {
     invoke([this] { WaitInvoke(); }, regenerateTime ? regenerateTime->Value : 0.0f);
 }
 
-void TreeHealth::WaitInvoke() { RegenerateSuccessful.invoke(); }
+void TreeHealth::WaitInvoke() {
+    RegenerateSuccessful.invoke();
+}
 
 }  // namespace player

@@ -8,7 +8,7 @@
 namespace player {
 
 class TreeHealth : public engine::Component {
-public:
+  public:
     frame::ResourceType collectableType = frame::ResourceType::Type1;
     frame::FloatVariable* maxHealth = nullptr;
     float currentHealth = 0.0f;
@@ -33,7 +33,7 @@ public:
     void StartRegeneration();
     bool IsDead() const { return currentHealth <= 0.0f; }
 
-private:
+  private:
     void WaitInvoke();
 };
 

@@ -4,6 +4,8 @@
 
 namespace ui {
 
-void AudioManager::OnEnableInit(frame::ReferenceManager* hub) { referenceManager = hub; }
+void AudioManager::OnEnableInit(frame::ReferenceManager* hub) {
+    referenceManager = hub;
+}
 
 }  // namespace ui

@@ -12,7 +12,7 @@ class ReferenceManager;
 namespace ui {
 
 class AudioManager : public engine::Component {
-public:
+  public:
     /// The registered music player, or null; never creates one.
     static AudioManager* Instance() { return instance_.get(); }
 
@@ -23,7 +23,7 @@ public:
     void awake() override { frame::publishPersistent(instance_, this); }
     void OnEnableInit(frame::ReferenceManager* hub);
 
-private:
+  private:
     static inline engine::Ref<AudioManager> instance_;
 };
 

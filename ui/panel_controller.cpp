@@ -4,6 +4,8 @@
 
 namespace ui {
 
-void PanelController::OnEnableInit(frame::ReferenceManager* hub) { referenceManager = hub; }
+void PanelController::OnEnableInit(frame::ReferenceManager* hub) {
+    referenceManager = hub;
+}
 
 }  // namespace ui

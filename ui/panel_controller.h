@@ -10,12 +10,12 @@ namespace frame {
 class ReferenceManager;
 class GamePreferences;
 class RD_IdleData;
-}
+}  // namespace frame
 
 namespace ui {
 
 class PanelController : public engine::Component, public frame::SingleInstance<PanelController> {
-public:
+  public:
     static constexpr const char* kFallbackName = "PanelController";
 
     engine::Ref<frame::ReferenceManager> referenceManager;

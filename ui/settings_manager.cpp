@@ -4,6 +4,8 @@
 
 namespace ui {
 
-void SettingsManager::OnEnableInit(frame::ReferenceManager* hub) { referenceManager = hub; }
+void SettingsManager::OnEnableInit(frame::ReferenceManager* hub) {
+    referenceManager = hub;
+}
 
 }  // namespace ui

@@ -11,7 +11,7 @@ class ReferenceManager;
 namespace ui {
 
 class SettingsManager : public engine::Component {
-public:
+  public:
     engine::Ref<frame::ReferenceManager> referenceManager;
 
     void OnEnableInit(frame::ReferenceManager* hub);

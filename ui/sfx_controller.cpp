@@ -4,6 +4,8 @@
 
 namespace ui {
 
-void SFX_Controller::OnEnableInit(frame::ReferenceManager* hub) { referenceManager = hub; }
+void SFX_Controller::OnEnableInit(frame::ReferenceManager* hub) {
+    referenceManager = hub;
+}
 
 }  // namespace ui

@@ -12,7 +12,7 @@ class ReferenceManager;
 namespace ui {
 
 class SFX_Controller : public engine::Component, public frame::SingleInstance<SFX_Controller> {
-public:
+  public:
     static constexpr const char* kFallbackName = "SFX";
 
     engine::Ref<frame::ReferenceManager> referenceManager;

@@ -9,14 +9,14 @@
 namespace ui {
 
 class StartSceneLoader : public engine::Component {
-public:
+  public:
     /// Frame ticks before the load is requested.
     int32_t framesBeforeLoad = 5;
     std::string sceneName = "Main";
 
     void update() override;
 
-private:
+  private:
     int32_t frames_ = 0;
     bool requested_ = false;
 };

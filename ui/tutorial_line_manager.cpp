@@ -4,6 +4,8 @@
 
 namespace ui {
 
-void TutorialLineManager::OnEnableInit(frame::ReferenceManager* hub) { referenceManager = hub; }
+void TutorialLineManager::OnEnableInit(frame::ReferenceManager* hub) {
+    referenceManager = hub;
+}
 
 }  // namespace ui

@@ -12,7 +12,7 @@ class ReferenceManager;
 namespace ui {
 
 class TutorialLineManager : public engine::Component {
-public:
+  public:
     /// The first manager created; a later one does not replace it.
     static inline engine::Ref<TutorialLineManager> _instance;
 

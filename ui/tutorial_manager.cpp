@@ -10,7 +10,9 @@
 
 namespace ui {
 
-void TutorialManager::OnEnableInit(frame::ReferenceManager* hub) { referenceManager = hub; }
+void TutorialManager::OnEnableInit(frame::ReferenceManager* hub) {
+    referenceManager = hub;
+}
 
 void TutorialManager::start() {
     engine::PreferenceStore* prefs = world().services().prefs;

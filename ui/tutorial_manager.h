@@ -18,7 +18,7 @@ class ReferenceManager;
 namespace ui {
 
 class TutorialManager : public engine::Component {
-public:
+  public:
     engine::Ref<frame::ReferenceManager> referenceManager;
     /// Index of the page shown.
     int32_t tutorialID = 0;

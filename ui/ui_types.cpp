@@ -28,8 +28,10 @@ void registerTypes() {
         .field("gamePreferences", &PanelController::gamePreferences)
         .field("data", &PanelController::data)
         .op("TapTapButton", &PanelController::TapTapButton);
-    r.component<WindowManager>("WindowManager").field("referenceManager", &WindowManager::referenceManager);
-    r.component<SettingsManager>("SettingsManager").field("referenceManager", &SettingsManager::referenceManager);
+    r.component<WindowManager>("WindowManager")
+        .field("referenceManager", &WindowManager::referenceManager);
+    r.component<SettingsManager>("SettingsManager")
+        .field("referenceManager", &SettingsManager::referenceManager);
     r.component<TutorialManager>("TutorialManager")
         .field("referenceManager", &TutorialManager::referenceManager)
         .field("tutorialID", &TutorialManager::tutorialID)
@@ -38,8 +40,10 @@ void registerTypes() {
         .field("tutorialSections", &TutorialManager::tutorialSections);
     r.component<TutorialLineManager>("TutorialLineManager")
         .field("referenceManager", &TutorialLineManager::referenceManager);
-    r.component<SFX_Controller>("SFX_Controller").field("referenceManager", &SFX_Controller::referenceManager);
-    r.component<VFX_Controller>("VFX_Controller").field("referenceManager", &VFX_Controller::referenceManager);
+    r.component<SFX_Controller>("SFX_Controller")
+        .field("referenceManager", &SFX_Controller::referenceManager);
+    r.component<VFX_Controller>("VFX_Controller")
+        .field("referenceManager", &VFX_Controller::referenceManager);
     r.component<AudioManager>("AudioManager")
         .field("referenceManager", &AudioManager::referenceManager)
         .field("defaultBgmVolume", &AudioManager::defaultBgmVolume);

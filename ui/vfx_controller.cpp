@@ -4,6 +4,8 @@
 
 namespace ui {
 
-void VFX_Controller::OnEnableInit(frame::ReferenceManager* hub) { referenceManager = hub; }
+void VFX_Controller::OnEnableInit(frame::ReferenceManager* hub) {
+    referenceManager = hub;
+}
 
 }  // namespace ui

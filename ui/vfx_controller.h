@@ -12,7 +12,7 @@ class ReferenceManager;
 namespace ui {
 
 class VFX_Controller : public engine::Component, public frame::SingleInstance<VFX_Controller> {
-public:
+  public:
     static constexpr const char* kFallbackName = "VFX";
 
     engine::Ref<frame::ReferenceManager> referenceManager;

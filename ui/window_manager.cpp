@@ -4,6 +4,8 @@
 
 namespace ui {
 
-void WindowManager::OnEnableInit(frame::ReferenceManager* hub) { referenceManager = hub; }
+void WindowManager::OnEnableInit(frame::ReferenceManager* hub) {
+    referenceManager = hub;
+}
 
 }  // namespace ui

@@ -12,7 +12,7 @@ class ReferenceManager;
 namespace ui {
 
 class WindowManager : public engine::Component, public frame::SingleInstance<WindowManager> {
-public:
+  public:
     static constexpr const char* kFallbackName = "WindowManager";
 
     engine::Ref<frame::ReferenceManager> referenceManager;

@@ -58,6 +58,15 @@ bool TypeInfo::derivesFrom(const TypeInfo* other) const {
     return false;
 }
 
+std::string joinText(std::initializer_list<std::string_view> parts) {
+    size_t size = 0;
+    for (auto p : parts) size += p.size();
+    std::string text;
+    text.reserve(size);
+    for (auto p : parts) text.append(p);
+    return text;
+}
+
 std::string jsonKind(const Json& v) {
     switch (v.type()) {
         case Json::value_t::null: return "null";

@@ -11,7 +11,9 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
@@ -130,6 +132,8 @@ private:
 
 /// Human-readable name of a JSON value's kind, for messages.
 std::string jsonKind(const Json& v);
+/// Joins message parts (out of line: keeps string building out of every template instance).
+std::string joinText(std::initializer_list<std::string_view> parts);
 
 template <class T>
 class Registry::Builder {
@@ -178,7 +182,7 @@ public:
         o.name = name;
         o.bind = [fn, name](Component* target, const Json* arg, LoadContext& ctx) -> std::function<void()> {
             if (arg && !arg->is_null()) {
-                ctx.error("operation " + name + " takes no argument");
+                ctx.error(joinText({"operation ", name, " takes no argument"}));
                 return {};
             }
             Ref<Component> ref(target);
@@ -199,7 +203,7 @@ public:
         o.bind = [fn, name](Component* target, const Json* arg, LoadContext& ctx) -> std::function<void()> {
             Arg value{};
             if (!arg) {
-                ctx.error("operation " + name + " needs an argument (" + FieldCodec<Arg>::name() + ")");
+                ctx.error(joinText({"operation ", name, " needs an argument (", FieldCodec<Arg>::name(), ")"}));
                 return {};
             }
             if (!FieldCodec<Arg>::read(*arg, value, ctx)) return {};
@@ -250,7 +254,7 @@ struct FieldCodec<bool> {
     static std::string name() { return "bool"; }
     static bool read(const Json& v, bool& out, LoadContext& ctx) {
         if (!v.is_boolean()) {
-            ctx.error("expected true or false, got " + jsonKind(v));
+            ctx.error(joinText({"expected true or false, got ", jsonKind(v)}));
             return false;
         }
         out = v.get<bool>();
@@ -263,13 +267,13 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
     static std::string name() { return "integer"; }
     static bool read(const Json& v, T& out, LoadContext& ctx) {
         if (!v.is_number_integer()) {
-            ctx.error("expected an integer, got " + jsonKind(v));
+            ctx.error(joinText({"expected an integer, got ", jsonKind(v)}));
             return false;
         }
         auto n = v.get<int64_t>();
         if (n < int64_t(std::numeric_limits<T>::min()) ||
             (n > 0 && uint64_t(n) > uint64_t(std::numeric_limits<T>::max()))) {
-            ctx.error("integer " + std::to_string(n) + " is out of range");
+            ctx.error(joinText({"integer ", std::to_string(n), " is out of range"}));
             return false;
         }
         out = T(n);
@@ -282,7 +286,7 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static std::string name() { return "number"; }
     static bool read(const Json& v, T& out, LoadContext& ctx) {
         if (!v.is_number()) {
-            ctx.error("expected a number, got " + jsonKind(v));
+            ctx.error(joinText({"expected a number, got ", jsonKind(v)}));
             return false;
         }
         out = v.get<T>();
@@ -295,7 +299,7 @@ struct FieldCodec<std::string> {
     static std::string name() { return "string"; }
     static bool read(const Json& v, std::string& out, LoadContext& ctx) {
         if (!v.is_string()) {
-            ctx.error("expected a string, got " + jsonKind(v));
+            ctx.error(joinText({"expected a string, got ", jsonKind(v)}));
             return false;
         }
         out = v.get<std::string>();
@@ -355,17 +359,17 @@ struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
 
 template <class T>
 struct FieldCodec<std::vector<T>> {
-    static std::string name() { return "list of " + FieldCodec<T>::name(); }
+    static std::string name() { return joinText({"list of ", FieldCodec<T>::name()}); }
     static bool read(const Json& v, std::vector<T>& out, LoadContext& ctx) {
         if (!v.is_array()) {
-            ctx.error("expected a list, got " + jsonKind(v));
+            ctx.error(joinText({"expected a list, got ", jsonKind(v)}));
             return false;
         }
         std::vector<T> result(v.size());
         bool ok = true;
         std::string field = ctx.field;
         for (size_t i = 0; i < v.size(); ++i) {
-            ctx.field = field + "[" + std::to_string(i) + "]";
+            ctx.field = joinText({field, "[", std::to_string(i), "]"});
             ok = FieldCodec<T>::read(v[i], result[i], ctx) && ok;
         }
         ctx.field = field;
@@ -376,17 +380,17 @@ struct FieldCodec<std::vector<T>> {
 
 template <class T, size_t N>
 struct FieldCodec<std::array<T, N>> {
-    static std::string name() { return "list of " + std::to_string(N) + " " + FieldCodec<T>::name(); }
+    static std::string name() { return joinText({"list of ", std::to_string(N), " ", FieldCodec<T>::name()}); }
     static bool read(const Json& v, std::array<T, N>& out, LoadContext& ctx) {
         if (!v.is_array() || v.size() != N) {
-            ctx.error("expected a list of " + std::to_string(N) + ", got " +
-                      (v.is_array() ? "a list of " + std::to_string(v.size()) : jsonKind(v)));
+            ctx.error(joinText({"expected a list of ", std::to_string(N), ", got ",
+                                v.is_array() ? joinText({"a list of ", std::to_string(v.size())}) : jsonKind(v)}));
             return false;
         }
         bool ok = true;
         std::string field = ctx.field;
         for (size_t i = 0; i < N; ++i) {
-            ctx.field = field + "[" + std::to_string(i) + "]";
+            ctx.field = joinText({field, "[", std::to_string(i), "]"});
             ok = FieldCodec<T>::read(v[i], out[i], ctx) && ok;
         }
         ctx.field = field;
@@ -407,7 +411,7 @@ template <class T>
 struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     static std::string name() {
         auto* info = Registry::get().find(typeid(T));
-        return "component " + (info ? info->name : std::string("?"));
+        return joinText({"component ", info ? std::string_view(info->name) : std::string_view("?")});
     }
     static bool read(const Json& v, Ref<T>& out, LoadContext& ctx) {
         if (v.is_null()) {
@@ -415,14 +419,14 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
             return true;
         }
         if (!v.is_string()) {
-            ctx.error("expected a component reference \"path#Type\", got " + jsonKind(v));
+            ctx.error(joinText({"expected a component reference \"path#Type\", got ", jsonKind(v)}));
             return false;
         }
         Component* c = ctx.resolveComponent(v.get<std::string>(), Registry::get().find(typeid(T)));
         if (!c) return false;
         T* t = dynamic_cast<T*>(c);
         if (!t) {
-            ctx.error("\"" + v.get<std::string>() + "\" is not a " + name());
+            ctx.error(joinText({"\"", v.get_ref<const std::string&>(), "\" is not a ", name()}));
             return false;
         }
         out.reset(t);
@@ -435,7 +439,7 @@ template <class T>
 struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
     static std::string name() {
         auto* info = Registry::get().find(typeid(T));
-        return "asset " + (info ? info->name : std::string("?"));
+        return joinText({"asset ", info ? std::string_view(info->name) : std::string_view("?")});
     }
     static bool read(const Json& v, T*& out, LoadContext& ctx) {
         if (v.is_null()) {
@@ -443,15 +447,15 @@ struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
             return true;
         }
         if (!v.is_string()) {
-            ctx.error("expected an asset id, got " + jsonKind(v));
+            ctx.error(joinText({"expected an asset id, got ", jsonKind(v)}));
             return false;
         }
         Asset* a = ctx.resolveAsset(v.get<std::string>());
         if (!a) return false;
         T* t = dynamic_cast<T*>(a);
         if (!t) {
-            ctx.error("asset \"" + v.get<std::string>() + "\" is a " + std::string(a->typeName()) +
-                      ", not an " + name());
+            ctx.error(joinText({"asset \"", v.get_ref<const std::string&>(), "\" is a ", a->typeName(),
+                                ", not an ", name()}));
             return false;
         }
         out = t;

@@ -17,8 +17,11 @@
 // - When a collider is removed (disabled, its object deactivated or destroyed) its pairs end at
 //   once: the other side gets the exit; the removed side gets it too unless its object is
 //   inactive or being destroyed. If that happens while reports are being delivered, the removal
-//   waits until the delivery of the tick's reports is done. While a scene unloads, only objects
-//   kept across loads hear these exits.
+//   waits until the delivery of the tick's reports is done; otherwise the exits come at the
+//   moment of removal (for a destroyed object, at the end of the frame). While a scene unloads,
+//   only objects kept across loads hear these exits.
+// - Touching is judged at the placements the step starts from (after the components' physics
+//   ticks). A body's centre of mass is its object's origin.
 // - Dynamic bodies never sleep. A dynamic body whose object game code moves (position or
 //   rotation) is teleported there before the next step, keeping its velocity.
 #pragma once

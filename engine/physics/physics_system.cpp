@@ -490,7 +490,7 @@ void PhysicsSystem::Impl::sync(float dt) {
     for (BodyRec* b : bodies) syncBody(*b, dt);
     if (filtersDirty) {
         filtersDirty = false;
-        (void)0;
+        readdAll();
     }
 }
 

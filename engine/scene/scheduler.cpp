@@ -71,6 +71,11 @@ RoutineId RoutineScheduler::start(Component* owner, Routine routine) {
     } else {
         index = uint32_t(slots_.size());
         slots_.emplace_back();
+        // Every slot waits at most once: queues sized to the slots never grow during a frame.
+        if (dueScratch_.capacity() < slots_.capacity()) {
+            for (auto* list : {&scaled_, &unscaled_, &nextFrame_, &conditions_, &dueScratch_, &deferScratch_})
+                list->reserve(slots_.capacity());
+        }
     }
     Slot& s = slots_[index];
     s.handle = handle;

@@ -15,7 +15,7 @@ class InlineFunction;
 
 template <class R, class... Args, size_t Capacity>
 class InlineFunction<R(Args...), Capacity> {
-public:
+  public:
     InlineFunction() = default;
     InlineFunction(const InlineFunction&) = delete;
     InlineFunction& operator=(const InlineFunction&) = delete;
@@ -57,7 +57,7 @@ public:
     explicit operator bool() const { return invoke_ != nullptr; }
     R operator()(Args... args) { return invoke_(buffer_, std::forward<Args>(args)...); }
 
-private:
+  private:
     static constexpr size_t kAlign = alignof(void*);
     static_assert(Capacity >= sizeof(void*), "the buffer must at least hold a pointer");
 

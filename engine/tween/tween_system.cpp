@@ -55,7 +55,7 @@ uint32_t hashPoint(uint32_t seed, uint32_t point, uint32_t axis) {
 /// Records live in fixed chunks, so they never move while a setter or callback runs.
 template <class T>
 class TweenSystem::Pool {
-public:
+  public:
     static constexpr uint32_t kShift = 10;
     static constexpr uint32_t kChunk = 1u << kShift;
     T& operator[](uint32_t i) { return chunks_[i >> kShift][i & (kChunk - 1)]; }
@@ -64,20 +64,18 @@ public:
         while (chunks_.size() * kChunk < count) chunks_.push_back(std::make_unique<T[]>(kChunk));
     }
 
-private:
+  private:
     std::vector<std::unique_ptr<T[]>> chunks_;
 };
 
 /// What the per-frame loop reads for every tween.
-struct alignas(64) TweenSystem::Hot {
+struct alignas(32) TweenSystem::Hot {
     /// Seconds since the tween began; negative during its delay.
     float elapsed = 0;
     float duration = 0;
     float invDuration = 0;
     float overshoot = kDefaultOvershoot;
     uint32_t startFrame = 0;
-    /// The sequence driving this tween, or kNone.
-    uint32_t owner = kNone;
     // flags, kind and state form the word the update loop checks (little-endian order).
     uint16_t flags = 0;
     Kind kind = Kind::Float;
@@ -85,9 +83,12 @@ struct alignas(64) TweenSystem::Hot {
     Ease ease = kDefaultEase;
     /// -1 = forever.
     int16_t loops = 1;
+    uint32_t unused = 0;
     /// Start and end values (for shakes `to` holds the strength).
     float from[4];
     float to[4];
+    /// Value tweens: receives each new value.
+    Setter setter;
 };
 
 struct TweenSystem::Link {
@@ -99,6 +100,8 @@ struct TweenSystem::Link {
 
 struct TweenSystem::Cold {
     uint32_t generation = 1;
+    /// The sequence driving this tween, or kNone.
+    uint32_t owner = kNone;
     float delay = 0;
     /// Units per second of a speed-based tween.
     float speed = 0;
@@ -129,11 +132,10 @@ TweenSystem::TweenSystem() : TweenSystem(*World::current()) {}
 TweenSystem::TweenSystem(World& world)
     : world_(&world),
       hot_(std::make_unique<Pool<Hot>>()),
-      setters_(std::make_unique<Pool<Setter>>()),
       links_(std::make_unique<Pool<Link>>()),
       cold_(std::make_unique<Pool<Cold>>()),
       entries_(std::make_unique<Pool<Entry>>()) {
-    static_assert(sizeof(Hot) == 64, "one cache line per tween");
+    static_assert(sizeof(Hot) == 96, "what the update loop reads per tween");
     static_assert(offsetof(Hot, kind) == offsetof(Hot, flags) + 2 &&
                   offsetof(Hot, state) == offsetof(Hot, flags) + 3);
     static_assert(std::endian::native == std::endian::little);
@@ -146,8 +148,12 @@ TweenSystem* TweenSystem::current() {
     return w ? of(*w) : nullptr;
 }
 
-TweenSystem::Setter& TweenSystem::setterAt(uint32_t i) { return (*setters_)[i]; }
-TweenSystem::Getter& TweenSystem::getterAt(uint32_t i) { return (*cold_)[i].getter; }
+TweenSystem::Setter& TweenSystem::setterAt(uint32_t i) {
+    return (*hot_)[i].setter;
+}
+TweenSystem::Getter& TweenSystem::getterAt(uint32_t i) {
+    return (*cold_)[i].getter;
+}
 
 Tween TweenSystem::tweenAt(uint32_t i) {
     if (i == kNone) return Tween{this, {}};
@@ -162,7 +168,6 @@ uint32_t TweenSystem::allocRecord(Kind kind, float duration) {
     } else {
         i = recordCount_++;
         hot_->ensure(recordCount_);
-        setters_->ensure(recordCount_);
         links_->ensure(recordCount_);
         cold_->ensure(recordCount_);
         if (active_.capacity() < recordCount_) {
@@ -178,7 +183,6 @@ uint32_t TweenSystem::allocRecord(Kind kind, float duration) {
     h.invDuration = duration > 0 ? 1.0f / duration : 0.0f;
     h.overshoot = kDefaultOvershoot;
     h.startFrame = uint32_t(world_->time().frameCount);
-    h.owner = kNone;
     h.kind = kind;
     h.ease = (kind == Kind::Sequence || kind == Kind::ShakeRotation || kind == Kind::ShakePosition)
                  ? Ease::Linear
@@ -187,6 +191,7 @@ uint32_t TweenSystem::allocRecord(Kind kind, float duration) {
     h.flags = 0;
     h.loops = 1;
     Cold& c = (*cold_)[i];
+    c.owner = kNone;
     c.delay = 0;
     c.speed = 0;
     c.head = c.tail = kNone;
@@ -212,7 +217,7 @@ void TweenSystem::freeRecord(uint32_t i) {
     c.head = c.tail = kNone;
     c.getter.reset();
     c.onComplete.reset();
-    (*setters_)[i].reset();
+    (*hot_)[i].setter.reset();
     ++c.generation;
     (*hot_)[i].state = State::Free;
     freeRecords_.push_back(i);
@@ -242,7 +247,9 @@ bool TweenSystem::live(TweenHandle h) const {
            (*hot_)[h.index].state == State::Running;
 }
 
-bool TweenSystem::isActive(TweenHandle handle) const { return live(handle); }
+bool TweenSystem::isActive(TweenHandle handle) const {
+    return live(handle);
+}
 
 bool TweenSystem::linkAlive(uint32_t i) const {
     const uint16_t flags = (*hot_)[i].flags;
@@ -254,7 +261,9 @@ bool TweenSystem::linkAlive(uint32_t i) const {
 
 // --- starting --------------------------------------------------------------------------------
 
-uint32_t TweenSystem::startValue(Kind kind, float duration) { return allocRecord(kind, duration); }
+uint32_t TweenSystem::startValue(Kind kind, float duration) {
+    return allocRecord(kind, duration);
+}
 
 void TweenSystem::setFromTo(uint32_t i, const float* from, const float* to, bool readStart) {
     Hot& v = (*hot_)[i];
@@ -307,13 +316,13 @@ uint32_t TweenSystem::startShake(Kind kind, SceneObject* object, float duration,
 
 Tween TweenSystem::shakeRotation(SceneObject* object, float duration, Vec3 strength, int vibrato,
                                  float randomness, bool fadeOut) {
-    return tweenAt(startShake(Kind::ShakeRotation, object, duration, strength, vibrato,
-                              randomness, fadeOut));
+    return tweenAt(
+        startShake(Kind::ShakeRotation, object, duration, strength, vibrato, randomness, fadeOut));
 }
 Tween TweenSystem::shakePosition(SceneObject* object, float duration, Vec3 strength, int vibrato,
                                  float randomness, bool fadeOut) {
-    return tweenAt(startShake(Kind::ShakePosition, object, duration, strength, vibrato,
-                              randomness, fadeOut));
+    return tweenAt(
+        startShake(Kind::ShakePosition, object, duration, strength, vibrato, randomness, fadeOut));
 }
 
 Sequence TweenSystem::sequence() {
@@ -409,9 +418,9 @@ void TweenSystem::sequenceInsert(TweenHandle seq, float at, TweenHandle tween, b
     if (!live(seq) || !live(tween) || seq.index == tween.index) return;
     Hot& sh = (*hot_)[seq.index];
     Hot& th = (*hot_)[tween.index];
-    if (sh.kind != Kind::Sequence || th.owner != kNone) return;
+    if (sh.kind != Kind::Sequence || (th.flags & kOwned)) return;
     // A sequence cannot go inside itself, however deep.
-    for (uint32_t o = seq.index; o != kNone; o = (*hot_)[o].owner)
+    for (uint32_t o = seq.index; o != kNone; o = (*cold_)[o].owner)
         if (o == tween.index) return;
     // A speed-based tween takes its length from where its target is now.
     if ((th.flags & kSpeedBased) && !(th.flags & kBegun)) begin(tween.index);
@@ -428,7 +437,7 @@ void TweenSystem::sequenceInsert(TweenHandle seq, float at, TweenHandle tween, b
     else
         (*entries_)[sc.tail].next = e;
     sc.tail = e;
-    th.owner = seq.index;
+    (*cold_)[tween.index].owner = seq.index;
     th.flags |= kOwned;
     sh.duration = std::max(sh.duration, start + spanOf(tween.index));
     sh.invDuration = sh.duration > 0 ? 1.0f / sh.duration : 0.0f;
@@ -488,14 +497,25 @@ void TweenSystem::begin(uint32_t i) {
         case Kind::Color:
             if (h.flags & kReadStart) (*cold_)[i].getter(v.from);
             break;
-        case Kind::Position: put(o->position()); break;
+        case Kind::Position:
+            put(o->position());
+            break;
         case Kind::LocalPosition:
-        case Kind::ShakePosition: put(o->localPosition()); break;
-        case Kind::Rotation: put(o->eulerAngles()); break;
+        case Kind::ShakePosition:
+            put(o->localPosition());
+            break;
+        case Kind::Rotation:
+            put(o->eulerAngles());
+            break;
         case Kind::LocalRotation:
-        case Kind::ShakeRotation: put(o->localEulerAngles()); break;
-        case Kind::LocalScale: put(o->localScale()); break;
-        case Kind::Sequence: return;
+        case Kind::ShakeRotation:
+            put(o->localEulerAngles());
+            break;
+        case Kind::LocalScale:
+            put(o->localScale());
+            break;
+        case Kind::Sequence:
+            return;
     }
     if (h.kind == Kind::ShakeRotation || h.kind == Kind::ShakePosition) return;
     if (h.flags & kRelative) {
@@ -510,6 +530,11 @@ void TweenSystem::begin(uint32_t i) {
         h.duration = speed > 0 ? std::sqrt(d2) / speed : 0.0f;
         h.invDuration = h.duration > 0 ? 1.0f / h.duration : 0.0f;
     }
+}
+
+inline Vec4 TweenSystem::lerpValues(const Hot& h, float p) {
+    return {h.from[0] + (h.to[0] - h.from[0]) * p, h.from[1] + (h.to[1] - h.from[1]) * p,
+            h.from[2] + (h.to[2] - h.from[2]) * p, h.from[3] + (h.to[3] - h.from[3]) * p};
 }
 
 Vec3 TweenSystem::shakeOffset(uint32_t i, float progress) const {
@@ -539,29 +564,42 @@ inline void TweenSystem::apply(uint32_t i, float p) {
     const Hot& h = (*hot_)[i];
     const Hot& v = (*hot_)[i];
     if (h.kind <= Kind::Color) {
-        float out[4];
-        for (int k = 0; k < 4; ++k) out[k] = v.from[k] + (v.to[k] - v.from[k]) * p;
-        (*setters_)[i](out);
+        (*hot_)[i].setter(lerpValues(v, p));
         return;
     }
     const Vec3 a{v.from[0], v.from[1], v.from[2]};
     const Vec3 b{v.to[0], v.to[1], v.to[2]};
     SceneObject* o = (*links_)[i].object;
     switch (h.kind) {
-        case Kind::Position: o->setPosition(a + (b - a) * p); break;
-        case Kind::LocalPosition: o->setLocalPosition(a + (b - a) * p); break;
-        case Kind::Rotation: o->setRotation(Quat::euler(a + (b - a) * p)); break;
-        case Kind::LocalRotation: o->setLocalRotation(Quat::euler(a + (b - a) * p)); break;
-        case Kind::LocalScale: o->setLocalScale(a + (b - a) * p); break;
-        case Kind::ShakeRotation: o->setLocalRotation(Quat::euler(a + shakeOffset(i, p))); break;
-        case Kind::ShakePosition: o->setLocalPosition(a + shakeOffset(i, p)); break;
-        default: break;
+        case Kind::Position:
+            o->setPosition(a + (b - a) * p);
+            break;
+        case Kind::LocalPosition:
+            o->setLocalPosition(a + (b - a) * p);
+            break;
+        case Kind::Rotation:
+            o->setRotation(Quat::euler(a + (b - a) * p));
+            break;
+        case Kind::LocalRotation:
+            o->setLocalRotation(Quat::euler(a + (b - a) * p));
+            break;
+        case Kind::LocalScale:
+            o->setLocalScale(a + (b - a) * p);
+            break;
+        case Kind::ShakeRotation:
+            o->setLocalRotation(Quat::euler(a + shakeOffset(i, p)));
+            break;
+        case Kind::ShakePosition:
+            o->setLocalPosition(a + shakeOffset(i, p));
+            break;
+        default:
+            break;
     }
 }
 
 void TweenSystem::finish(uint32_t i) {
     Hot& h = (*hot_)[i];
-    if (h.owner == kNone) h.state = State::Dead;
+    if (!(h.flags & kOwned)) h.state = State::Dead;
     fire((*cold_)[i].onComplete);
 }
 
@@ -683,11 +721,16 @@ void TweenSystem::completeRecord(uint32_t i) {
 }
 
 void TweenSystem::frameUpdate() {
-    ++busy_;
     const float dt = world_->time().deltaTime;
+    if (!(dt > 0)) {  // time stands still
+        releaseDead();
+        return;
+    }
+    ++busy_;
     const uint32_t frame = uint32_t(world_->time().frameCount);
     Pool<Hot>& hot = *hot_;
-    Pool<Setter>& setters = *setters_;
+    constexpr uint32_t kKeepMask = uint32_t(kOwned) | (0xFFu << 24);
+    constexpr uint32_t kKeepBits = uint32_t(State::Running) << 24;
     const size_t n = active_.size();
     size_t w = 0;
     for (size_t k = 0; k < n; ++k) {
@@ -695,34 +738,31 @@ void TweenSystem::frameUpdate() {
         Hot& h = hot[i];
         uint32_t word;
         std::memcpy(&word, &h.flags, sizeof word);
-        if (dt <= 0) {
-            // Time stands still.
-        } else if ((word & kFastMask) == kFastBits) {
+        if ((word & kFastMask) == kFastBits) {
             // A plain value tween that has begun (so it started before this frame).
             const float e = h.elapsed + dt;
             if (e < h.duration - kEps) {
                 h.elapsed = e;
-                const float p = evaluateEase(h.ease, e * h.invDuration, h.overshoot);
-                float out[4];
-                for (int c = 0; c < 4; ++c) out[c] = h.from[c] + (h.to[c] - h.from[c]) * p;
-                setters[i](out);
+                const float p = ease_detail::curve(h.ease, e * h.invDuration, h.overshoot);
+                h.setter(lerpValues(h, p));
             } else {
                 advanceTo(i, e);
             }
-        } else if (h.state == State::Running && h.owner == kNone && h.startFrame != frame) {
+        } else if (h.state == State::Running && !(h.flags & kOwned) && h.startFrame != frame) {
             advanceTo(i, h.elapsed + dt);
         }
-        if (h.owner != kNone) continue;  // now driven by a sequence
-        if (h.state == State::Running)
+        // Keep it if still running; drop it if a sequence took it; free it if it ended.
+        std::memcpy(&word, &h.flags, sizeof word);
+        if ((word & kKeepMask) == kKeepBits)
             active_[w++] = i;
-        else
+        else if (!(word & kOwned))
             freeRecord(i);
     }
     // Tweens started by callbacks during this update.
     for (size_t k = n; k < active_.size(); ++k) {
         const uint32_t i = active_[k];
-        const Hot& h = (*hot_)[i];
-        if (h.owner != kNone) continue;
+        const Hot& h = hot[i];
+        if (h.flags & kOwned) continue;
         if (h.state == State::Running)
             active_[w++] = i;
         else
@@ -737,7 +777,7 @@ void TweenSystem::releaseDead() {
     for (size_t k = 0; k < active_.size(); ++k) {
         const uint32_t i = active_[k];
         const Hot& h = (*hot_)[i];
-        if (h.owner != kNone) continue;
+        if ((h.flags & kOwned)) continue;
         if (h.state == State::Running)
             active_[w++] = i;
         else
@@ -763,7 +803,7 @@ int TweenSystem::killTweensOf(const Object* target, bool complete) {
     for (size_t k = 0; k < n; ++k) {
         const uint32_t i = active_[k];
         Hot& h = (*hot_)[i];
-        if (h.state != State::Running || h.owner != kNone) continue;
+        if (h.state != State::Running || (h.flags & kOwned)) continue;
         const Link& l = (*links_)[i];
         const bool match = ((h.flags & kHasObject) && l.object == target) ||
                            ((h.flags & kLinked) && l.target == target);
@@ -781,7 +821,7 @@ bool TweenSystem::isTweening(const Object* target) const {
     if (!target) return false;
     for (uint32_t i : active_) {
         const Hot& h = (*hot_)[i];
-        if (h.state != State::Running || h.owner != kNone) continue;
+        if (h.state != State::Running || (h.flags & kOwned)) continue;
         const Link& l = (*links_)[i];
         if (((h.flags & kHasObject) && l.object == target) ||
             ((h.flags & kLinked) && l.target == target))
@@ -795,7 +835,7 @@ void TweenSystem::killAll(bool complete) {
     for (size_t k = 0; k < n; ++k) {
         const uint32_t i = active_[k];
         Hot& h = (*hot_)[i];
-        if (h.state != State::Running || h.owner != kNone) continue;
+        if (h.state != State::Running || (h.flags & kOwned)) continue;
         if (complete)
             completeRecord(i);
         else
@@ -808,7 +848,7 @@ size_t TweenSystem::activeCount() const {
     size_t count = 0;
     for (uint32_t i : active_) {
         const Hot& h = (*hot_)[i];
-        count += h.state == State::Running && h.owner == kNone;
+        count += h.state == State::Running && !(h.flags & kOwned);
     }
     return count;
 }

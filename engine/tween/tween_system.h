@@ -15,7 +15,9 @@
 //
 // Targets: a tween of a scene object (move, rotate, scale, shake) ends silently, touching
 // nothing and calling nothing, once its object is deleted. Setter tweens can be tied to an
-// object the same way with setLink (a component or scene object whose death ends them).
+// object the same way with setLink (a component or scene object whose death ends them); a
+// setter tween without a link outlives scene loads, so link every one that writes into a
+// component. Setters, getters and callbacks may start, kill or complete tweens.
 //
 // Handles: a Tween / Sequence / TweenHandle is a small value (index + generation); once the
 // tween has ended, every call through an old handle does nothing. Tween records, their setters
@@ -54,7 +56,7 @@ enum class LoopType : uint8_t {
 /// (before the next frame update, and before putting the tween into a sequence).
 template <class Self>
 class TweenControl {
-public:
+  public:
     TweenHandle handle() const { return handle_; }
     operator TweenHandle() const { return handle_; }
     TweenSystem* system() const { return system_; }
@@ -74,7 +76,7 @@ public:
     template <class F>
     Self& onComplete(F&& fn);
 
-protected:
+  protected:
     TweenControl() = default;
     TweenControl(TweenSystem* system, TweenHandle handle) : system_(system), handle_(handle) {}
     Self& self() { return static_cast<Self&>(*this); }
@@ -84,7 +86,7 @@ protected:
 };
 
 class Tween : public TweenControl<Tween> {
-public:
+  public:
     Tween() = default;
     Tween(TweenSystem* system, TweenHandle handle) : TweenControl(system, handle) {}
 
@@ -99,7 +101,7 @@ public:
 /// A timeline of tweens and calls. Tweens put in a sequence are driven by it (their own handles
 /// still work for kill / complete); the sequence itself is a tween.
 class Sequence : public TweenControl<Sequence> {
-public:
+  public:
     Sequence() = default;
     Sequence(TweenSystem* system, TweenHandle handle) : TweenControl(system, handle) {}
 
@@ -121,8 +123,9 @@ public:
 };
 
 class TweenSystem final : public WorldSystem {
-public:
-    using Setter = InlineFunction<void(const float*), 16>;
+  public:
+    /// Values travel as a Vec4 (in registers); x..w are the value's components.
+    using Setter = InlineFunction<void(Vec4), 16>;
     using Getter = InlineFunction<void(float*), 24>;
     using Callback = InlineFunction<void(), 48>;
 
@@ -234,7 +237,7 @@ public:
         Sequence,
     };
 
-private:
+  private:
     struct Hot;
     struct Link;
     struct Cold;
@@ -244,9 +247,12 @@ private:
 
     template <class T>
     static constexpr Kind kindOf() {
-        if constexpr (std::is_same_v<T, float>) return Kind::Float;
-        else if constexpr (std::is_same_v<T, engine::Vec2>) return Kind::Vec2;
-        else if constexpr (std::is_same_v<T, engine::Vec3>) return Kind::Vec3;
+        if constexpr (std::is_same_v<T, float>)
+            return Kind::Float;
+        else if constexpr (std::is_same_v<T, engine::Vec2>)
+            return Kind::Vec2;
+        else if constexpr (std::is_same_v<T, engine::Vec3>)
+            return Kind::Vec3;
         else {
             static_assert(std::is_same_v<T, engine::Color>, "tweens take float, Vec2, Vec3, Color");
             return Kind::Color;
@@ -257,17 +263,19 @@ private:
     static void store(engine::Vec3 v, float* o) { o[0] = v.x, o[1] = v.y, o[2] = v.z; }
     static void store(engine::Color v, float* o) { o[0] = v.r, o[1] = v.g, o[2] = v.b, o[3] = v.a; }
     template <class T>
-    static T load(const float* v) {
-        if constexpr (std::is_same_v<T, float>) return v[0];
-        else if constexpr (std::is_same_v<T, engine::Vec2>) return {v[0], v[1]};
-        else if constexpr (std::is_same_v<T, engine::Vec3>) return {v[0], v[1], v[2]};
-        else return {v[0], v[1], v[2], v[3]};
+    static T load(Vec4 v) {
+        if constexpr (std::is_same_v<T, float>)
+            return v.x;
+        else if constexpr (std::is_same_v<T, engine::Vec2>)
+            return {v.x, v.y};
+        else if constexpr (std::is_same_v<T, engine::Vec3>)
+            return {v.x, v.y, v.z};
+        else
+            return {v.x, v.y, v.z, v.w};
     }
     template <class T, class S>
     static auto wrapSetter(S&& setter) {
-        return [s = std::decay_t<S>(std::forward<S>(setter))](const float* v) mutable {
-            s(load<T>(v));
-        };
+        return [s = std::decay_t<S>(std::forward<S>(setter))](Vec4 v) mutable { s(load<T>(v)); };
     }
     template <class T, class G, class S>
     Tween toValue(G&& getter, S&& setter, T end, float duration) {
@@ -284,8 +292,8 @@ private:
 
     uint32_t startValue(Kind kind, float duration);
     uint32_t startObject(Kind kind, SceneObject* object, Vec3 to, float duration);
-    uint32_t startShake(Kind kind, SceneObject* object, float duration, Vec3 strength,
-                        int vibrato, float randomness, bool fadeOut);
+    uint32_t startShake(Kind kind, SceneObject* object, float duration, Vec3 strength, int vibrato,
+                        float randomness, bool fadeOut);
     void setFromTo(uint32_t i, const float* from, const float* to, bool readStart);
     Setter& setterAt(uint32_t i);
     Getter& getterAt(uint32_t i);
@@ -299,6 +307,7 @@ private:
     void begin(uint32_t i);
     bool advanceTo(uint32_t i, float elapsed);
     void apply(uint32_t i, float progress);
+    static Vec4 lerpValues(const Hot& h, float progress);
     Vec3 shakeOffset(uint32_t i, float progress) const;
     bool advanceSequence(uint32_t i);
     void runTimeline(uint32_t seq, float local);
@@ -311,7 +320,6 @@ private:
 
     World* world_;
     std::unique_ptr<Pool<Hot>> hot_;
-    std::unique_ptr<Pool<Setter>> setters_;
     std::unique_ptr<Pool<Link>> links_;
     std::unique_ptr<Pool<Cold>> cold_;
     std::unique_ptr<Pool<Entry>> entries_;

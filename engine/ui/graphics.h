@@ -76,12 +76,13 @@ class Image : public UiComponent {
     bool warned_ = false;
 };
 
-/// The standard window / card background: the "panel" sprite, or a white rounded rectangle
-/// with a soft shadow when that sprite is not registered.
+/// The standard window / card background: the "panel" sprite (nine-sliced), or a white rounded
+/// rectangle with a soft shadow when that sprite is not registered.
 class Panel : public Image {
   public:
     Panel() {
         sprite = "panel";
+        type = ImageType::Sliced;
         cornerRadius = 24.0f;
         shadow = 16.0f;
         quietFallback_ = true;

@@ -23,11 +23,6 @@ Vec2 clampLength(Vec2 v, float maxLength) {
 
 }  // namespace
 
-void Joystick::awake() {
-    if (mode == JoystickMode::Floating)
-        if (RectTransform* b = base.get()) b->object()->setActive(false);
-}
-
 void Joystick::onDisable() {
     if (pressed_) pointerUp();
 }
@@ -58,7 +53,6 @@ void Joystick::pointerDown(Vec2 local) {
             b->anchorMin = b->anchorMax = {0, 0};
             b->pivot = {0.5f, 0.5f};
             b->anchoredPosition = {local.x - area_.x, local.y - area_.y};
-            b->object()->setActive(true);
         }
     } else {
         const RectTransform* b = base.get();
@@ -89,8 +83,6 @@ void Joystick::pointerUp() {
     pressed_ = false;
     input_ = {0, 0};
     placeHandle();
-    if (mode == JoystickMode::Floating)
-        if (RectTransform* b = base.get()) b->object()->setActive(false);
 }
 
 void Joystick::placeHandle() {

@@ -17,7 +17,8 @@ enum class JoystickMode : uint8_t { Floating, Fixed };
 /// The element's rectangle is the touch area. A press that lands on it (and not on another
 /// interface element above it) grabs the joystick:
 /// - Floating: the base (a direct child) appears centred where the press landed and stays
-///   there; it hides again on release.
+///   there; it hides again on release (it is left out of layout, drawing and hits while hidden;
+///   its object stays active).
 /// - Fixed: the base always shows where it was laid out; the press steers from its centre.
 /// The handle (a child of the base, centred in it) follows the finger: its offset is the
 /// reported input times radius times handleRange. Input is the finger offset divided by the
@@ -52,8 +53,9 @@ class Joystick : public UiComponent {
     /// The input before snapping.
     Vec2 rawInput() const { return input_; }
     float effectiveRadius() const;
+    /// Whether the base is shown (always in Fixed mode; while pressed when Floating).
+    bool baseVisible() const { return mode == JoystickMode::Fixed || pressed_; }
 
-    void awake() override;
     void onDisable() override;
 
   private:

@@ -278,10 +278,13 @@ void UiSystem::visit(SceneObject* o, int parent, const Frame& pf, bool root) {
         sv->contentHeight_ = -1.0f;  // set when the content is visited
     }
 
+    // A floating joystick's base is hidden while no finger is on it.
+    const SceneObject* hidden = nullptr;
+    if (n.joystick && !n.joystick->baseVisible() && n.joystick->base)
+        hidden = n.joystick->base->object();
     nodes_.push_back(n);
     for (SceneObject* child : o->children())
-        if (child->activeSelf()) visit(child, index, cf, false);
-    nodes_[size_t(index)].end = uint32_t(nodes_.size());
+        if (child->activeSelf() && child != hidden) visit(child, index, cf, false);
 
     if (sv && sv->contentHeight_ < 0) {  // no (active) content
         sv->contentHeight_ = 0;

@@ -75,7 +75,6 @@ class UiSystem : public WorldSystem {
     struct Node {
         SceneObject* object = nullptr;
         int parent = -1;
-        uint32_t end = 0;  // one past the last node of the subtree
         render::UiRect rect;
         render::Affine2 transform;
         render::UiRect clip;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/content/library.h"
 #include "engine/content/registry.h"
 #include "engine/scene/world.h"

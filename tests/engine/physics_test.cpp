@@ -326,6 +326,7 @@ TEST_F(PhysicsTest, RemovingEitherSideEndsTheOverlapOnce) {
         Counts& visitorCounts = counts();
         record(zone, zoneCounts);
         record(visitor, visitorCounts);
+        Ref<SceneObject> zoneRef(zone), visitorRef(visitor);
         tick(2);
         ASSERT_EQ(zoneCounts.triggerEnter, 1);
 
@@ -353,8 +354,7 @@ TEST_F(PhysicsTest, RemovingEitherSideEndsTheOverlapOnce) {
         EXPECT_EQ(zoneCounts.triggerStay + visitorCounts.triggerStay, 4);  // nothing after
         EXPECT_EQ(zoneCounts.triggerEnter, 1);
 
-        if (!zone->pendingDestroy()) world.destroy(zone);
-        if (!visitor->pendingDestroy()) world.destroy(visitor);
+        for (SceneObject* o : {zoneRef.get(), visitorRef.get()}) world.destroy(o);
         tick();
         EXPECT_EQ(physics->colliderCount(), 0);
     }
@@ -366,7 +366,7 @@ TEST_F(PhysicsTest, HandlersMayDestroyAndDisableDuringReports) {
     Counts& zoneCounts = counts();
     record(zone, zoneCounts);
 
-    // A coin destroys itself when it enters; a gem switches its own collider off on stay.
+    // A coin destroys itself when it enters; a gem switches its own collider off.
     SceneObject* coin = object("Coin", {-1, 0, 0});
     sphere(coin, 0.3f);
     body(coin, true);
@@ -378,13 +378,14 @@ TEST_F(PhysicsTest, HandlersMayDestroyAndDisableDuringReports) {
     SphereCollider* gemBall = sphere(gem, 0.3f);
     body(gem, true);
     Counts& gemCounts = counts();
-    record(gem, gemCounts)->onStay = [gemBall](Recorder&, Collider&) {
+    record(gem, gemCounts)->onEnter = [gemBall](Recorder&, Collider&) {
         gemBall->setEnabled(false);
     };
 
     tick();
     // The gem's exit comes in the same tick, after the tick's reports.
     EXPECT_EQ(gemCounts.triggerEnter, 1);
+    EXPECT_EQ(gemCounts.triggerStay, 1);
     EXPECT_EQ(gemCounts.triggerExit, 1);
     EXPECT_EQ(zoneCounts.triggerEnter, 2);
     // The coin's object goes at the end of the frame: the zone hears its exit then.

@@ -1,5 +1,3 @@
-#include "engine/tween/tween_system.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 
 #include "engine/content/registry.h"
 #include "engine/engine_types.h"
+#include "engine/tween/tween_system.h"
 
 using namespace engine;
 
@@ -24,7 +23,7 @@ void expectVecNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
 }
 
 class TweenTest : public ::testing::Test {
-protected:
+  protected:
     TweenTest() : tweens(*world.addSystem<TweenSystem>(world)) {}
     void steps(int n, float dt = kDt) {
         for (int k = 0; k < n; ++k) world.step(dt);
@@ -43,11 +42,11 @@ TEST(TweenEase, KnownPoints) {
         float expected;
     };
     const Case cases[] = {
-        {Ease::Linear, 0.25f, 0.25f},   {Ease::OutQuad, 0.5f, 0.75f},
-        {Ease::Unset, 0.5f, 0.75f},     {Ease::InQuad, 0.5f, 0.25f},
+        {Ease::Linear, 0.25f, 0.25f},     {Ease::OutQuad, 0.5f, 0.75f},
+        {Ease::Unset, 0.5f, 0.75f},       {Ease::InQuad, 0.5f, 0.25f},
         {Ease::InOutQuad, 0.25f, 0.125f}, {Ease::InOutQuad, 0.75f, 0.875f},
-        {Ease::InCubic, 0.5f, 0.125f},  {Ease::OutCubic, 0.5f, 0.875f},
-        {Ease::InOutCubic, 0.5f, 0.5f}, {Ease::OutBounce, 1.0f / 2.75f, 1.0f},
+        {Ease::InCubic, 0.5f, 0.125f},    {Ease::OutCubic, 0.5f, 0.875f},
+        {Ease::InOutCubic, 0.5f, 0.5f},   {Ease::OutBounce, 1.0f / 2.75f, 1.0f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(evaluateEase(c.ease, c.t, kDefaultOvershoot), c.expected, 1e-5f)
@@ -307,8 +306,8 @@ TEST_F(TweenTest, VectorAndColourSetters) {
         Vec2 size{0, 0};
         Vec3 offset{0, 0, 0};
     } label;
-    tweens.to([&] { return label.color; }, [&](Color c) { label.color = c; },
-              Color{0, 0.5f, 1, 0}, 0.2f);
+    tweens.to([&] { return label.color; }, [&](Color c) { label.color = c; }, Color{0, 0.5f, 1, 0},
+              0.2f);
     tweens.to([&] { return label.size; }, [&](Vec2 v) { label.size = v; }, Vec2{4, 8}, 0.2f)
         .setEase(Ease::Linear);
     tweens.fromTo(Vec3{1, 1, 1}, Vec3{3, 5, 7}, 0.2f, [&](Vec3 v) { label.offset = v; })
@@ -321,6 +320,25 @@ TEST_F(TweenTest, VectorAndColourSetters) {
     world.step(kDt);
     EXPECT_EQ(label.color, (Color{0, 0.5f, 1, 0}));
     EXPECT_EQ(label.size, (Vec2{4, 8}));
+}
+
+TEST(TweenStorage, TypicalCapturesStayInline) {
+    // What game code captures: an object pointer, or an object and an index; callbacks a
+    // handful of pointers. These must not fall back to the heap.
+    struct Image;
+    Image* img = nullptr;
+    int index = 0;
+    auto setColor = [img](Color) { (void)img; };
+    auto setItem = [img, index](float) { (void)img, (void)index; };
+    auto getPair = [img, index] { return float(index) + (img ? 1.0f : 0.0f); };
+    void* p[6] = {};
+    auto callback = [p0 = p[0], p1 = p[1], p2 = p[2], p3 = p[3], p4 = p[4], p5 = p[5]] {
+        (void)p0, (void)p1, (void)p2, (void)p3, (void)p4, (void)p5;
+    };
+    EXPECT_TRUE(TweenSystem::Setter::storesInline<decltype(setColor)>());
+    EXPECT_TRUE(TweenSystem::Setter::storesInline<decltype(setItem)>());
+    EXPECT_TRUE(TweenSystem::Getter::storesInline<decltype(getPair)>());
+    EXPECT_TRUE(TweenSystem::Callback::storesInline<decltype(callback)>());
 }
 
 TEST_F(TweenTest, LargeCapturesWorkAndAreReleased) {
@@ -455,9 +473,7 @@ TEST_F(TweenTest, LinkedSetterEndsWithItsComponent) {
 TEST_F(TweenTest, SequenceAppendJoinIntervalCallback) {
     SceneObject* o = world.createObject("o");
     std::vector<std::string> log;
-    auto note = [&](std::string what) {
-        return [&log, what] { log.push_back(what); };
-    };
+    auto note = [&](std::string what) { return [&log, what] { log.push_back(what); }; };
     bool done = false;
     auto seq = tweens.sequence();
     seq.append(tweens.localMove(o, {1, 0, 0}, 0.3f).setEase(Ease::Linear).onComplete(note("move")))
@@ -498,12 +514,13 @@ TEST_F(TweenTest, SequenceInsertDelayAndNesting) {
                                  .setEase(Ease::Linear)
                                  .setDelay(0.1f))
                      .callback([&] { log += 'i'; });
-    auto outer = tweens.sequence()
-                     .insert(0.2f, tweens.fromTo(0.0f, 1.0f, 0.2f, [&](float v) { a = v; })
-                                       .setEase(Ease::Linear))
-                     .insertCallback(0.1f, [&] { log += 'c'; })
-                     .append(inner)
-                     .callback([&] { log += 'o'; });
+    auto outer =
+        tweens.sequence()
+            .insert(0.2f,
+                    tweens.fromTo(0.0f, 1.0f, 0.2f, [&](float v) { a = v; }).setEase(Ease::Linear))
+            .insertCallback(0.1f, [&] { log += 'c'; })
+            .append(inner)
+            .callback([&] { log += 'o'; });
     EXPECT_NEAR(outer.duration(), 0.7f, 1e-5f);
     steps(3);
     EXPECT_EQ(log, "c");
@@ -565,13 +582,11 @@ TEST_F(TweenTest, PoolsAreReusedWithoutGrowing) {
     // Warm: a burst of tweens ends, then the same burst again reuses the same records.
     float sink = 0;
     std::vector<TweenHandle> first, second;
-    for (int k = 0; k < 100; ++k) first.push_back(tweens.fromTo(0.0f, 1.0f, 0.1f, [&](float v) {
-        sink = v;
-    }));
+    for (int k = 0; k < 100; ++k)
+        first.push_back(tweens.fromTo(0.0f, 1.0f, 0.1f, [&](float v) { sink = v; }));
     steps(2);
-    for (int k = 0; k < 100; ++k) second.push_back(tweens.fromTo(0.0f, 1.0f, 0.1f, [&](float v) {
-        sink = v;
-    }));
+    for (int k = 0; k < 100; ++k)
+        second.push_back(tweens.fromTo(0.0f, 1.0f, 0.1f, [&](float v) { sink = v; }));
     uint32_t maxIndex = 0;
     for (auto h : second) maxIndex = std::max(maxIndex, h.index);
     EXPECT_LT(maxIndex, 100u);

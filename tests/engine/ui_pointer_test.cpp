@@ -192,7 +192,7 @@ TEST(UiJoystick, DeadZoneRangeAxisOptionsAndSnapping) {
         {"snap: diagonal", {50, -50}, AxisOptions::Both, true, true, 1, 1},
         {"snap: mostly down", {-15, 60}, AxisOptions::Both, true, true, 0, -1},
         {"snap one axis", {-30, 0}, AxisOptions::Horizontal, true, false, -1, 0},
-        {"snap x only keeps y analogue", {40, -30}, AxisOptions::Both, true, false, 0.8f, 0.3f},
+        {"snap x only keeps y analogue", {40, -30}, AxisOptions::Both, true, false, 1, 0.3f},
     };
     for (const StickCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,10 +229,17 @@ TEST(UiJoystick, DirectionNeverExceedsUnitLength) {
 TEST(UiJoystick, FloatingBaseAppearsUnderTheFingerAndHandleStaysInRange) {
     PointerScene s;
     s.joystick->handleRange = 0.5f;
-    EXPECT_FALSE(s.base->object()->activeSelf()) << "hidden until pressed";
+    auto drawn = [&] {
+        render::UiDrawList list;
+        s.ui->draw(list);
+        return list.commands().size();
+    };
+    const size_t withoutBase = drawn();
+    EXPECT_FALSE(s.joystick->baseVisible()) << "hidden until pressed";
     const Vec2 at{150, 1000};
     s.frame(true, at);
-    ASSERT_TRUE(s.base->object()->activeSelf());
+    ASSERT_TRUE(s.joystick->baseVisible());
+    EXPECT_EQ(drawn(), withoutBase + 1);
     const render::UiRect r = s.base->canvasRect();
     EXPECT_NEAR(r.x + r.w / 2, at.x, 1e-3f);
     EXPECT_NEAR(r.y + r.h / 2, at.y, 1e-3f);
@@ -248,7 +255,8 @@ TEST(UiJoystick, FloatingBaseAppearsUnderTheFingerAndHandleStaysInRange) {
     EXPECT_NEAR(moved.y + moved.h / 2, at.y, 1e-3f) << "the base stays where the press landed";
 
     s.frame(false, at);
-    EXPECT_FALSE(s.base->object()->activeSelf());
+    EXPECT_FALSE(s.joystick->baseVisible());
+    EXPECT_EQ(drawn(), withoutBase);
     EXPECT_EQ(s.joystick->Direction(), (Vec2{0, 0}));
     EXPECT_FALSE(s.joystick->pressed());
 }
@@ -256,13 +264,13 @@ TEST(UiJoystick, FloatingBaseAppearsUnderTheFingerAndHandleStaysInRange) {
 TEST(UiJoystick, FixedModeSteersFromItsBase) {
     PointerScene s(JoystickMode::Fixed);
     s.panel->setActive(false);
-    EXPECT_TRUE(s.base->object()->activeSelf());
+    EXPECT_TRUE(s.joystick->baseVisible());
     // The base is laid out at (360, 940); pressing to its right steers right at once.
     s.frame(true, {410, 940});
     EXPECT_NEAR(s.joystick->Horizontal(), 0.5f, 1e-4f);
     EXPECT_NEAR(s.joystick->Vertical(), 0.0f, 1e-4f);
     s.frame(false, {410, 940});
-    EXPECT_TRUE(s.base->object()->activeSelf());
+    EXPECT_TRUE(s.joystick->baseVisible());
     EXPECT_EQ(s.joystick->Horizontal(), 0.0f);
 }
 

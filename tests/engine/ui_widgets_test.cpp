@@ -185,10 +185,10 @@ TEST(UiScrollView, DragScrollsWithInertiaInsteadOfClickingAndClipsItsContent) {
     // A quick upward flick that starts on a row.
     s.frame(true, {360, 450});
     for (int i = 1; i <= 5; ++i) s.frame(true, {360, 450 - 30.0f * float(i)});
+    EXPECT_NEAR(s.scroll->scrollPosition(), 150, 1e-3f) << "content follows the finger";
     s.frame(false, {360, 300});
     EXPECT_EQ(s.clicks, 0) << "a drag is not a click";
     const float released = s.scroll->scrollPosition();
-    EXPECT_NEAR(released, 150, 1e-3f);
     s.idle();
     EXPECT_GT(s.scroll->scrollPosition(), released) << "keeps moving after release";
     for (int i = 0; i < 300; ++i) s.idle();
@@ -248,6 +248,8 @@ TEST(UiContent, InterfaceIsAuthoredInContent) {
     std::ofstream(dir / "scenes" / "Menu.json") << R"({"objects": [
       {"name": "Canvas", "components": [{"type": "Canvas", "matchWidthOrHeight": 0.5}],
        "children": [
+        {"name": "Stick", "components": [
+          {"type": "Joystick", "axisOptions": "Horizontal", "snapX": true, "deadZone": 0.2}]},
         {"name": "Play", "components": [
           {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1],
            "pivot": [0.5, 1], "anchoredPosition": [0, -100], "sizeDelta": [300, 120]},
@@ -260,9 +262,8 @@ TEST(UiContent, InterfaceIsAuthoredInContent) {
           {"type": "RectTransform", "sizeDelta": [500, 600]},
           {"type": "Panel"},
           {"type": "Window", "isOpen": false, "openDuration": 0.2}]},
-        {"name": "Stick", "components": [
-          {"type": "Joystick", "axisOptions": "Horizontal", "snapX": true, "deadZone": 0.2}]},
         {"name": "Ring", "components": [
+          {"type": "RectTransform", "sizeDelta": [100, 100]},
           {"type": "Image", "imageType": "Filled"}, {"type": "ProgressRing", "fill": 3}]}
       ]}]})";
 

@@ -1,8 +1,10 @@
 // The camera rig: field-of-view steps, state switching, the tick it runs in, the follow
 // variants, the projection blend at a level win, and the older follow camera.
+#include "engine/render/camera.h"
+
 #include <string>
 
-#include "engine/render/camera.h"
+#include "idle/arcade_manager.h"
 #include "player/player_motor.h"
 #include "tests/player/player_test_world.h"
 #include "ui/camera/camera_controller.h"
@@ -111,7 +113,7 @@ TEST(RigStates, UnsubscribesWhenDestroyed) {
 struct TickCase {
     const char* name;
     UpdateType type;
-    int calls;         // in one 0.1 s frame (five physics steps)
+    int calls;  // in one 0.1 s frame (five physics steps)
     int physicsCalls;
     int seenInFrameTick;
 };
@@ -138,6 +140,22 @@ INSTANTIATE_TEST_SUITE_P(
                       TickCase{"FrameTick", UpdateType::FrameTick, 1, 0, -1},
                       TickCase{"PhysicsTick", UpdateType::PhysicsTick, 5, 5, 5}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RigStates, OnlyTheFirstTapHandsTheRigToItsPlayView) {
+    ::ui::SimpleFollow intro, play;
+    RigWorld w(&intro);
+    w.rig->cameraStates = {{&intro, PlayerState::MainMenu}, {&play, PlayerState::Running}};
+    auto* market = w.world.createObject("ArcadeManager")->addComponent<idle::ArcadeManager>();
+    market->CameraController = w.rig;
+    w.frame(0.02f);
+    EXPECT_EQ(w.rig->cameraState, &intro);
+    w.frame(0.02f, true);
+    EXPECT_EQ(w.rig->cameraState, &play);
+    w.rig->cameraState = &intro;
+    w.frame(0.02f, false);
+    w.frame(0.02f, true);
+    EXPECT_EQ(w.rig->cameraState, &intro);
+}
 
 TEST(FollowVariants, AxisFollowTakesOnlyTheChosenAxes) {
     ::ui::FollowCameraProAxis state;

@@ -5,6 +5,7 @@
 #include "idle/arcade_manager.h"
 #include "player/animation_motor.h"
 #include "player/player_attack.h"
+#include "player/resource_effects.h"
 #include "player/tree_health.h"
 #include "tests/player/player_test_world.h"
 
@@ -30,7 +31,11 @@ struct ChopWorld : TestWorld {
         for (auto& c : data.CurrentResources) c = variable<frame::IntVariable>(0);
         manager = world.createObject("ArcadeManager")->addComponent<idle::ArcadeManager>();
         manager->ArcadeData = &data;
+    }
 
+    /// The player at the origin facing +Z; it starts (and checks) in the next frame, after
+    /// the nodes made before it have started.
+    void spawn() {
         player = world.createObject("Player");
         player->addComponent<player::AnimationMotor>();
         attack = player->addComponent<PlayerAttack>();
@@ -96,6 +101,7 @@ TEST(Chopping, DamagesNodesInFrontOnlyAndFirstCheckIsImmediate) {
     int ahead = 0, behind = 0;
     w.node({0, 0, 1}, 1, &ahead);
     w.node({0, 0, -1}, 1, &behind);
+    w.spawn();
     w.frame(0.02f);
     EXPECT_EQ(ahead, 1);
     EXPECT_EQ(behind, 0);
@@ -103,9 +109,10 @@ TEST(Chopping, DamagesNodesInFrontOnlyAndFirstCheckIsImmediate) {
 
 TEST(Chopping, DeathAtExactlyZeroHidesTheMeshAndCreditsTheKind) {
     ChopWorld w;
-    w.attack->_damage->Value = 1.5f;
     int deaths = 0;
     TreeHealth* tree = w.node({0, 0, 1});
+    w.spawn();
+    w.attack->_damage->Value = 1.5f;
     tree->OnDeath.addListener([&] { ++deaths; });
     w.run(0.6f);  // checks at 0 and 0.5 s
     EXPECT_FLOAT_EQ(tree->currentHealth, 0.0f);
@@ -119,6 +126,7 @@ TEST(Chopping, DeadNodeIgnoresHitsUntilItRespawns) {
     int hits = 0, deaths = 0;
     TreeHealth* tree = w.node({0, 0, 1}, 1, &hits);
     tree->OnDeath.addListener([&] { ++deaths; });
+    w.spawn();
     w.frame(0.02f);
     tree->GetDamage(5);
     ASSERT_EQ(deaths, 1);
@@ -142,6 +150,7 @@ TEST(Chopping, EachOverlappingShapeOfANodeHitsOnce) {
     ChopWorld w;
     int hits = 0;
     TreeHealth* tree = w.node({0, 0, 1}, 3, &hits);
+    w.spawn();
     w.frame(0.02f);
     EXPECT_EQ(hits, 3);
     EXPECT_FLOAT_EQ(tree->currentHealth, 0.0f);
@@ -152,6 +161,7 @@ TEST(Chopping, OnlyTenShapesAreLookedAtPerCheck) {
     int hits = 0;
     w.maxHealth->Value = 100.0f;
     for (int i = 0; i < 11; ++i) w.node({-0.5f + 0.1f * float(i), 0, 1}, 1, &hits);
+    w.spawn();
     w.frame(0.02f);
     EXPECT_EQ(hits, PlayerAttack::kMaxTargets);
 }
@@ -161,6 +171,7 @@ TEST(Chopping, DelayIsReadOnceAtStart) {
     int hits = 0;
     w.maxHealth->Value = 100.0f;
     w.node({0, 0, 1}, 1, &hits);
+    w.spawn();
     w.frame(0.02f);
     w.delay->Value = 0.1f;
     w.run(1.2f);  // checks at 0, 0.5 and 1.0 s
@@ -178,6 +189,47 @@ TEST(Regrowth, RegenerateSuccessfulFiresAfterTheRegrowTime) {
     EXPECT_EQ(regrown, 0);
     w.run(0.2f);
     EXPECT_EQ(regrown, 1);
+}
+
+TEST(Effects, ShakeReturnsToTheOrientationItStartedFrom) {
+    ChopWorld w;
+    SceneObject* tree = w.world.createObject("Tree");
+    tree->setEulerAngles({0, 40, 0});
+    auto* hit = tree->addComponent<player::OnResourceHit>();
+    hit->duration = w.number(0.3f);
+    hit->strength = w.variable<frame::Vector3Variable>(Vec3{20, 0, 20});
+    hit->vibration = w.variable<frame::IntVariable>(10);
+    hit->randomness = w.number(45.0f);
+    hit->fadeOut = w.variable<frame::BoolVariable>(true);
+    w.frame(0.02f);
+    hit->StartFX();
+    w.run(0.1f);
+    EXPECT_GT(angle(tree->rotation(), Quat::euler(0, 40, 0)), 0.01f);  // shaking
+    w.run(0.6f);
+    EXPECT_LT(angle(tree->rotation(), Quat::euler(0, 40, 0)), 0.01f);
+}
+
+TEST(Effects, GrowInRestartedMidwayKeepsThePartlyGrownScale) {
+    ChopWorld w;
+    SceneObject* tree = w.world.createObject("Tree");
+    tree->setLocalScale({2, 2, 2});
+    auto* grow = tree->addComponent<player::OnRegenerate>();
+    grow->tweenTime = w.number(1.0f);
+    grow->_easeType = Ease::Linear;
+    w.frame(0.02f);
+    grow->Tween();
+    EXPECT_EQ(tree->localScale(), Vec3::zero());
+    w.run(1.1f);
+    EXPECT_NEAR(tree->localScale().x, 2.0f, 1e-4f);
+
+    grow->Tween();
+    w.run(0.5f);
+    const float partly = tree->localScale().x;
+    ASSERT_GT(partly, 0.2f);
+    ASSERT_LT(partly, 1.8f);
+    grow->Tween();
+    w.run(1.1f);
+    EXPECT_NEAR(tree->localScale().x, partly, 1e-4f);
 }
 
 TEST(Counters, KindsOutsideTheCarriedRangeCountAsCoins) {

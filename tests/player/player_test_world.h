@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/physics/physics.h"
 #include "engine/platform/headless.h"
 #include "engine/platform/services.h"
-#include "engine/physics/physics.h"
 #include "engine/scene/world.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/ui_system.h"
@@ -33,7 +33,7 @@ struct TestWorld {
         world.setServices(&services);
         physics = world.addSystem<PhysicsSystem>();
         world.addSystem<TweenSystem>(world);
-        world.addSystem<ui::UiSystem>(world);
+        world.addSystem<engine::ui::UiSystem>(world);
         World::setCurrent(&world);
     }
 

@@ -10,14 +10,14 @@ namespace ui {
 
 /// Turns its forward axis toward the main camera every frame tick.
 class CamFacingObject : public engine::Component {
-public:
+  public:
     void update() override;
 };
 
 /// Copies the heading of another object every frame tick. With `reverse` set, the parts are
 /// mirrored sideways while the copied heading is past 180 degrees.
 class RotateToCamera : public engine::Component {
-public:
+  public:
     engine::Ref<engine::SceneObject> otherObject;
     std::vector<engine::Ref<engine::SceneObject>> partsOfObject;
     float otherObject_y = 0.0f;

@@ -6,7 +6,9 @@
 
 namespace ui {
 
-void CameraController::OnEnableInit(frame::ReferenceManager* hub) { referenceManager = hub; }
+void CameraController::OnEnableInit(frame::ReferenceManager* hub) {
+    referenceManager = hub;
+}
 
 void CameraController::start() {
     if (engine::SceneObject* follow = FollowTarget.get())
@@ -29,7 +31,8 @@ void CameraController::update() {
                 self->setPosition(
                     engine::lerp(self->position(), goal, engine::clamp01(cameraData->SpeedFactor)));
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     if (cameraData->LookatTarget)

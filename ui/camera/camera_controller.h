@@ -17,7 +17,7 @@ namespace ui {
 enum class CameraType : int32_t { Type1 = 0, Type2 = 1, Type3 = 2, Type4 = 3, Type5 = 4 };
 
 class CD_CameraData : public engine::Asset {
-public:
+  public:
     float SpeedFactor = 0.2f;
     engine::Vec3 CameraStartPosition{};
     engine::Vec3 CameraStartRotation{};
@@ -26,7 +26,7 @@ public:
 };
 
 class CameraController : public engine::Component {
-public:
+  public:
     engine::Ref<frame::ReferenceManager> referenceManager;
     CD_CameraData* cameraData = nullptr;
     engine::Ref<engine::SceneObject> FollowTarget;

@@ -38,11 +38,13 @@ void BaseCameraState::UpdateFOV(SceneObject* camera) {
 
 void BaseCameraState::PivotStep(SceneObject* pivot, Vec3 goal, float speed, float dt) {
     if (!pivot) return;
-    pivot->setLocalPosition(engine::lerp(pivot->localPosition(), goal, engine::clamp01(speed * dt)));
+    pivot->setLocalPosition(
+        engine::lerp(pivot->localPosition(), goal, engine::clamp01(speed * dt)));
 }
 
 void BaseCameraState::FollowStep(SceneObject* target, SceneObject* camera, float speed, float dt) {
-    camera->setPosition(engine::lerp(camera->position(), target->position(), engine::clamp01(speed * dt)));
+    camera->setPosition(
+        engine::lerp(camera->position(), target->position(), engine::clamp01(speed * dt)));
 }
 
 void BaseCameraState::TurnToward(SceneObject* camera, Quat goal, float fraction) {
@@ -73,8 +75,8 @@ void FollowCameraPro::UpdateCamera(SceneObject* target, SceneObject* camera, Sce
     UpdateFOV(camera);
 }
 
-void FollowCameraProAxis::UpdateCamera(SceneObject* target, SceneObject* camera,
-                                       SceneObject* pivot, float deltaTime) {
+void FollowCameraProAxis::UpdateCamera(SceneObject* target, SceneObject* camera, SceneObject* pivot,
+                                       float deltaTime) {
     PivotStep(pivot, posOffset, followSpeed, deltaTime);
     const Vec3 own = camera->position();
     const Vec3 to = target->position();
@@ -94,14 +96,13 @@ void FollowCameraRotation::UpdateCamera(SceneObject* target, SceneObject* camera
     UpdateFOV(camera);
 }
 
-void RotatorCamera::UpdateCamera(SceneObject*, SceneObject* camera, SceneObject*,
-                                 float deltaTime) {
+void RotatorCamera::UpdateCamera(SceneObject*, SceneObject* camera, SceneObject*, float deltaTime) {
     spin(camera, rotateSpeed, angleLerpSpeed, rotateOffset, deltaTime);
     UpdateFOV(camera);
 }
 
-void FollowRotatorCamera::UpdateCamera(SceneObject* target, SceneObject* camera,
-                                       SceneObject* pivot, float deltaTime) {
+void FollowRotatorCamera::UpdateCamera(SceneObject* target, SceneObject* camera, SceneObject* pivot,
+                                       float deltaTime) {
     PivotStep(pivot, posOffset, followSpeed, deltaTime);
     FollowStep(target, camera, followSpeed, deltaTime);
     spin(camera, rotateSpeed, angleLerpSpeed, rotateOffset, deltaTime);
@@ -111,8 +112,8 @@ void FollowRotatorCamera::UpdateCamera(SceneObject* target, SceneObject* camera,
 void SmoothCameraRotate::UpdateCamera(SceneObject* target, SceneObject* camera, SceneObject*,
                                       float deltaTime) {
     if (!target) return;
-    const float yaw =
-        engine::lerpAngle(camera->eulerAngles().y, target->eulerAngles().y, rotationDamping * deltaTime);
+    const float yaw = engine::lerpAngle(camera->eulerAngles().y, target->eulerAngles().y,
+                                        rotationDamping * deltaTime);
     const float h = engine::lerpClamped(camera->position().y, target->position().y + height,
                                         heightDamping * deltaTime);
     Vec3 p = target->position() - Quat::euler(0.0f, yaw, 0.0f) * Vec3::forward() * distance;

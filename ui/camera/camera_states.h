@@ -17,7 +17,7 @@ class SceneObject;
 namespace ui {
 
 class BaseCameraState : public engine::Asset {
-public:
+  public:
     /// Field of view aimed at while changeFOV is off.
     float deafultFOV = 60.0f;
     bool changeFOV = false;
@@ -45,7 +45,7 @@ public:
     /// Eases the camera's field of view toward the goal of this state.
     virtual void UpdateFOV(engine::SceneObject* camera);
 
-protected:
+  protected:
     static void PivotStep(engine::SceneObject* pivot, engine::Vec3 goal, float speed, float dt);
     static void FollowStep(engine::SceneObject* target, engine::SceneObject* camera, float speed,
                            float dt);
@@ -53,7 +53,7 @@ protected:
 };
 
 class SimpleFollow : public BaseCameraState {
-public:
+  public:
     float followSpeed = 4.0f;
     float lookSpeed = 10.0f;
     void UpdateCamera(engine::SceneObject* target, engine::SceneObject* camera,
@@ -61,7 +61,7 @@ public:
 };
 
 class FollowCamera : public BaseCameraState {
-public:
+  public:
     float followSpeed = 4.0f;
     float lookSpeed = 10.0f;
     void UpdateCamera(engine::SceneObject* target, engine::SceneObject* camera,
@@ -69,7 +69,7 @@ public:
 };
 
 class FollowCameraPro : public BaseCameraState {
-public:
+  public:
     float followSpeed = 4.0f;
     float lookSpeed = 10.0f;
     void UpdateCamera(engine::SceneObject* target, engine::SceneObject* camera,
@@ -79,7 +79,7 @@ public:
 enum class AxisMask : uint32_t { X = 1, Y = 2, Z = 4 };
 
 class FollowCameraProAxis : public BaseCameraState {
-public:
+  public:
     /// Axes taken from the target; the others stay the rig's own.
     AxisMask _axis = AxisMask(0);
     float followSpeed = 4.0f;
@@ -89,7 +89,7 @@ public:
 };
 
 class FollowCameraRotation : public BaseCameraState {
-public:
+  public:
     float followSpeed = 4.0f;
     float lookSpeed = 10.0f;
     void UpdateCamera(engine::SceneObject* target, engine::SceneObject* camera,
@@ -97,7 +97,7 @@ public:
 };
 
 class RotatorCamera : public BaseCameraState {
-public:
+  public:
     /// Degrees per second about the local up axis.
     float rotateSpeed = 1.0f;
     float angleLerpSpeed = 10.0f;
@@ -107,7 +107,7 @@ public:
 };
 
 class FollowRotatorCamera : public BaseCameraState {
-public:
+  public:
     float followSpeed = 4.0f;
     float rotateSpeed = 1.0f;
     float angleLerpSpeed = 10.0f;
@@ -117,7 +117,7 @@ public:
 };
 
 class SmoothCameraRotate : public BaseCameraState {
-public:
+  public:
     float distance = 10.0f;
     float height = 5.0f;
     float heightDamping = 2.0f;

@@ -28,8 +28,8 @@ void registerCameraTypes() {
     r.enumeration<UpdateType>("UpdateType",
                               {{"FrameTick", 0}, {"PhysicsTick", 1}, {"LateFrameTick", 2}});
     r.enumeration<AxisMask>("AxisMask", {{"X", 1}, {"Y", 2}, {"Z", 4}}, true);
-    r.enumeration<CameraType>("CameraType",
-                              {{"Type1", 0}, {"Type2", 1}, {"Type3", 2}, {"Type4", 3}, {"Type5", 4}});
+    r.enumeration<CameraType>(
+        "CameraType", {{"Type1", 0}, {"Type2", 1}, {"Type3", 2}, {"Type4", 3}, {"Type5", 4}});
 
     r.asset<BaseCameraState>("BaseCameraState")
         .field("deafultFOV", &BaseCameraState::deafultFOV)

@@ -9,16 +9,16 @@ namespace ui {
 
 /// Blends the projection of the camera on its own object toward a matrix, one step a frame.
 class MatrixBlender : public engine::Component {
-public:
+  public:
     /// Replaces any blend already running; returns the started routine.
     engine::RoutineId BlendToMatrix(engine::Mat4 targetMatrix, float duration);
 
-private:
+  private:
     engine::Routine LerpFromTo(engine::Mat4 src, engine::Mat4 dest, float duration);
 };
 
 class PerspectiveSwitcher : public engine::Component {
-public:
+  public:
     engine::Mat4 perspective;
     float fov = 60.0f;
     float near = 0.3f;

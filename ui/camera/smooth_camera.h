@@ -15,7 +15,7 @@ namespace ui {
 enum class UpdateType : int32_t { FrameTick = 0, PhysicsTick = 1, LateFrameTick = 2 };
 
 class SmoothCamera : public engine::Component {
-public:
+  public:
     /// The tick in which the state runs (and no other).
     UpdateType updateType = UpdateType::LateFrameTick;
     engine::Ref<engine::SceneObject> pivot;
@@ -35,7 +35,7 @@ public:
     /// Makes current the state of every entry for this game state; the last one wins.
     void OnStateChange(player::PlayerState playerState);
 
-private:
+  private:
     void step(float dt);
     uint32_t subscription_ = 0;
 };

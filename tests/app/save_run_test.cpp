@@ -1,0 +1,94 @@
+// Runs the built game twice on one save folder: the first launch marks the game as played and
+// writes the idle values at quit; the next launch restores them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+
+#include "engine/core/prefs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunFolder {
+    fs::path dir;
+    RunFolder() {
+        std::random_device rd;
+        dir = fs::temp_directory_path() /
+              ("driftwood-save-run-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+        fs::create_directories(dir / "save");
+    }
+    ~RunFolder() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    fs::path saveFile() const { return dir / "save" / "driftwood-save.json"; }
+
+    /// Runs 600 headless frames; returns the exit code and fills `report`.
+    int run(nlohmann::json& report) const {
+        const fs::path reportFile = dir / "report.json";
+        const std::string cmd = std::string(DRIFTWOOD_BINARY_DIR) +
+                                "/app/driftwood --headless --frames 600 --save-dir " +
+                                (dir / "save").string() + " --report " + reportFile.string() +
+                                " > " + (dir / "log.txt").string() + " 2>&1";
+        const int rc = std::system(cmd.c_str());
+        std::ifstream in(reportFile);
+        if (in) report = nlohmann::json::parse(in, nullptr, false);
+        return rc;
+    }
+    std::string log() const {
+        std::ifstream in(dir / "log.txt");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST(SaveRun, FirstLaunchMarksThePlayAndWritesTheIdleKeysAtQuit) {
+    RunFolder f;
+    nlohmann::json report;
+    ASSERT_EQ(f.run(report), 0) << f.log();
+
+    engine::PreferenceStore saved;
+    saved.open(f.saveFile());
+    EXPECT_EQ(saved.getInt("HasPlayed"), 1);
+    for (const char* key : {"worldLevel", "money", "farmValue", "randomRewardCount", "gameSpeed"})
+        EXPECT_TRUE(saved.hasKey(key)) << key << " was not written at quit";
+
+    ASSERT_TRUE(report.is_object()) << f.log();
+    EXPECT_TRUE(report["balance"].is_number());
+    EXPECT_EQ(report["save_keys"]["HasPlayed"], 1);
+}
+
+TEST(SaveRun, ALaterLaunchRestoresTheSavedValues) {
+    RunFolder f;
+    {
+        engine::PreferenceStore earlier;
+        earlier.open(f.saveFile());
+        earlier.setInt("HasPlayed", 1);
+        earlier.setInt("worldLevel", 1);
+        earlier.setFloat("money", 1234.5f);
+        earlier.setFloat("farmValue", 5000.0f);
+        earlier.setInt("randomRewardCount", 0);
+        earlier.setFloat("gameSpeed", 1.0f);
+        ASSERT_TRUE(earlier.save());
+    }
+    nlohmann::json report;
+    ASSERT_EQ(f.run(report), 0) << f.log();
+    ASSERT_TRUE(report.is_object()) << f.log();
+    // The balance may only have grown from the restored value during the run.
+    EXPECT_GE(report["balance"].get<double>(), 1234.5) << f.log();
+
+    engine::PreferenceStore saved;
+    saved.open(f.saveFile());
+    EXPECT_EQ(saved.getInt("HasPlayed"), 1);
+    EXPECT_EQ(saved.getInt("worldLevel"), 1);
+    EXPECT_GE(saved.getFloat("money"), 1234.5f);
+    EXPECT_GE(saved.getFloat("farmValue"), 5000.0f);
+}
+
+}  // namespace
