@@ -6,7 +6,10 @@ namespace ui {
 
 void StartSceneLoader::update() {
     if (requested_) return;
-    if (++frames_ < framesBeforeLoad) return;
+    ++frames_;
+    if (loadingBar && framesBeforeLoad > 0)
+        loadingBar->setProgress(float(frames_) / float(framesBeforeLoad));
+    if (frames_ < framesBeforeLoad) return;
     requested_ = true;
     world().loadScene(sceneName);
 }

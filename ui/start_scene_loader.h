@@ -1,10 +1,12 @@
-// Start scene: loads the scene "Main" after a few frames.
+// Start scene: shows the title with a filling loading bar, then loads the scene "Main".
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "engine/scene/component.h"
+#include "engine/scene/object.h"
+#include "engine/ui/controls.h"
 
 namespace ui {
 
@@ -13,6 +15,8 @@ class StartSceneLoader : public engine::Component {
     /// Frame ticks before the load is requested.
     int32_t framesBeforeLoad = 5;
     std::string sceneName = "Main";
+    /// Optional bar that fills as the frames pass.
+    engine::Ref<engine::ui::LoadingBar> loadingBar;
 
     void update() override;
 

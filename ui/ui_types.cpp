@@ -51,7 +51,8 @@ void registerTypes() {
         .field("referenceManager", &CameraController::referenceManager);
     r.component<StartSceneLoader>("StartSceneLoader")
         .field("framesBeforeLoad", &StartSceneLoader::framesBeforeLoad)
-        .field("sceneName", &StartSceneLoader::sceneName);
+        .field("sceneName", &StartSceneLoader::sceneName)
+        .field("loadingBar", &StartSceneLoader::loadingBar);
 }
 
 }  // namespace ui

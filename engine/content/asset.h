@@ -8,7 +8,7 @@ namespace engine {
 
 /// An authored data asset: loaded once per run of the game, shared by every holder.
 class Asset {
-public:
+  public:
     virtual ~Asset() = default;
     /// "folder/file/name" under the content's assets folder.
     const std::string& id() const { return id_; }
@@ -16,7 +16,7 @@ public:
     /// Called after all assets' fields are read, before any scene uses them.
     virtual void onLoaded() {}
 
-private:
+  private:
     friend class ContentLibrary;
     std::string id_;
     std::string_view typeName_;
@@ -24,12 +24,12 @@ private:
 
 /// An authored template (a scene object tree) that can be instantiated during play.
 class Template {
-public:
+  public:
     const std::string& name() const { return name_; }
     const nlohmann::json& definition() const { return definition_; }
     const std::string& file() const { return file_; }
 
-private:
+  private:
     friend class ContentLibrary;
     std::string name_;
     std::string file_;

@@ -40,13 +40,12 @@ std::vector<fs::path> jsonFilesUnder(const fs::path& dir) {
     std::vector<fs::path> files;
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return files;
-    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
+    for (auto it = fs::recursive_directory_iterator(dir, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
         if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
     std::sort(files.begin(), files.end());
     return files;
 }
-
 
 }  // namespace
 
@@ -79,7 +78,8 @@ bool ContentLibrary::load(const fs::path& root, std::vector<std::string>& proble
         } else {
             for (auto& s : list["scenes"]) {
                 if (!s.is_string()) {
-                    problems.push_back("scenes.json: scene names must be strings, got " + jsonKind(s));
+                    problems.push_back("scenes.json: scene names must be strings, got " +
+                                       jsonKind(s));
                     continue;
                 }
                 std::string name = s.get<std::string>();
@@ -165,7 +165,9 @@ bool ContentLibrary::load(const fs::path& root, std::vector<std::string>& proble
     return true;
 }
 
-bool ContentLibrary::hasScene(const std::string& name) const { return scenes_.count(name) != 0; }
+bool ContentLibrary::hasScene(const std::string& name) const {
+    return scenes_.count(name) != 0;
+}
 
 Asset* ContentLibrary::asset(const std::string& id) const {
     auto it = assets_.find(id);
@@ -198,8 +200,9 @@ SceneObject* ContentLibrary::buildObject(World& world, const Json& def, SceneObj
         ctx.error("objects nest too deeply (a template that contains itself?)");
         return nullptr;
     }
-    std::string name = def.contains("name") && def["name"].is_string() ? def["name"].get<std::string>()
-                                                                        : std::string();
+    std::string name = def.contains("name") && def["name"].is_string()
+                           ? def["name"].get<std::string>()
+                           : std::string();
     SceneObject* object = nullptr;
     if (def.contains("template")) {
         const Json& t = def["template"];
@@ -213,8 +216,8 @@ SceneObject* ContentLibrary::buildObject(World& world, const Json& def, SceneObj
         }
         // The template's tree is built here as a document of its own: its references resolve
         // inside this instance. This node's overrides and additions stay in the outer document.
-        object = buildObject(world, tmpl->definition(), parent, nullptr, true, tmpl->file(), pending,
-                             problems, depth + 1);
+        object = buildObject(world, tmpl->definition(), parent, nullptr, true, tmpl->file(),
+                             pending, problems, depth + 1);
         if (!object) return nullptr;
         if (!name.empty()) object->setName(name);
     } else {
@@ -228,13 +231,17 @@ SceneObject* ContentLibrary::buildObject(World& world, const Json& def, SceneObj
         if (key == "name" || key == "template") {
             if (!value.is_string()) ctx.error("expected a string, got " + jsonKind(value));
         } else if (key == "tag") {
-            if (!value.is_string()) ctx.error("expected a string, got " + jsonKind(value));
-            else object->setTag(value.get<std::string>());
+            if (!value.is_string())
+                ctx.error("expected a string, got " + jsonKind(value));
+            else
+                object->setTag(value.get<std::string>());
         } else if (key == "layer") {
             int layer = 0;
             if (FieldCodec<int>::read(value, layer, ctx)) {
-                if (layer < 0 || layer > 31) ctx.error("layer must be 0 to 31");
-                else object->setLayer(layer);
+                if (layer < 0 || layer > 31)
+                    ctx.error("layer must be 0 to 31");
+                else
+                    object->setLayer(layer);
             }
         } else if (key == "active") {
             bool active = true;
@@ -275,7 +282,8 @@ SceneObject* ContentLibrary::buildObject(World& world, const Json& def, SceneObj
                 component->setTypeName(type->name);
                 if (c.contains("enabled")) {
                     bool enabled = true;
-                    if (FieldCodec<bool>::read(c["enabled"], enabled, ctx)) component->enabled_ = enabled;
+                    if (FieldCodec<bool>::read(c["enabled"], enabled, ctx))
+                        component->enabled_ = enabled;
                 }
                 Component* raw = object->addComponentPtr(std::move(component));
                 pending.push_back({raw, type, &c, documentRoot, file, object->path()});
@@ -289,8 +297,9 @@ SceneObject* ContentLibrary::buildObject(World& world, const Json& def, SceneObj
                 buildObject(world, child, object, documentRoot, false, file, pending, problems,
                             depth + 1);
         } else {
-            ctx.error("unknown object key (known: name, tag, layer, active, position, rotation, "
-                      "scale, template, components, children)");
+            ctx.error(
+                "unknown object key (known: name, tag, layer, active, position, rotation, "
+                "scale, template, components, children)");
         }
     }
     return object;
@@ -327,7 +336,8 @@ bool ContentLibrary::buildSceneInto(World& world, const std::string& name,
     return problems.size() == before;
 }
 
-SceneObject* ContentLibrary::buildTemplateInto(World& world, const Template& tmpl, SceneObject* parent,
+SceneObject* ContentLibrary::buildTemplateInto(World& world, const Template& tmpl,
+                                               SceneObject* parent,
                                                std::vector<std::string>& problems) {
     std::vector<PendingComponent> pending;
     const size_t before = problems.size();

@@ -25,7 +25,7 @@
 namespace engine {
 
 class ContentLibrary : public WorldSystem {
-public:
+  public:
     ContentLibrary() = default;
     ~ContentLibrary() override;
 
@@ -65,7 +65,7 @@ public:
     static ContentLibrary* current() { return current_; }
     static void setCurrent(ContentLibrary* library) { current_ = library; }
 
-private:
+  private:
     struct PendingComponent {
         Component* component;
         const TypeInfo* type;
@@ -80,8 +80,8 @@ private:
     };
     SceneObject* buildObject(World& world, const Json& def, SceneObject* parent,
                              SceneObject* documentRoot, bool newDocument, const std::string& file,
-                             std::vector<PendingComponent>& pending, std::vector<std::string>& problems,
-                             int depth);
+                             std::vector<PendingComponent>& pending,
+                             std::vector<std::string>& problems, int depth);
     bool readPending(World& world, std::vector<PendingComponent>& pending,
                      std::vector<std::string>& problems);
     bool buildSceneInto(World& world, const std::string& name, std::vector<std::string>& problems);

@@ -69,15 +69,23 @@ std::string joinText(std::initializer_list<std::string_view> parts) {
 
 std::string jsonKind(const Json& v) {
     switch (v.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return "a bool";
-        case Json::value_t::string: return "a string";
-        case Json::value_t::array: return "a list";
-        case Json::value_t::object: return "an object";
-        case Json::value_t::number_float: return "a number";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "a bool";
+        case Json::value_t::string:
+            return "a string";
+        case Json::value_t::array:
+            return "a list";
+        case Json::value_t::object:
+            return "an object";
+        case Json::value_t::number_float:
+            return "a number";
         case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: return "an integer";
-        default: return "an unknown value";
+        case Json::value_t::number_unsigned:
+            return "an integer";
+        default:
+            return "an unknown value";
     }
 }
 
@@ -104,8 +112,10 @@ SceneObject* LoadContext::resolveObject(const std::string& path) const {
     }
     SceneObject* found = nullptr;
     if (documentRoot) {
-        if (path.empty() || path == ".") found = documentRoot;
-        else found = documentRoot->find(path.rfind("./", 0) == 0 ? path.substr(2) : path);
+        if (path.empty() || path == ".")
+            found = documentRoot;
+        else
+            found = documentRoot->find(path.rfind("./", 0) == 0 ? path.substr(2) : path);
     } else {
         found = world->find(path);
     }
@@ -113,7 +123,8 @@ SceneObject* LoadContext::resolveObject(const std::string& path) const {
     return found;
 }
 
-Component* LoadContext::resolveComponent(const std::string& reference, const TypeInfo* wanted) const {
+Component* LoadContext::resolveComponent(const std::string& reference,
+                                         const TypeInfo* wanted) const {
     size_t hash = reference.rfind('#');
     std::string path = hash == std::string::npos ? reference : reference.substr(0, hash);
     std::string typeName = hash == std::string::npos ? std::string() : reference.substr(hash + 1);
@@ -157,7 +168,8 @@ bool readNumbers(const Json& v, float* out, size_t minimum, size_t maximum, Load
     }
     for (size_t i = 0; i < v.size(); ++i) {
         if (!v[i].is_number()) {
-            ctx.error("expected a number at position " + std::to_string(i) + ", got " + jsonKind(v[i]));
+            ctx.error("expected a number at position " + std::to_string(i) + ", got " +
+                      jsonKind(v[i]));
             return false;
         }
         out[i] = v[i].get<float>();
@@ -168,8 +180,10 @@ bool readNumbers(const Json& v, float* out, size_t minimum, size_t maximum, Load
 bool FieldCodec<Quat>::read(const Json& v, Quat& out, LoadContext& ctx) {
     float n[4] = {0, 0, 0, 1};
     if (!readNumbers(v, n, 3, 4, ctx)) return false;
-    if (v.size() == 3) out = Quat::euler(n[0], n[1], n[2]);
-    else out = Quat(n[0], n[1], n[2], n[3]).normalized();
+    if (v.size() == 3)
+        out = Quat::euler(n[0], n[1], n[2]);
+    else
+        out = Quat(n[0], n[1], n[2], n[3]).normalized();
     return true;
 }
 
@@ -178,13 +192,16 @@ bool FieldCodec<Color>::read(const Json& v, Color& out, LoadContext& ctx) {
         std::string s = v.get<std::string>();
         unsigned value = 0;
         bool hex = (s.size() == 7 || s.size() == 9) && s[0] == '#';
-        for (size_t i = 1; hex && i < s.size(); ++i) hex = std::isxdigit(static_cast<unsigned char>(s[i]));
+        for (size_t i = 1; hex && i < s.size(); ++i)
+            hex = std::isxdigit(static_cast<unsigned char>(s[i]));
         if (!hex || std::sscanf(s.c_str() + 1, "%x", &value) != 1) {
             ctx.error("expected a colour \"#rrggbb\" or \"#rrggbbaa\", got \"" + s + "\"");
             return false;
         }
-        if (s.size() == 7) out = Color::hex(value);
-        else out = Color::hex(value >> 8, float(value & 0xff) / 255.0f);
+        if (s.size() == 7)
+            out = Color::hex(value);
+        else
+            out = Color::hex(value >> 8, float(value & 0xff) / 255.0f);
         return true;
     }
     float n[4] = {1, 1, 1, 1};
@@ -233,7 +250,8 @@ bool readEnum(const Json& v, int64_t& out, std::type_index type, LoadContext& ct
         for (auto& item : v) {
             int64_t bit = 0;
             if (!item.is_string() || !byName(item.get<std::string>(), bit)) {
-                if (!item.is_string()) ctx.error("expected a " + e->name + " name, got " + jsonKind(item));
+                if (!item.is_string())
+                    ctx.error("expected a " + e->name + " name, got " + jsonKind(item));
                 return false;
             }
             mask |= bit;
@@ -283,8 +301,8 @@ bool FieldCodec<Event>::read(const Json& v, Event& out, LoadContext& ctx) {
     for (size_t i = 0; i < v.size(); ++i) {
         ctx.field = field + "[" + std::to_string(i) + "]";
         const Json& b = v[i];
-        if (!b.is_object() || !b.contains("target") || !b["target"].is_string() || !b.contains("op") ||
-            !b["op"].is_string()) {
+        if (!b.is_object() || !b.contains("target") || !b["target"].is_string() ||
+            !b.contains("op") || !b["op"].is_string()) {
             ctx.error("a binding needs \"target\" (a path) and \"op\" (an operation name)");
             ok = false;
             continue;

@@ -8,10 +8,10 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -35,7 +35,7 @@ struct TypeInfo;
 
 /// Where a value is being read from, for messages and for resolving references.
 class LoadContext {
-public:
+  public:
     std::vector<std::string>* errors = nullptr;
     ContentLibrary* library = nullptr;
     World* world = nullptr;  // null while assets load: scene references are not allowed there
@@ -100,7 +100,7 @@ struct EnumInfo {
 };
 
 class Registry {
-public:
+  public:
     static Registry& get();
 
     template <class T>
@@ -123,7 +123,7 @@ public:
     const EnumInfo* findEnum(std::type_index type) const;
     const std::map<std::string, std::unique_ptr<TypeInfo>>& types() const { return types_; }
 
-private:
+  private:
     TypeInfo& add(const std::string& name, std::type_index type, TypeKind kind);
     std::map<std::string, std::unique_ptr<TypeInfo>> types_;
     std::unordered_map<std::type_index, TypeInfo*> byType_;
@@ -137,7 +137,7 @@ std::string joinText(std::initializer_list<std::string_view> parts);
 
 template <class T>
 class Registry::Builder {
-public:
+  public:
     explicit Builder(TypeInfo& info) : info_(info) {}
 
     /// Inherits the fields and operations registered for the base type B.
@@ -180,7 +180,8 @@ public:
     Builder& op(const std::string& name, R (T::*fn)()) {
         OpInfo o;
         o.name = name;
-        o.bind = [fn, name](Component* target, const Json* arg, LoadContext& ctx) -> std::function<void()> {
+        o.bind = [fn, name](Component* target, const Json* arg,
+                            LoadContext& ctx) -> std::function<void()> {
             if (arg && !arg->is_null()) {
                 ctx.error(joinText({"operation ", name, " takes no argument"}));
                 return {};
@@ -200,10 +201,12 @@ public:
         OpInfo o;
         o.name = name;
         o.argType = FieldCodec<Arg>::name();
-        o.bind = [fn, name](Component* target, const Json* arg, LoadContext& ctx) -> std::function<void()> {
+        o.bind = [fn, name](Component* target, const Json* arg,
+                            LoadContext& ctx) -> std::function<void()> {
             Arg value{};
             if (!arg) {
-                ctx.error(joinText({"operation ", name, " needs an argument (", FieldCodec<Arg>::name(), ")"}));
+                ctx.error(joinText(
+                    {"operation ", name, " needs an argument (", FieldCodec<Arg>::name(), ")"}));
                 return {};
             }
             if (!FieldCodec<Arg>::read(*arg, value, ctx)) return {};
@@ -216,7 +219,7 @@ public:
         return *this;
     }
 
-private:
+  private:
     void addOp(OpInfo o) {
         std::erase_if(info_.ops, [&](const OpInfo& x) { return x.name == o.name; });
         info_.ops.push_back(std::move(o));
@@ -237,7 +240,8 @@ template <class T>
 Registry::Builder<T> Registry::asset(const std::string& name) {
     static_assert(std::is_base_of_v<Asset, T>);
     TypeInfo& info = add(name, typeid(T), TypeKind::Asset);
-    if constexpr (!std::is_abstract_v<T>) info.makeAsset = [] { return std::unique_ptr<Asset>(new T()); };
+    if constexpr (!std::is_abstract_v<T>)
+        info.makeAsset = [] { return std::unique_ptr<Asset>(new T()); };
     info.isAsset = [](const Asset* a) { return dynamic_cast<const T*>(a) != nullptr; };
     return Builder<T>(info);
 }
@@ -313,17 +317,23 @@ bool readNumbers(const Json& v, float* out, size_t minimum, size_t maximum, Load
 template <>
 struct FieldCodec<Vec2> {
     static std::string name() { return "vector2"; }
-    static bool read(const Json& v, Vec2& out, LoadContext& ctx) { return readNumbers(v, &out.x, 2, 2, ctx); }
+    static bool read(const Json& v, Vec2& out, LoadContext& ctx) {
+        return readNumbers(v, &out.x, 2, 2, ctx);
+    }
 };
 template <>
 struct FieldCodec<Vec3> {
     static std::string name() { return "vector3"; }
-    static bool read(const Json& v, Vec3& out, LoadContext& ctx) { return readNumbers(v, &out.x, 3, 3, ctx); }
+    static bool read(const Json& v, Vec3& out, LoadContext& ctx) {
+        return readNumbers(v, &out.x, 3, 3, ctx);
+    }
 };
 template <>
 struct FieldCodec<Vec4> {
     static std::string name() { return "vector4"; }
-    static bool read(const Json& v, Vec4& out, LoadContext& ctx) { return readNumbers(v, &out.x, 4, 4, ctx); }
+    static bool read(const Json& v, Vec4& out, LoadContext& ctx) {
+        return readNumbers(v, &out.x, 4, 4, ctx);
+    }
 };
 /// A rotation: three Euler angles in degrees, or a quaternion of four numbers (x, y, z, w).
 template <>
@@ -380,11 +390,14 @@ struct FieldCodec<std::vector<T>> {
 
 template <class T, size_t N>
 struct FieldCodec<std::array<T, N>> {
-    static std::string name() { return joinText({"list of ", std::to_string(N), " ", FieldCodec<T>::name()}); }
+    static std::string name() {
+        return joinText({"list of ", std::to_string(N), " ", FieldCodec<T>::name()});
+    }
     static bool read(const Json& v, std::array<T, N>& out, LoadContext& ctx) {
         if (!v.is_array() || v.size() != N) {
-            ctx.error(joinText({"expected a list of ", std::to_string(N), ", got ",
-                                v.is_array() ? joinText({"a list of ", std::to_string(v.size())}) : jsonKind(v)}));
+            ctx.error(joinText(
+                {"expected a list of ", std::to_string(N), ", got ",
+                 v.is_array() ? joinText({"a list of ", std::to_string(v.size())}) : jsonKind(v)}));
             return false;
         }
         bool ok = true;
@@ -411,7 +424,8 @@ template <class T>
 struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     static std::string name() {
         auto* info = Registry::get().find(typeid(T));
-        return joinText({"component ", info ? std::string_view(info->name) : std::string_view("?")});
+        return joinText(
+            {"component ", info ? std::string_view(info->name) : std::string_view("?")});
     }
     static bool read(const Json& v, Ref<T>& out, LoadContext& ctx) {
         if (v.is_null()) {
@@ -419,7 +433,8 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
             return true;
         }
         if (!v.is_string()) {
-            ctx.error(joinText({"expected a component reference \"path#Type\", got ", jsonKind(v)}));
+            ctx.error(
+                joinText({"expected a component reference \"path#Type\", got ", jsonKind(v)}));
             return false;
         }
         Component* c = ctx.resolveComponent(v.get<std::string>(), Registry::get().find(typeid(T)));
@@ -454,8 +469,8 @@ struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
         if (!a) return false;
         T* t = dynamic_cast<T*>(a);
         if (!t) {
-            ctx.error(joinText({"asset \"", v.get_ref<const std::string&>(), "\" is a ", a->typeName(),
-                                ", not an ", name()}));
+            ctx.error(joinText({"asset \"", v.get_ref<const std::string&>(), "\" is a ",
+                                a->typeName(), ", not an ", name()}));
             return false;
         }
         out = t;

@@ -22,12 +22,12 @@ struct Collision;
 enum class TickKind : uint8_t { Frame = 0, Physics = 1, Late = 2 };
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     ~Component() override = default;
 
     SceneObject* object() const { return object_; }
-    World& world() const;
+    World& world() const { return *world_; }
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);
@@ -80,12 +80,13 @@ public:
     template <class T>
     T* getComponentInParent() const;
 
-private:
+  private:
     friend class World;
     friend class SceneObject;
     friend class ContentLibrary;
     friend class RoutineScheduler;
     SceneObject* object_ = nullptr;
+    World* world_ = nullptr;  // the object's world, kept here so ticks need not touch the object
     std::string_view typeName_;
     bool enabled_ = true;
     bool awoken_ = false;

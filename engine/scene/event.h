@@ -19,7 +19,7 @@ namespace detail {
 /// Listener storage shared by Event and Signal.
 template <class Callback>
 class ListenerList {
-public:
+  public:
     ListenerList() = default;
     ListenerList(const ListenerList& o) { copyFrom(o); }
     ListenerList& operator=(const ListenerList& o) {
@@ -33,7 +33,8 @@ public:
     ListenerList& operator=(ListenerList&&) noexcept = default;
 
     uint32_t add(Callback cb, std::string description) {
-        items_.push_back(std::make_unique<Item>(Item{next_, std::move(cb), std::move(description), true}));
+        items_.push_back(
+            std::make_unique<Item>(Item{next_, std::move(cb), std::move(description), true}));
         ++live_;
         return next_++;
     }
@@ -66,7 +67,7 @@ public:
         }
     }
 
-private:
+  private:
     struct Item {
         uint32_t id;
         Callback cb;
@@ -110,7 +111,7 @@ private:
 }  // namespace detail
 
 class Event {
-public:
+  public:
     using Callback = std::function<void()>;
 
     /// Adds a callback; returns an id for removal.
@@ -122,14 +123,14 @@ public:
     size_t listenerCount() const { return listeners_.size(); }
     const std::string& description(size_t i) const { return listeners_.description(i); }
 
-private:
+  private:
     detail::ListenerList<Callback> listeners_;
 };
 
 /// A typed multicast list for code-only notifications.
 template <class... Args>
 class Signal {
-public:
+  public:
     using Callback = std::function<void(Args...)>;
     uint32_t add(Callback cb) { return items_.add(std::move(cb), {}); }
     void remove(uint32_t id) { items_.remove(id); }
@@ -138,7 +139,7 @@ public:
     void clear() { items_.clear(); }
     void operator()(Args... args) const { items_.run(args...); }
 
-private:
+  private:
     detail::ListenerList<Callback> items_;
 };
 

@@ -11,7 +11,7 @@
 namespace engine {
 
 class Object {
-public:
+  public:
     Object();
     virtual ~Object();
     Object(const Object&) = delete;
@@ -22,7 +22,7 @@ public:
     /// Whether the object in `slot` still has generation `generation`.
     static bool isAlive(uint32_t slot, uint32_t generation);
 
-private:
+  private:
     uint32_t slot_;
     uint32_t generation_;
 };
@@ -30,12 +30,14 @@ private:
 /// Weak reference to an Object (scene object, component): null once the target is deleted.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) { reset(target); }
     template <class U>
-    Ref(const Ref<U>& other) requires std::is_convertible_v<U*, T*> { reset(other.get()); }
+    Ref(const Ref<U>& other) requires std::is_convertible_v<U*, T*> {
+        reset(other.get());
+    }
 
     void reset(T* target = nullptr) {
         ptr_ = target;
@@ -52,7 +54,7 @@ public:
     bool operator==(const Ref& o) const { return get() == o.get(); }
     bool operator==(const T* o) const { return get() == o; }
 
-private:
+  private:
     T* ptr_ = nullptr;
     uint32_t slot_ = 0;
     uint32_t generation_ = 0;

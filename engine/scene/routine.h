@@ -33,7 +33,7 @@ struct RoutineId {
 };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         RoutineScheduler* scheduler = nullptr;
         uint32_t slot = UINT32_MAX;
@@ -67,7 +67,7 @@ public:
     }
     Handle release() { return std::exchange(handle_, {}); }
 
-private:
+  private:
     Handle handle_{};
 };
 

@@ -101,8 +101,8 @@ void SceneObject::updateWorldCache() const {
         parent_->updateWorldCache();
         worldRotation_ = parent_->worldRotation_ * localRotation_;
         worldScale_ = scale(parent_->worldScale_, localScale_);
-        worldPosition_ =
-            parent_->worldPosition_ + parent_->worldRotation_ * scale(parent_->worldScale_, localPosition_);
+        worldPosition_ = parent_->worldPosition_ +
+                         parent_->worldRotation_ * scale(parent_->worldScale_, localPosition_);
     } else {
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
@@ -186,6 +186,7 @@ void SceneObject::lookAt(Vec3 worldPoint, Vec3 upAxis) {
 Component* SceneObject::attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->object_ = this;
+    raw->world_ = world_;
     components_.push_back(std::move(c));
     world_->componentAttached(raw);
     return raw;

@@ -13,7 +13,7 @@ namespace engine {
 class World;
 
 class SceneObject : public Object {
-public:
+  public:
     SceneObject(World& world, std::string name);
     ~SceneObject() override;
 
@@ -131,7 +131,7 @@ public:
         return nullptr;
     }
 
-private:
+  private:
     friend class World;
     Component* attach(std::unique_ptr<Component> c);
     void markPlacementChanged();

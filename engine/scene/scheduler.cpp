@@ -9,40 +9,41 @@
 namespace engine {
 
 // --- coroutine frame pool -------------------------------------------------------------------
+// Under AddressSanitizer frames come straight from the heap, so a routine resumed after its
+// frame was freed is reported instead of running on a recycled frame.
+#if defined(__SANITIZE_ADDRESS__)
+#define DRIFTWOOD_POOL_FRAMES 0
+#else
+#define DRIFTWOOD_POOL_FRAMES 1
+#endif
+
 namespace {
 constexpr size_t kGranule = 64;
 constexpr size_t kPooledClasses = 64;  // frames up to 4 KiB are recycled
 std::vector<void*>& poolFor(size_t cls) {
-    static std::vector<void*> pools[kPooledClasses];
+    // Never destroyed: frames freed during exit still find it, and kept frames stay reachable.
+    static auto* pools = new std::vector<void*>[kPooledClasses];
     return pools[cls];
 }
-
-// Min-heap order of timed waits: earliest wake time on top, then the earliest to begin waiting.
-struct WakesLater {
-    template <class W>
-    bool operator()(const W& a, const W& b) const {
-        return a.wakeAt != b.wakeAt ? a.wakeAt > b.wakeAt : a.sequence > b.sequence;
-    }
-};
 }  // namespace
 
 void* Routine::promise_type::operator new(std::size_t size) {
     size_t cls = (size + kGranule - 1) / kGranule;
-    if (cls < kPooledClasses) {
+    if (DRIFTWOOD_POOL_FRAMES && cls < kPooledClasses) {
         auto& pool = poolFor(cls);
         if (!pool.empty()) {
             void* p = pool.back();
             pool.pop_back();
             return p;
         }
-        return ::operator new(cls * kGranule);
+        return ::operator new(cls* kGranule);
     }
     return ::operator new(size);
 }
 
 void Routine::promise_type::operator delete(void* p, std::size_t size) {
     size_t cls = (size + kGranule - 1) / kGranule;
-    if (cls < kPooledClasses) {
+    if (DRIFTWOOD_POOL_FRAMES && cls < kPooledClasses) {
         poolFor(cls).push_back(p);
         return;
     }
@@ -73,7 +74,7 @@ RoutineId RoutineScheduler::start(Component* owner, Routine routine) {
         slots_.emplace_back();
         // Every slot waits at most once: queues sized to the slots never grow during a frame.
         if (dueScratch_.capacity() < slots_.capacity()) {
-            for (auto* list : {&scaled_, &unscaled_, &nextFrame_, &conditions_, &dueScratch_, &deferScratch_})
+            for (auto* list : {&nextFrame_, &conditions_, &dueScratch_})
                 list->reserve(slots_.capacity());
         }
     }
@@ -123,38 +124,59 @@ void RoutineScheduler::suspend(uint32_t index, WaitKind kind, double seconds,
     s.context = context;
     s.frameQueued = time_.frameCount;
     s.sequence = ++sequence_;
-    if (s.stopRequested) return;  // ends as soon as this step returns
+    if (s.stopRequested) return;      // ends as soon as this step returns
     if (!(seconds > 0)) seconds = 0;  // negative and NaN waits last one frame
-    Waiter w{0.0, s.sequence, index};
+    Waiter w{s.sequence, index};
     switch (kind) {
         case WaitKind::ScaledSeconds:
-            w.wakeAt = s.wakeAt = time_.time + seconds;
-            scaled_.push_back(w);
-            std::push_heap(scaled_.begin(), scaled_.end(), WakesLater{});
-            pruneHeap(scaled_);
+            s.wakeAt = time_.time + seconds;
+            link(index, 1);
             break;
         case WaitKind::UnscaledSeconds:
-            w.wakeAt = s.wakeAt = time_.unscaledTime + seconds;
-            unscaled_.push_back(w);
-            std::push_heap(unscaled_.begin(), unscaled_.end(), WakesLater{});
-            pruneHeap(unscaled_);
+            s.wakeAt = time_.unscaledTime + seconds;
+            link(index, 2);
             break;
-        case WaitKind::NextFrame: nextFrame_.push_back(w); break;
-        case WaitKind::Condition: conditions_.push_back(w); break;
-        case WaitKind::None: break;
+        case WaitKind::NextFrame:
+            nextFrame_.push_back(w);
+            break;
+        case WaitKind::Condition:
+            conditions_.push_back(w);
+            break;
+        case WaitKind::None:
+            break;
     }
 }
 
-void RoutineScheduler::pruneHeap(std::vector<Waiter>& heap) {
-    // Stopped routines leave stale entries behind; drop them before they pile up.
-    if (heap.size() <= 2 * active_ + 64) return;
-    std::erase_if(heap, [&](const Waiter& w) { return !current(w); });
-    std::make_heap(heap.begin(), heap.end(), WakesLater{});
+void RoutineScheduler::link(uint32_t index, uint8_t wheel) {
+    Wheel& wh = wheels_[wheel - 1];
+    Slot& s = slots_[index];
+    // Never behind the cursor, so the bucket is walked again no later than the next frame.
+    int64_t b = std::max(int64_t(s.wakeAt * kBucketsPerSecond), wh.cursor);
+    s.bucket = uint32_t(b & (kWheelSize - 1));
+    s.wheel = wheel;
+    s.wheelPrev = kNone;
+    s.wheelNext = wh.heads[s.bucket];
+    if (s.wheelNext != kNone) slots_[s.wheelNext].wheelPrev = index;
+    wh.heads[s.bucket] = index;
+}
+
+void RoutineScheduler::unlink(uint32_t index) {
+    Slot& s = slots_[index];
+    if (s.wheel == 0) return;
+    Wheel& wh = wheels_[s.wheel - 1];
+    if (s.wheelPrev != kNone)
+        slots_[s.wheelPrev].wheelNext = s.wheelNext;
+    else
+        wh.heads[s.bucket] = s.wheelNext;
+    if (s.wheelNext != kNone) slots_[s.wheelNext].wheelPrev = s.wheelPrev;
+    s.wheelPrev = s.wheelNext = kNone;
+    s.wheel = 0;
 }
 
 void RoutineScheduler::unlinkOwner(uint32_t index) {
     Slot& s = slots_[index];
-    if (s.ownerPrev != kNone) slots_[s.ownerPrev].ownerNext = s.ownerNext;
+    if (s.ownerPrev != kNone)
+        slots_[s.ownerPrev].ownerNext = s.ownerNext;
     else if (Component* owner = s.owner.get(); owner && owner->routineHead_ == index)
         owner->routineHead_ = s.ownerNext;
     if (s.ownerNext != kNone) slots_[s.ownerNext].ownerPrev = s.ownerPrev;
@@ -170,6 +192,7 @@ void RoutineScheduler::release(uint32_t index) {
         return;
     }
     unlinkOwner(index);
+    unlink(index);
     Routine::Handle h = s.handle;
     s.handle = {};
     s.used = false;
@@ -206,8 +229,8 @@ void RoutineScheduler::stopAll(const Component* owner) {
 
 void RoutineScheduler::invoke(Component* owner, std::function<void()> call, float seconds) {
     if (owner) ++owner->invokeCount_;
-    invokes_.push_back({Ref<Component>(owner), owner, time_.time + double(seconds), time_.frameCount,
-                        ++sequence_, std::move(call)});
+    invokes_.push_back({Ref<Component>(owner), owner, time_.time + double(seconds),
+                        time_.frameCount, ++sequence_, std::move(call)});
 }
 
 void RoutineScheduler::cancelInvokes(const Component* owner) {
@@ -219,27 +242,26 @@ void RoutineScheduler::cancelInvokes(const Component* owner) {
     const_cast<Component*>(owner)->invokeCount_ = 0;
 }
 
-bool RoutineScheduler::current(const Waiter& w) const {
-    const Slot& s = slots_[w.slot];
-    return s.used && !s.resuming && !s.stopRequested && s.kind != WaitKind::None &&
-           s.sequence == w.sequence;
-}
-
-void RoutineScheduler::collectTimed(std::vector<Waiter>& heap, double now) {
-    deferScratch_.clear();
-    while (!heap.empty() && heap.front().wakeAt <= now) {
-        std::pop_heap(heap.begin(), heap.end(), WakesLater{});
-        Waiter w = heap.back();
-        heap.pop_back();
-        if (!current(w)) continue;
-        // Never in the frame it began waiting.
-        if (slots_[w.slot].frameQueued >= time_.frameCount) deferScratch_.push_back(w);
-        else dueScratch_.push_back(w);
+void RoutineScheduler::collectTimed(uint8_t wheel, double now) {
+    Wheel& wh = wheels_[wheel - 1];
+    const int64_t to = std::max(int64_t(now * kBucketsPerSecond), wh.cursor);
+    // From the bucket last collected (it may hold waits due later within it) to now's bucket;
+    // one full turn at most. Waits due a turn or more later stay where they are.
+    const int64_t buckets = std::min<int64_t>(to - wh.cursor + 1, kWheelSize);
+    for (int64_t b = wh.cursor; b < wh.cursor + buckets; ++b) {
+        uint32_t i = wh.heads[size_t(b & (kWheelSize - 1))];
+        while (i != kNone) {
+            Slot& s = slots_[i];
+            const uint32_t next = s.wheelNext;
+            // Never in the frame it began waiting.
+            if (s.wakeAt <= now && s.frameQueued < time_.frameCount) {
+                unlink(i);
+                dueScratch_.push_back({s.sequence, i});
+            }
+            i = next;
+        }
     }
-    for (auto& w : deferScratch_) {
-        heap.push_back(w);
-        std::push_heap(heap.begin(), heap.end(), WakesLater{});
-    }
+    wh.cursor = to;
 }
 
 void RoutineScheduler::collectListed(std::vector<Waiter>& list, bool conditions) {
@@ -251,8 +273,10 @@ void RoutineScheduler::collectListed(std::vector<Waiter>& list, bool conditions)
         if (!current(w)) continue;
         const Slot& s = slots_[w.slot];
         bool due = s.frameQueued < time_.frameCount && (!conditions || s.test(s.context));
-        if (due) dueScratch_.push_back(w);
-        else list[out++] = w;
+        if (due)
+            dueScratch_.push_back(w);
+        else
+            list[out++] = w;
     }
     for (size_t i = n; i < list.size(); ++i) list[out++] = list[i];
     list.resize(out);
@@ -261,8 +285,8 @@ void RoutineScheduler::collectListed(std::vector<Waiter>& list, bool conditions)
 void RoutineScheduler::update() {
     dueScratch_.clear();
     if (active_ > 0) {
-        collectTimed(scaled_, time_.time);
-        collectTimed(unscaled_, time_.unscaledTime);
+        collectTimed(1, time_.time);
+        collectTimed(2, time_.unscaledTime);
         collectListed(nextFrame_, false);
         collectListed(conditions_, true);
     }
@@ -290,9 +314,12 @@ void RoutineScheduler::runInvokes() {
     for (size_t k = 0; k < invokes_.size(); ++k) {
         Invoke& inv = invokes_[k];
         // Calls made in this frame wait at least until the next one.
-        if (inv.frameQueued < time_.frameCount && time_.time >= inv.at) invokeScratch_.push_back(std::move(inv));
-        else if (out != k) invokes_[out++] = std::move(inv);
-        else ++out;
+        if (inv.frameQueued < time_.frameCount && time_.time >= inv.at)
+            invokeScratch_.push_back(std::move(inv));
+        else if (out != k)
+            invokes_[out++] = std::move(inv);
+        else
+            ++out;
     }
     invokes_.erase(invokes_.begin() + ptrdiff_t(out), invokes_.end());
     std::sort(invokeScratch_.begin(), invokeScratch_.end(), [](const Invoke& a, const Invoke& b) {

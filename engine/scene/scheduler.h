@@ -1,8 +1,9 @@
 // Runs the delayed routines and one-shot delayed calls of one world.
 //
-// Timed waits sit in two min-heaps (scaled and unscaled wake time), next-frame and condition
-// waits in their own lists, so a frame touches only the routines that can be due. Everything
-// due in a frame is resumed in the order in which it began waiting.
+// Timed waits sit in two timing wheels (scaled and unscaled time; buckets of 1/64 s linked
+// through the routine slots), next-frame and condition waits in their own lists, so a frame
+// touches only the routines that can be due. Everything due in a frame is resumed in the order
+// in which it began waiting.
 #pragma once
 
 #include <functional>
@@ -15,7 +16,7 @@
 namespace engine {
 
 class RoutineScheduler {
-public:
+  public:
     explicit RoutineScheduler(const Time& time) : time_(time) {}
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
@@ -40,7 +41,7 @@ public:
                  const void* context);
     static RoutineScheduler* current() { return current_; }
 
-private:
+  private:
     static constexpr uint32_t kNone = UINT32_MAX;
     struct Slot {
         Routine::Handle handle{};
@@ -50,6 +51,11 @@ private:
         // Links of the owner's list of routines.
         uint32_t ownerPrev = kNone;
         uint32_t ownerNext = kNone;
+        // Links of a timing wheel's bucket (wheel: 0 none, 1 scaled, 2 unscaled).
+        uint32_t wheelPrev = kNone;
+        uint32_t wheelNext = kNone;
+        uint32_t bucket = 0;
+        uint8_t wheel = 0;
         WaitKind kind = WaitKind::None;
         double wakeAt = 0.0;
         int64_t frameQueued = 0;
@@ -60,9 +66,14 @@ private:
         bool resuming = false;
         bool stopRequested = false;
     };
+    static constexpr uint32_t kWheelSize = 1024;  // 16 s of 1/64 s buckets
+    static constexpr double kBucketsPerSecond = 64.0;
+    struct Wheel {
+        std::vector<uint32_t> heads = std::vector<uint32_t>(kWheelSize, kNone);
+        int64_t cursor = 0;  // bucket of the time last collected
+    };
     /// A queued wait; stale once the slot's sequence moved on (stopped, or waiting anew).
     struct Waiter {
-        double wakeAt;
         uint64_t sequence;
         uint32_t slot;
     };
@@ -77,21 +88,24 @@ private:
     void resume(uint32_t slot);
     void release(uint32_t slot);
     void unlinkOwner(uint32_t slot);
-    bool current(const Waiter& w) const;
-    void collectTimed(std::vector<Waiter>& heap, double now);
+    bool current(const Waiter& w) const {
+        const Slot& s = slots_[w.slot];
+        return s.used && !s.resuming && !s.stopRequested && s.kind != WaitKind::None &&
+               s.sequence == w.sequence;
+    }
+    void link(uint32_t slot, uint8_t wheel);
+    void unlink(uint32_t slot);
+    void collectTimed(uint8_t wheel, double now);
     void collectListed(std::vector<Waiter>& list, bool conditions);
-    void pruneHeap(std::vector<Waiter>& heap);
     void runInvokes();
 
     const Time& time_;
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_;
-    std::vector<Waiter> scaled_;    // min-heap by wake time
-    std::vector<Waiter> unscaled_;  // min-heap by wake time
+    Wheel wheels_[2];  // scaled, unscaled
     std::vector<Waiter> nextFrame_;
     std::vector<Waiter> conditions_;
     std::vector<Waiter> dueScratch_;
-    std::vector<Waiter> deferScratch_;
     std::vector<Invoke> invokes_;
     std::vector<Invoke> invokeScratch_;
     uint64_t sequence_ = 0;

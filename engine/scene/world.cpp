@@ -6,13 +6,16 @@
 
 namespace engine {
 
-World::World() : scheduler_(time_) { current_ = this; }
+World::World() : scheduler_(time_) {
+    current_ = this;
+}
 
 World::~World() {
     quitting_ = true;
     // Tear down without lifecycle calls beyond disable/destroy of what is left.
+    // Last root first: each one then leaves the end of the list.
     std::vector<SceneObject*> roots = roots_;
-    for (auto* r : roots) deleteObject(r);
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) deleteObject(*it);
     if (current_ == this) current_ = nullptr;
 }
 
@@ -152,7 +155,8 @@ void World::collectActivation(SceneObject* o, bool nowActive, std::vector<Compon
 }
 
 void World::activeChanged(SceneObject* object) {
-    bool nowActive = object->activeSelf_ && (!object->parent_ || object->parent_->activeInHierarchy_);
+    bool nowActive =
+        object->activeSelf_ && (!object->parent_ || object->parent_->activeInHierarchy_);
     std::vector<Component*> awake, enable, disable;
     collectActivation(object, nowActive, awake, enable, disable);
     if (building_ > 0) return;
@@ -177,11 +181,14 @@ void World::activeChanged(SceneObject* object) {
 }
 
 void World::reparented(SceneObject* object, SceneObject* /*oldParent*/) {
-    bool nowActive = object->activeSelf_ && (!object->parent_ || object->parent_->activeInHierarchy_);
+    bool nowActive =
+        object->activeSelf_ && (!object->parent_ || object->parent_->activeInHierarchy_);
     if (nowActive != object->activeInHierarchy_) activeChanged(object);
 }
 
-void World::beginBuild() { ++building_; }
+void World::beginBuild() {
+    ++building_;
+}
 
 void World::endBuild() {
     if (--building_ > 0) return;
@@ -248,13 +255,21 @@ void World::compact(TickList& list, TickKind kind) {
 void World::dispatch(TickKind kind) {
     auto& items = ticks_[int(kind)].items;
     const size_t n = items.size();
+    constexpr size_t kAhead = 8;  // components are scattered on the heap: fetch a few ahead
     for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(items[i + kAhead]);
         Component* c = items[i];
         if (!c || !c->started_) continue;
         switch (kind) {
-            case TickKind::Frame: c->update(); break;
-            case TickKind::Physics: c->fixedUpdate(); break;
-            case TickKind::Late: c->lateUpdate(); break;
+            case TickKind::Frame:
+                c->update();
+                break;
+            case TickKind::Physics:
+                c->fixedUpdate();
+                break;
+            case TickKind::Late:
+                c->lateUpdate();
+                break;
         }
     }
 }
@@ -320,8 +335,9 @@ void World::processDestroys() {
             for (auto& s : systems_) s->onComponentDestroyed(*c);
             forgetBuilt();
             auto& list = c->object_->components_;
-            auto it = std::find_if(list.begin(), list.end(),
-                                   [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
+            auto it =
+                std::find_if(list.begin(), list.end(),
+                             [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
             if (it != list.end()) list.erase(it);
         }
         auto objects = std::move(pendingDestroyObjects_);
@@ -359,8 +375,9 @@ void World::deleteObject(SceneObject* object) {
         for (auto& s : systems_) s->onObjectDestroyed(*o);
     forgetBuilt();
     // Detach the subtree root, then free children before parents.
-    if (object->parent_) std::erase(object->parent_->children_, object);
-    else std::erase(roots_, object);
+    auto& siblings = object->parent_ ? object->parent_->children_ : roots_;
+    auto at = std::find(siblings.rbegin(), siblings.rend(), object);
+    if (at != siblings.rend()) siblings.erase(std::next(at).base());
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         SceneObject* o = *it;
         for (auto& c : o->components_) unsubscribeAll(c.get());
@@ -394,7 +411,9 @@ void World::loadScene(int index) {
     loadScene(sceneList_[size_t(index)]);
 }
 
-bool World::loadSceneNow(const std::string& name) { return buildScene(name); }
+bool World::loadSceneNow(const std::string& name) {
+    return buildScene(name);
+}
 
 int World::activeSceneIndex() const {
     for (size_t i = 0; i < sceneList_.size(); ++i)
@@ -418,7 +437,7 @@ void World::unloadScene() {
     std::vector<SceneObject*> doomed;
     for (auto* r : roots_)
         if (!r->persistent_) doomed.push_back(r);
-    for (auto* r : doomed) deleteObject(r);
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) deleteObject(*it);
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
                                        [](const Ref<Component>& r) { return !r; }),
                         pendingStart_.end());
@@ -446,7 +465,8 @@ bool World::buildScene(const std::string& name) {
 
 // --- application -----------------------------------------------------------------------------
 
-static void collectAwoken(const std::vector<SceneObject*>& roots, std::vector<Ref<Component>>& out) {
+static void collectAwoken(const std::vector<SceneObject*>& roots,
+                          std::vector<Ref<Component>>& out) {
     for (auto* r : roots) {
         std::vector<SceneObject*> subtree;
         collectSubtree(r, subtree);
@@ -473,7 +493,7 @@ void World::applicationQuit() {
         if (r) r->onApplicationQuit();
     unloadScene();
     std::vector<SceneObject*> rest = roots_;
-    for (auto* r : rest) deleteObject(r);
+    for (auto it = rest.rbegin(); it != rest.rend(); ++it) deleteObject(*it);
 }
 
 }  // namespace engine

@@ -21,7 +21,7 @@ struct Services;
 
 /// An engine service stepped by the world (physics, tweens, navigation, audio...).
 class WorldSystem {
-public:
+  public:
     virtual ~WorldSystem() = default;
     /// After the physics ticks of all components, once per fixed step.
     virtual void fixedStep(float /*dt*/) {}
@@ -39,7 +39,7 @@ public:
 };
 
 class World {
-public:
+  public:
     World();
     ~World();
     World(const World&) = delete;
@@ -137,7 +137,7 @@ public:
     void reparented(SceneObject* object, SceneObject* oldParent);
     std::vector<SceneObject*>& rootsMutable() { return roots_; }
 
-private:
+  private:
     struct TickList {
         std::vector<Component*> items;
         size_t live = 0;

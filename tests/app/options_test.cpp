@@ -14,9 +14,10 @@ namespace {
 
 TEST(Options, GoodCommandLines) {
     std::string error;
-    auto o = app::parseOptions({"--headless", "--frames", "120", "--seed", "42", "--save-dir", "/tmp/s",
-                                "--content", "c", "--report", "r.json", "--input", "i.json"},
-                               error);
+    auto o =
+        app::parseOptions({"--headless", "--frames", "120", "--seed", "42", "--save-dir", "/tmp/s",
+                           "--content", "c", "--report", "r.json", "--input", "i.json"},
+                          error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(o->frames, 120);
@@ -33,9 +34,15 @@ TEST(Options, GoodCommandLines) {
     EXPECT_TRUE(o->checkContent);
 
     for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{{}, {"--frames", "0"}, {"--seconds", "0"}, {"--help"}, {"-h"},
-                                               {"--seed", "4294967295"}, {"--frames", "3", "--screenshot", "x.png"}}) {
-        EXPECT_TRUE(app::parseOptions(args, error)) << ::testing::PrintToString(args) << ": " << error;
+         std::vector<std::vector<std::string>>{{},
+                                               {"--frames", "0"},
+                                               {"--seconds", "0"},
+                                               {"--help"},
+                                               {"-h"},
+                                               {"--seed", "4294967295"},
+                                               {"--frames", "3", "--screenshot", "x.png"}}) {
+        EXPECT_TRUE(app::parseOptions(args, error))
+            << ::testing::PrintToString(args) << ": " << error;
     }
 }
 
@@ -77,8 +84,9 @@ TEST(Options, BadCommandLinesAreUsageErrors) {
 
 TEST(Options, ExecutableExitsWithCodeTwoOnAUsageError) {
     const std::string exe = DRIFTWOOD_BINARY_DIR "/app/driftwood";
-    const std::vector<std::string> lines = {"--fly", "--frames -1", "--frames abc", "--seconds nan", "--frames",
-                                            "--frames 5 --seconds 1"};
+    const std::vector<std::string> lines = {"--fly",        "--frames -1",
+                                            "--frames abc", "--seconds nan",
+                                            "--frames",     "--frames 5 --seconds 1"};
     for (const std::string& args : lines) {
         SCOPED_TRACE(args);
         std::string command = exe + " " + args + " 2>&1";

@@ -1,7 +1,6 @@
 // Content folders: every kind of authoring mistake is reported with file, object path and
 // field; templates resolve their references inside each instance; events call operations.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -21,12 +20,12 @@ namespace {
 enum class ProbeMode { Idle = 0, Chop = 1, Carry = 2 };
 
 class ProbeData : public Asset {
-public:
+  public:
     float value = 0;
 };
 
 class Probe : public Component {
-public:
+  public:
     float speed = 1;
     Ref<SceneObject> target;
     Event onHit;
@@ -39,7 +38,7 @@ public:
 
 // A second type, so a scene can hold an object without the required reference.
 class Marker : public Component {
-public:
+  public:
     std::string label;
 };
 
@@ -60,7 +59,7 @@ void registerProbeTypes() {
 }
 
 class Content : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         registerProbeTypes();
         dir = fs::temp_directory_path() /
@@ -101,25 +100,35 @@ TEST_F(Content, EveryMistakeIsReportedWithFileObjectPathAndField) {
     };
     const std::string good = R"("type": "Probe", "target": "Island")";
     const Case cases[] = {
-        {"unknown component type", R"({"name": "Bad", "components": [{"type": "Hovercraft"}]})",
-         {"scenes/Main.json", "Island/Bad", "components[0]", "unknown component type \"Hovercraft\""}},
-        {"unknown field", R"({"name": "Bad", "components": [{)" + std::string(good) + R"(, "sped": 2}]})",
+        {"unknown component type",
+         R"({"name": "Bad", "components": [{"type": "Hovercraft"}]})",
+         {"scenes/Main.json", "Island/Bad", "components[0]",
+          "unknown component type \"Hovercraft\""}},
+        {"unknown field",
+         R"({"name": "Bad", "components": [{)" + std::string(good) + R"(, "sped": 2}]})",
          {"scenes/Main.json", "Island/Bad", "Probe.sped", "unknown field"}},
-        {"string for a float", R"({"name": "Bad", "components": [{)" + good + R"(, "speed": "fast"}]})",
+        {"string for a float",
+         R"({"name": "Bad", "components": [{)" + good + R"(, "speed": "fast"}]})",
          {"scenes/Main.json", "Island/Bad", "Probe.speed", "expected a number, got a string"}},
-        {"dangling object reference", R"({"name": "Bad", "components": [{"type": "Probe", "target": "Island/Ghost"}]})",
+        {"dangling object reference",
+         R"({"name": "Bad", "components": [{"type": "Probe", "target": "Island/Ghost"}]})",
          {"scenes/Main.json", "Island/Bad", "Probe.target", "no scene object \"Island/Ghost\""}},
-        {"dangling asset id", R"({"name": "Bad", "components": [{)" + good + R"(, "data": "items/stone"}]})",
+        {"dangling asset id",
+         R"({"name": "Bad", "components": [{)" + good + R"(, "data": "items/stone"}]})",
          {"scenes/Main.json", "Island/Bad", "Probe.data", "no asset \"items/stone\""}},
         {"unknown operation in an event binding",
          R"({"name": "Bad", "components": [{)" + good +
              R"(, "onHit": [{"target": "Island", "component": "Probe", "op": "Explode"}]}]})",
-         {"scenes/Main.json", "Island/Bad", "Probe.onHit[0]", "unknown operation \"Explode\" of Probe"}},
-        {"missing required reference", R"({"name": "Bad", "components": [{"type": "Probe", "speed": 3}]})",
+         {"scenes/Main.json", "Island/Bad", "Probe.onHit[0]",
+          "unknown operation \"Explode\" of Probe"}},
+        {"missing required reference",
+         R"({"name": "Bad", "components": [{"type": "Probe", "speed": 3}]})",
          {"scenes/Main.json", "Island/Bad", "Probe.target", "required scene object is not set"}},
-        {"unknown object key", R"({"name": "Bad", "colour": "red"})",
+        {"unknown object key",
+         R"({"name": "Bad", "colour": "red"})",
          {"scenes/Main.json", "Island/Bad", "colour", "unknown object key"}},
-        {"bad enum name", R"({"name": "Bad", "components": [{)" + good + R"(, "mode": "Dance"}]})",
+        {"bad enum name",
+         R"({"name": "Bad", "components": [{)" + good + R"(, "mode": "Dance"}]})",
          {"scenes/Main.json", "Island/Bad", "Probe.mode", "\"Dance\" is not a ProbeMode", "Chop"}},
         {"argument of the wrong type for an operation",
          R"({"name": "Bad", "components": [{)" + good +
@@ -129,13 +138,17 @@ TEST_F(Content, EveryMistakeIsReportedWithFileObjectPathAndField) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         scenes(R"(["Main"])");
-        write("scenes/Main.json", R"({"objects": [{"name": "Island", "components": [{"type": "Probe", "target": "Island"}],
-            "children": [)" + c.object + "]}]}");
+        write(
+            "scenes/Main.json",
+            R"({"objects": [{"name": "Island", "components": [{"type": "Probe", "target": "Island"}],
+            "children": [)" +
+                c.object + "]}]}");
         std::vector<std::string> problems = problemsOf();
         bool found = false;
         for (const std::string& p : problems) {
             bool all = true;
-            for (const std::string& part : c.expected) all = all && p.find(part) != std::string::npos;
+            for (const std::string& part : c.expected)
+                all = all && p.find(part) != std::string::npos;
             found = found || all;
         }
         EXPECT_TRUE(found) << ::testing::PrintToString(problems);
@@ -156,7 +169,8 @@ TEST_F(Content, BadJsonAndBadTemplatesAreReportedByFile) {
         "components": [{"type": "Probe", "target": "Hinge"}]}]})");
     problems = problemsOf();
     ASSERT_EQ(problems.size(), 1u) << ::testing::PrintToString(problems);
-    for (const char* part : {"templates/crate.json", "Crate/Lid", "Probe.target", "no scene object \"Hinge\""})
+    for (const char* part :
+         {"templates/crate.json", "Crate/Lid", "Probe.target", "no scene object \"Hinge\""})
         EXPECT_NE(problems[0].find(part), std::string::npos) << part << " in " << problems[0];
 }
 
@@ -237,7 +251,8 @@ TEST_F(Content, TemplateReferencesResolveInsideEachInstance) {
 TEST_F(Content, BrokenTemplateInstantiatedDuringPlayLeavesNothingBehind) {
     scenes(R"(["Main"])");
     write("scenes/Main.json", R"({"objects": [{"name": "Yard"}]})");
-    write("templates/bad.json", R"({"name": "Bad", "components": [{"type": "Probe", "target": "Nowhere"}],
+    write("templates/bad.json",
+          R"({"name": "Bad", "components": [{"type": "Probe", "target": "Nowhere"}],
         "children": [{"name": "Kid", "components": [{"type": "Marker"}]}]})");
     std::vector<std::string> problems;
     ASSERT_TRUE(library.load(dir, problems));  // templates are checked by validateAll
@@ -252,7 +267,8 @@ TEST_F(Content, BrokenTemplateInstantiatedDuringPlayLeavesNothingBehind) {
 
 TEST_F(Content, SceneWithBadContentIsRefusedAndTheRunningSceneStays) {
     scenes(R"(["Good", "Bad"])");
-    write("scenes/Good.json", R"({"objects": [{"name": "Home", "components": [{"type": "Marker"}]}]})");
+    write("scenes/Good.json",
+          R"({"objects": [{"name": "Home", "components": [{"type": "Marker"}]}]})");
     write("scenes/Bad.json", R"({"objects": [{"name": "First"},
         {"name": "Second", "components": [{"type": "Probe", "target": "Nowhere"}]}]})");
     std::vector<std::string> problems;

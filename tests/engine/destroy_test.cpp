@@ -14,7 +14,7 @@ using namespace engine;
 namespace {
 
 class Recorder : public Component {
-public:
+  public:
     Recorder(std::vector<std::string>& log, std::string id) : log_(log), id_(std::move(id)) {}
     std::function<void(Recorder&)> onTick, onLate, onDestroyed;
     int ticks = 0;
@@ -33,13 +33,13 @@ public:
         if (onDestroyed) onDestroyed(*this);
     }
 
-private:
+  private:
     std::vector<std::string>& log_;
     std::string id_;
 };
 
 class Destroy : public ::testing::Test {
-protected:
+  protected:
     long at(const std::string& what) const {
         auto it = std::find(log.begin(), log.end(), what);
         return it == log.end() ? -1 : long(it - log.begin());
@@ -76,7 +76,8 @@ TEST_F(Destroy, ObjectDestroyedInATickLivesUntilTheEndOfTheFrameWithItsChildren)
     ASSERT_TRUE(checkedInLate);
 
     for (const char* id : {"Target", "Kid"}) {
-        long disabled = at(std::string(id) + ":disable"), destroyed = at(std::string(id) + ":destroy");
+        long disabled = at(std::string(id) + ":disable"),
+             destroyed = at(std::string(id) + ":destroy");
         EXPECT_GE(disabled, 0) << id;
         EXPECT_GT(destroyed, disabled) << id << ": onDisable before onDestroy";
     }

@@ -10,7 +10,7 @@ using namespace engine;
 namespace {
 
 class PhysicsCounter : public Component {
-public:
+  public:
     int started = 0, fixedTicks = 0, fixedBeforeStart = 0;
     float seenFixedDelta = 0, seenCurrentDelta = 0;
     void start() override { ++started; }

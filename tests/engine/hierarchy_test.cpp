@@ -16,7 +16,9 @@ void expectNear(Vec3 a, Vec3 b, const char* what) {
     EXPECT_NEAR(a.y, b.y, 1e-4f) << what;
     EXPECT_NEAR(a.z, b.z, 1e-4f) << what;
 }
-void expectSameRotation(Quat a, Quat b) { EXPECT_LT(angle(a, b), 0.3f) << "rotation"; }
+void expectSameRotation(Quat a, Quat b) {
+    EXPECT_LT(angle(a, b), 0.3f) << "rotation";
+}
 
 TEST(Hierarchy, SetParentKeepsWorldPlacementUnderMovedRotatedAndScaledParents) {
     struct Case {
@@ -137,7 +139,7 @@ TEST(Hierarchy, FindWithTagSkipsInactiveObjects) {
 // --- scenes ----------------------------------------------------------------------------------
 
 class Loading : public Component {
-public:
+  public:
     std::vector<std::string>* log = nullptr;
     std::string id;
     void onSceneUnload() override {
@@ -146,7 +148,7 @@ public:
 };
 
 class Scenes : public ::testing::Test {
-protected:
+  protected:
     Scenes() {
         world.setSceneList({"Start", "Main", "Broken"});
         world.setSceneBuilder([this](const std::string& name) -> std::function<void(World&)> {
@@ -199,7 +201,8 @@ TEST_F(Scenes, DontDestroyOnLoadKeepsAnObjectAndItsChildrenAcrossLoads) {
     SceneObject* keeper = world.createObject("Keeper");
     SceneObject* kept = world.createObject("Kept", keeper);
     SceneObject* nested = world.createObject("Nested", world.find("Start Root/Child"));
-    Ref<SceneObject> keeperRef(keeper), keptRef(kept), nestedRef(nested), sceneRef(world.find("Start Root"));
+    Ref<SceneObject> keeperRef(keeper), keptRef(kept), nestedRef(nested),
+        sceneRef(world.find("Start Root"));
     world.dontDestroyOnLoad(keeper);
     world.dontDestroyOnLoad(nested);
     EXPECT_EQ(nested->parent(), nullptr) << "a child is detached to become a root";

@@ -1,14 +1,13 @@
 // Lifecycle order of components: scene loads, components added or instantiated during play,
 // inactive objects, enabling and disabling.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "engine/content/library.h"
 #include "engine/content/registry.h"
@@ -27,7 +26,7 @@ std::vector<Entry>* gLog = nullptr;
 
 // Records its lifecycle calls (and its frame ticks) into the shared log.
 class LifeProbe : public Component {
-public:
+  public:
     LifeProbe() = default;
     explicit LifeProbe(std::string name) : id(std::move(name)) {}
     std::string id;
@@ -43,14 +42,14 @@ public:
     void onDisable() override { rec("disable"); }
     void onDestroy() override { rec("destroy"); }
 
-private:
+  private:
     void rec(const char* event) {
         if (gLog) gLog->push_back({id + ":" + event, world().time().frameCount});
     }
 };
 
 class Lifecycle : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { gLog = &log; }
     void TearDown() override { gLog = nullptr; }
 
@@ -65,7 +64,8 @@ protected:
         return i < 0 ? -1 : log[size_t(i)].frame;
     }
     long count(const std::string& what) const {
-        return long(std::count_if(log.begin(), log.end(), [&](const Entry& e) { return e.what == what; }));
+        return long(
+            std::count_if(log.begin(), log.end(), [&](const Entry& e) { return e.what == what; }));
     }
     /// Positions of all entries with this event, for "every X before any Y" checks.
     std::vector<long> all(const std::string& event) const {
@@ -200,7 +200,7 @@ TEST_F(Lifecycle, ComponentDisabledBeforeItStartedStartsWhenEnabledAgain) {
 // --- templates instantiated during play -----------------------------------------------------
 
 class LifecycleContent : public Lifecycle {
-protected:
+  protected:
     void SetUp() override {
         Lifecycle::SetUp();
         Registry::get().component<LifeProbe>("LifeProbe").field("id", &LifeProbe::id);
@@ -244,8 +244,10 @@ TEST_F(LifecycleContent, InstanceMadeInAFrameTickIsAwokenEnabledAndStartedBefore
     std::vector<std::string> order;
     for (size_t i = size_t(spawned) + 1; i < size_t(spawned) + 5 && i < log.size(); ++i)
         order.push_back(log[i].what);
-    EXPECT_TRUE((order == std::vector<std::string>{"kid:awake", "root:awake", "kid:enable", "root:enable"}) ||
-                (order == std::vector<std::string>{"root:awake", "kid:awake", "root:enable", "kid:enable"}))
+    EXPECT_TRUE(
+        (order ==
+         std::vector<std::string>{"kid:awake", "root:awake", "kid:enable", "root:enable"}) ||
+        (order == std::vector<std::string>{"root:awake", "kid:awake", "root:enable", "kid:enable"}))
         << "got " << ::testing::PrintToString(order);
     EXPECT_EQ(frameOf("root:start"), 1);
     EXPECT_EQ(frameOf("kid:start"), 1);

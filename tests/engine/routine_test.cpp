@@ -13,7 +13,7 @@ using namespace engine;
 namespace {
 
 class Host : public Component {
-public:
+  public:
     std::function<void(Host&)> onTick;
     void update() override {
         if (onTick) onTick(*this);
@@ -55,8 +55,10 @@ Routine guarded(float seconds, bool& destroyed, bool& resumed) {
 }
 
 class Routines : public ::testing::Test {
-protected:
-    Host* host(const std::string& name = "Host") { return world.createObject(name)->addComponent<Host>(); }
+  protected:
+    Host* host(const std::string& name = "Host") {
+        return world.createObject(name)->addComponent<Host>();
+    }
     void steps(int n, float dt) {
         for (int i = 0; i < n; ++i) world.step(dt);
     }
@@ -68,8 +70,8 @@ TEST_F(Routines, WaitSecondsResumesOnTheFrameWhereScaledTimeReachesTheDelay) {
         float delay, dt;
         int64_t frame;
     };
-    for (Case c : {Case{1.0f, 0.25f, 4}, Case{0.5f, 0.2f, 3}, Case{0.3f, 1.0f, 1}, Case{0.0f, 0.1f, 1},
-                   Case{-1.0f, 0.1f, 1}}) {
+    for (Case c : {Case{1.0f, 0.25f, 4}, Case{0.5f, 0.2f, 3}, Case{0.3f, 1.0f, 1},
+                   Case{0.0f, 0.1f, 1}, Case{-1.0f, 0.1f, 1}}) {
         SCOPED_TRACE(::testing::Message() << "delay " << c.delay << " dt " << c.dt);
         World w;
         Host* h = w.createObject("H")->addComponent<Host>();
@@ -148,7 +150,8 @@ TEST_F(Routines, NextFrameResumesAfterTheFrameTicksOfTheFollowingFrame) {
 
 TEST_F(Routines, StoppedRoutinesNeverResumeAndTheirFramesAreFreed) {
     Host* h = host();
-    bool gone1 = false, resumed1 = false, gone2 = false, resumed2 = false, gone3 = false, resumed3 = false;
+    bool gone1 = false, resumed1 = false, gone2 = false, resumed2 = false, gone3 = false,
+         resumed3 = false;
     RoutineId one = h->startRoutine(guarded(0.1f, gone1, resumed1));
     h->startRoutine(guarded(0.1f, gone2, resumed2));
     h->startRoutine(guarded(0.1f, gone3, resumed3));
@@ -205,7 +208,8 @@ TEST_F(Routines, RoutineThatStopsItselfEndsAtItsNextWait) {
     Host* h = host();
     RoutineId id;
     bool gone = false, afterStop = false, afterWait = false;
-    auto selfStopping = [](Host& h, RoutineId& id, bool& gone, bool& afterStop, bool& afterWait) -> Routine {
+    auto selfStopping = [](Host& h, RoutineId& id, bool& gone, bool& afterStop,
+                           bool& afterWait) -> Routine {
         FrameGuard guard{&gone};
         co_await NextFrame{};
         h.stopRoutine(id);
@@ -278,7 +282,7 @@ TEST_F(Routines, RoutineStartedInAFreedSlotDuringTheRoutinePhaseWaitsForTheNextF
     bool victimResumed = false, victimGone = false;
     auto stopper = [](Host& h, World& w, RoutineId& victim, std::vector<int64_t>& late) -> Routine {
         co_await WaitSeconds{0.1f};
-        h.stopRoutine(victim);                      // frees a slot that is due this frame
+        h.stopRoutine(victim);                     // frees a slot that is due this frame
         h.startRoutine(markAfter(w, 0.0f, late));  // and takes it again
     };
     h->startRoutine(stopper(*h, world, victim, late));
@@ -303,10 +307,12 @@ TEST_F(Routines, InvokeCallsOnceAfterTheDelayAndIsCancelledWithItsOwner) {
     doomed->invoke([&] { ++doomedCalls; }, 0.5f);
     world.destroy(doomed->object());
     h->onTick = [&](Host& self) {
-        if (self.world().time().frameCount == 3) self.invoke([&] { calls.push_back(world.time().frameCount); }, 0);
+        if (self.world().time().frameCount == 3)
+            self.invoke([&] { calls.push_back(world.time().frameCount); }, 0);
     };
     steps(6, 0.25f);
-    EXPECT_EQ(calls, (std::vector<int64_t>{2, 102, 4})) << "due at 0.5 s (frame 2); a zero delay waits a frame";
+    EXPECT_EQ(calls, (std::vector<int64_t>{2, 102, 4}))
+        << "due at 0.5 s (frame 2); a zero delay waits a frame";
     EXPECT_EQ(doomedCalls, 0);
     EXPECT_EQ(cancelledCalls, 0);
     EXPECT_EQ(world.scheduler().pendingInvokes(), 0u);
