@@ -11,7 +11,7 @@ class World;
 namespace app {
 
 class Frontend {
-public:
+  public:
     virtual ~Frontend() = default;
     virtual bool init(engine::Services& services) = 0;
     /// Pumps platform events; returns false when the player or the system asked to quit.

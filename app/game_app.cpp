@@ -84,7 +84,8 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
         return 0;
     }
     registerAllTypes();
-    const std::string contentDir = options.contentDir.empty() ? shippedContentDir() : options.contentDir;
+    const std::string contentDir =
+        options.contentDir.empty() ? shippedContentDir() : options.contentDir;
 
     engine::ContentLibrary content;
     std::vector<std::string> problems;
@@ -119,15 +120,20 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     }
 
     std::unique_ptr<Frontend> frontend;
-    if (options.headless) frontend = std::make_unique<HeadlessFrontend>(options.inputFile.empty() ? nullptr : &script);
-    else frontend = makeDesktopFrontend(options, options.inputFile.empty() ? nullptr : &script);
+    if (options.headless)
+        frontend =
+            std::make_unique<HeadlessFrontend>(options.inputFile.empty() ? nullptr : &script);
+    else
+        frontend = makeDesktopFrontend(options, options.inputFile.empty() ? nullptr : &script);
     engine::Services services;
     if (!frontend || !frontend->init(services)) {
-        err << "driftwood: could not open a window (no display?); use --headless to run without one\n";
+        err << "driftwood: could not open a window (no display?); use --headless to run without "
+               "one\n";
         return 1;
     }
 
-    const fs::path saveDir = options.saveDir.empty() ? fs::path(defaultSaveDir()) : fs::path(options.saveDir);
+    const fs::path saveDir =
+        options.saveDir.empty() ? fs::path(defaultSaveDir()) : fs::path(options.saveDir);
     engine::PreferenceStore prefs;
     prefs.open(saveDir / "driftwood-save.json");
     services.prefs = &prefs;
@@ -161,7 +167,8 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
         if (options.headless) {
             std::string extra = engine::RunReport::get().summary(world);
             out << "driftwood: frames=" << frames << " game_seconds=" << fixed2(world.time().time)
-                << " scene=" << world.activeSceneName() << (extra.empty() ? "" : " ") << extra << "\n";
+                << " scene=" << world.activeSceneName() << (extra.empty() ? "" : " ") << extra
+                << "\n";
         }
     }
     frontend->shutdown();

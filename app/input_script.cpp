@@ -57,7 +57,8 @@ bool InputScript::parse(const std::string& text, std::string& error) {
                 }
                 step.pointer = value.get<bool>();
             } else if (key == "joystick") {
-                if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number()) {
+                if (!value.is_array() || value.size() != 2 || !value[0].is_number() ||
+                    !value[1].is_number()) {
                     error = where + "\"joystick\" must be [x, y]";
                     return false;
                 }

@@ -17,7 +17,7 @@ struct InputStep {
 };
 
 class InputScript {
-public:
+  public:
     /// Reads and checks a script; on a problem returns false with a message naming the step.
     bool load(const std::string& file, std::string& error);
     bool parse(const std::string& text, std::string& error);
@@ -25,7 +25,7 @@ public:
     const InputStep* at(double t) const;
     size_t size() const { return steps_.size(); }
 
-private:
+  private:
     std::vector<InputStep> steps_;
 };
 

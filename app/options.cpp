@@ -17,15 +17,18 @@ bool parseNumber(const std::string& text, T& out) {
 
 std::string usage() {
     return "usage: driftwood [options]\n"
-           "  --headless          no window and no audio; a simulated clock of 60 frames per game second\n"
+           "  --headless          no window and no audio; a simulated clock of 60 frames per game "
+           "second\n"
            "  --frames N          run N frames, then quit (saves happen as on a normal quit)\n"
            "  --seconds S         run S game seconds, then quit\n"
-           "  --save-dir DIR      where the save file lives (default: $XDG_DATA_HOME/driftwood-isle)\n"
+           "  --save-dir DIR      where the save file lives (default: "
+           "$XDG_DATA_HOME/driftwood-isle)\n"
            "  --content DIR       content folder (default: the shipped content)\n"
            "  --seed N            seed of the game's random numbers (default 1)\n"
            "  --check-content     validate all content, print every problem, exit 1 if any\n"
            "  --report FILE       at quit, write a JSON report of the run\n"
-           "  --input FILE        timed input script (JSON steps {\"t\", \"pointer\", \"joystick\"})\n"
+           "  --input FILE        timed input script (JSON steps {\"t\", \"pointer\", "
+           "\"joystick\"})\n"
            "  --screenshot FILE   with --frames N: write the last frame to a PNG and quit\n"
            "  --help              this text\n";
 }

@@ -12,7 +12,7 @@ struct Options {
     bool headless = false;
     std::optional<int64_t> frames;
     std::optional<double> seconds;
-    std::string saveDir;  // empty: the XDG data directory
+    std::string saveDir;     // empty: the XDG data directory
     std::string contentDir;  // empty: the shipped content
     uint32_t seed = 1;
     bool checkContent = false;

@@ -51,8 +51,10 @@ void DesktopAudio::callback(void* self, unsigned char* stream, int bytes) {
     auto* audio = static_cast<DesktopAudio*>(self);
     auto* out = reinterpret_cast<int16_t*>(stream);
     int frames = bytes / int(sizeof(int16_t));
-    if (audio->mix_) audio->mix_(out, frames);
-    else std::memset(stream, 0, size_t(bytes));
+    if (audio->mix_)
+        audio->mix_(out, frames);
+    else
+        std::memset(stream, 0, size_t(bytes));
 }
 
 void DesktopAudio::close() {

@@ -11,7 +11,7 @@ class AudioSystem;
 namespace app {
 
 class DesktopAudio : public engine::AudioDevice {
-public:
+  public:
     ~DesktopAudio() override { close(); }
     /// Starts the audio subsystem; without an output device the game runs silent.
     bool open();
@@ -22,7 +22,7 @@ public:
     void close() override;
     int sampleRate() const override { return rate_; }
 
-private:
+  private:
     static void callback(void* self, unsigned char* stream, int bytes);
     unsigned device_ = 0;
     int rate_ = 0;

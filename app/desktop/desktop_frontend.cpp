@@ -22,7 +22,7 @@ namespace app {
 namespace {
 
 class DesktopScreen : public engine::Screen {
-public:
+  public:
     SDL_Window* window = nullptr;
     int width() const override {
         int w = 720, h = 1280;
@@ -36,7 +36,8 @@ public:
     }
     float dpi() const override {
         float ddpi = 96.0f;
-        if (window && SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window), &ddpi, nullptr, nullptr) != 0)
+        if (window &&
+            SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window), &ddpi, nullptr, nullptr) != 0)
             ddpi = 96.0f;
         return ddpi;
     }
@@ -44,7 +45,7 @@ public:
 };
 
 class DesktopVibration : public engine::Vibration {
-public:
+  public:
     void vibrate(int milliseconds) override {
         engine::log::info("vibrate " + std::to_string(milliseconds) + " ms");
     }
@@ -52,12 +53,12 @@ public:
 
 /// Opening links is a phone feature; on the desktop nothing happens.
 class DesktopLinks : public engine::LinkOpener {
-public:
+  public:
     void open(const std::string&) override {}
 };
 
 class DesktopFrontend : public Frontend {
-public:
+  public:
     DesktopFrontend(const Options& options, const InputScript* script)
         : options_(options), script_(script) {}
     ~DesktopFrontend() override { shutdown(); }
@@ -73,14 +74,14 @@ public:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        window_ = SDL_CreateWindow("Driftwood Isle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   kWidth, kHeight,
-                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        window_ = SDL_CreateWindow(
+            "Driftwood Isle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+            SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) {
             // Small screens: fall back to a window that fits.
-            window_ = SDL_CreateWindow("Driftwood Isle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       450, 800,
-                                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+            window_ = SDL_CreateWindow(
+                "Driftwood Isle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 450, 800,
+                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         }
         if (!window_) {
             engine::log::error(std::string("cannot open a window: ") + SDL_GetError());
@@ -88,7 +89,8 @@ public:
         }
         context_ = SDL_GL_CreateContext(window_);
         if (!context_) {
-            engine::log::error(std::string("cannot create an OpenGL 3.3 context: ") + SDL_GetError());
+            engine::log::error(std::string("cannot create an OpenGL 3.3 context: ") +
+                               SDL_GetError());
             return false;
         }
         SDL_GL_SetSwapInterval(options_.screenshotFile.empty() ? 1 : 0);
@@ -123,7 +125,8 @@ public:
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
-                case SDL_QUIT: return false;
+                case SDL_QUIT:
+                    return false;
                 case SDL_WINDOWEVENT:
                     if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                         e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
@@ -139,13 +142,33 @@ public:
                         renderer_.resize(w, h);
                     }
                     break;
+                // Mouse events that SDL makes up from touches are skipped: the finger events
+                // below carry them.
                 case SDL_MOUSEBUTTONDOWN:
-                    if (e.button.button == SDL_BUTTON_LEFT) mouseDown_ = true;
+                    if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                        mouseDown_ = true;
                     break;
                 case SDL_MOUSEBUTTONUP:
-                    if (e.button.button == SDL_BUTTON_LEFT) mouseDown_ = false;
+                    if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                        mouseDown_ = false;
                     break;
-                default: break;
+                // The first finger on the screen is the primary pointer.
+                case SDL_FINGERDOWN:
+                    if (!fingerDown_) {
+                        fingerDown_ = true;
+                        finger_ = e.tfinger.fingerId;
+                        fingerPos_ = {e.tfinger.x, e.tfinger.y};
+                    }
+                    break;
+                case SDL_FINGERMOTION:
+                    if (fingerDown_ && e.tfinger.fingerId == finger_)
+                        fingerPos_ = {e.tfinger.x, e.tfinger.y};
+                    break;
+                case SDL_FINGERUP:
+                    if (fingerDown_ && e.tfinger.fingerId == finger_) fingerDown_ = false;
+                    break;
+                default:
+                    break;
             }
         }
         int mx = 0, my = 0;
@@ -158,6 +181,8 @@ public:
                          float(my) * float(dh) / float(std::max(wh, 1))};
         if (script_) {
             applyScript(*script_, world.time().time, input_);
+        } else if (fingerDown_) {
+            input_.setPointer(true, {fingerPos_.x * float(dw), fingerPos_.y * float(dh)});
         } else {
             input_.setPointer(mouseDown_, pos);
         }
@@ -199,7 +224,7 @@ public:
         sdlStarted_ = false;
     }
 
-private:
+  private:
     bool writePngChecked(const std::vector<uint8_t>& rgba) {
         if (!gl::writePng(options_.screenshotFile, renderer_.width(), renderer_.height(), rgba)) {
             engine::log::error("cannot write the screenshot " + options_.screenshotFile);
@@ -216,6 +241,9 @@ private:
     SDL_GLContext context_ = nullptr;
     bool sdlStarted_ = false;
     bool mouseDown_ = false;
+    bool fingerDown_ = false;
+    SDL_FingerID finger_ = 0;
+    engine::Vec2 fingerPos_{0, 0};
     bool paused_ = false;
     bool audioAttached_ = false;
     bool screenshotDone_ = false;

@@ -9,10 +9,14 @@ namespace app {
 
 namespace {
 std::atomic<bool> g_quit{false};
-void onSignal(int) { g_quit = true; }
+void onSignal(int) {
+    g_quit = true;
+}
 }  // namespace
 
-bool quitSignalled() { return g_quit.load(); }
+bool quitSignalled() {
+    return g_quit.load();
+}
 
 void installQuitSignals() {
     std::signal(SIGTERM, onSignal);

@@ -10,14 +10,14 @@
 namespace app {
 
 class HeadlessFrontend : public Frontend {
-public:
+  public:
     explicit HeadlessFrontend(const InputScript* script = nullptr) : script_(script) {}
     bool init(engine::Services& services) override;
     bool beginFrame(engine::World& world, float& seconds) override;
     void endFrame(engine::World&) override {}
     engine::ScriptedInput& input() { return input_; }
 
-private:
+  private:
     const InputScript* script_;
     engine::HeadlessScreen screen_;
     engine::ScriptedInput input_;

@@ -9,9 +9,12 @@ LogLevel g_minimum = LogLevel::Info;
 bool g_echo = true;
 const char* prefix(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -23,15 +26,29 @@ void write(LogLevel level, std::string_view text) {
     if (g_echo) std::fprintf(stderr, "[%s] %.*s\n", prefix(level), int(text.size()), text.data());
     if (g_capture) g_capture->lines_.push_back({level, std::string(text)});
 }
-void info(std::string_view text) { write(LogLevel::Info, text); }
-void warning(std::string_view text) { write(LogLevel::Warning, text); }
-void error(std::string_view text) { write(LogLevel::Error, text); }
-void setMinimumLevel(LogLevel level) { g_minimum = level; }
-void setEcho(bool echo) { g_echo = echo; }
+void info(std::string_view text) {
+    write(LogLevel::Info, text);
+}
+void warning(std::string_view text) {
+    write(LogLevel::Warning, text);
+}
+void error(std::string_view text) {
+    write(LogLevel::Error, text);
+}
+void setMinimumLevel(LogLevel level) {
+    g_minimum = level;
+}
+void setEcho(bool echo) {
+    g_echo = echo;
+}
 }  // namespace log
 
-LogCapture::LogCapture() : previous_(g_capture) { g_capture = this; }
-LogCapture::~LogCapture() { g_capture = previous_; }
+LogCapture::LogCapture() : previous_(g_capture) {
+    g_capture = this;
+}
+LogCapture::~LogCapture() {
+    g_capture = previous_;
+}
 bool LogCapture::contains(std::string_view fragment) const {
     for (auto& l : lines_)
         if (l.text.find(fragment) != std::string::npos) return true;

@@ -27,7 +27,7 @@ void setEcho(bool echo);
 
 /// While alive, every log line is also recorded here (for tests).
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -37,7 +37,7 @@ public:
     int count(LogLevel level) const;
     void clear() { lines_.clear(); }
 
-private:
+  private:
     friend void log::write(LogLevel, std::string_view);
     std::vector<LogLine> lines_;
     LogCapture* previous_;

@@ -11,7 +11,7 @@
 namespace engine {
 
 class PreferenceStore {
-public:
+  public:
     using Value = std::variant<int32_t, float>;
 
     PreferenceStore() = default;
@@ -39,7 +39,7 @@ public:
     /// false abandons the save there, as a crash would.
     bool (*beforeRenameHook)(const std::filesystem::path& tempFile) = nullptr;
 
-private:
+  private:
     std::filesystem::path file_;
     std::map<std::string, Value> entries_;
     bool dirty_ = false;

@@ -8,7 +8,7 @@
 namespace engine {
 
 class Random {
-public:
+  public:
     static void seed(uint32_t seed) { engine().seed(seed); }
     /// Uniform in [min, max).
     static float range(float min, float max) {
@@ -21,7 +21,7 @@ public:
     }
     static float value() { return range(0.0f, 1.0f); }
 
-private:
+  private:
     static std::mt19937& engine() {
         static std::mt19937 generator(1);
         return generator;

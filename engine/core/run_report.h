@@ -12,7 +12,7 @@ namespace engine {
 class World;
 
 class RunReport {
-public:
+  public:
     using JsonPart = std::function<void(nlohmann::json& report, World& world)>;
     using SummaryPart = std::function<std::string(World& world)>;
 
@@ -27,7 +27,7 @@ public:
         summary_.clear();
     }
 
-private:
+  private:
     std::vector<JsonPart> json_;
     std::vector<SummaryPart> summary_;
 };

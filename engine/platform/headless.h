@@ -11,7 +11,7 @@
 namespace engine {
 
 class HeadlessScreen : public Screen {
-public:
+  public:
     int w = 720, h = 1280;
     float density = 320.0f;
     int width() const override { return w; }
@@ -22,7 +22,7 @@ public:
 
 /// Pointer state set by a script or a test before each frame.
 class ScriptedInput : public Input {
-public:
+  public:
     /// Sets whether the pointer is down for the coming frame; press/release edges follow.
     void setPointer(bool down, Vec2 position = {360, 900});
     /// Call once per frame before the world steps, after setPointer.
@@ -39,7 +39,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::optional<Vec2> joystick_;
     bool wanted_ = false, held_ = false, pressed_ = false, released_ = false;
     Vec2 position_{360, 900};
@@ -47,20 +47,20 @@ private:
 };
 
 class RecordingVibration : public Vibration {
-public:
+  public:
     std::vector<int> calls;
     void vibrate(int milliseconds) override { calls.push_back(milliseconds); }
 };
 
 class RecordingLinks : public LinkOpener {
-public:
+  public:
     std::vector<std::string> opened;
     void open(const std::string& url) override { opened.push_back(url); }
 };
 
 /// No native host: every call reports that the class does not exist.
 class NullNativeBridge : public NativeBridge {
-public:
+  public:
     std::vector<std::string> calls;
     bool callStatic(const std::string& className, const std::string& method,
                     const std::vector<std::string>&) override {
@@ -72,7 +72,7 @@ public:
 
 /// Ads that are always ready and finish at once (or fail, when `fail` is set).
 class HeadlessAds : public AdService {
-public:
+  public:
     bool fail = false;
     std::vector<std::string> shown;
     void initialize(const std::string&, bool) override {}

@@ -20,7 +20,7 @@ struct SafeArea {
 };
 
 class Screen {
-public:
+  public:
     virtual ~Screen() = default;
     virtual int width() const = 0;
     virtual int height() const = 0;
@@ -40,7 +40,7 @@ struct Touch {
 
 /// Primary pointer and touches, refreshed by the front end before each frame.
 class Input {
-public:
+  public:
     virtual ~Input() = default;
     /// The primary pointer (first mouse button or first touch) went down this frame.
     virtual bool pointerPressed() const = 0;
@@ -54,20 +54,20 @@ public:
 };
 
 class Vibration {
-public:
+  public:
     virtual ~Vibration() = default;
     virtual void vibrate(int milliseconds) = 0;
 };
 
 class LinkOpener {
-public:
+  public:
     virtual ~LinkOpener() = default;
     virtual void open(const std::string& url) = 0;
 };
 
 /// The native bridge of the phone host: static methods of a named native class.
 class NativeBridge {
-public:
+  public:
     virtual ~NativeBridge() = default;
     /// Calls a static method with string arguments; returns false if the class or method does
     /// not exist on this platform.
@@ -75,13 +75,14 @@ public:
                             const std::vector<std::string>& args) = 0;
     /// Exposes a callback as the native interface `interfaceName`; the host calls it with an
     /// integer result, possibly from a thread of its own.
-    virtual void exposeCallback(const std::string& interfaceName, std::function<void(int)> onResult) = 0;
+    virtual void exposeCallback(const std::string& interfaceName,
+                                std::function<void(int)> onResult) = 0;
 };
 
 enum class AdShowResult { Failed = 0, Skipped = 1, Finished = 2 };
 
 class AdService {
-public:
+  public:
     virtual ~AdService() = default;
     virtual void initialize(const std::string& gameId, bool testMode) = 0;
     virtual bool isReady(const std::string& placement) const = 0;

@@ -27,18 +27,19 @@ bool near(Rgb c, Rgb target, int tolerance) {
 TEST(GameWindow, ScreenshotShowsTheIsland) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
-        GTEST_SKIP() << "no display: run the tests under Xvfb (xvfb-run -a -s \"-screen 0 720x1280x24\")"
-                        " to take a screenshot of the game window";
+        GTEST_SKIP()
+            << "no display: run the tests under Xvfb (xvfb-run -a -s \"-screen 0 720x1280x24\")"
+               " to take a screenshot of the game window";
     fs::path dir = fs::temp_directory_path() / ("driftwood-shot-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     fs::path png = dir / "island.png";
-    std::string cmd = std::string(DRIFTWOOD_BINARY_DIR) + "/app/driftwood --frames 240 --screenshot " +
-                      png.string() + " --save-dir " + (dir / "save").string() + " > " +
-                      (dir / "log.txt").string() + " 2>&1";
+    std::string cmd = std::string(DRIFTWOOD_BINARY_DIR) +
+                      "/app/driftwood --frames 240 --screenshot " + png.string() + " --save-dir " +
+                      (dir / "save").string() + " > " + (dir / "log.txt").string() + " 2>&1";
     int rc = std::system(cmd.c_str());
     if (rc != 0 && !fs::exists(png)) {
-        GTEST_SKIP() << "the game could not open a window here (exit " << rc
-                     << "); see " << (dir / "log.txt").string();
+        GTEST_SKIP() << "the game could not open a window here (exit " << rc << "); see "
+                     << (dir / "log.txt").string();
     }
     ASSERT_EQ(rc, 0) << "see " << (dir / "log.txt").string();
     int w = 0, h = 0, n = 0;
