@@ -12,8 +12,10 @@ World::World() : scheduler_(time_) {
 
 World::~World() {
     quitting_ = true;
-    // Tear down without lifecycle calls beyond disable/destroy of what is left.
+    // Tear down without lifecycle calls beyond disable/destroy of what is left. Everything is
+    // marked as going first, so no survivor hears of the others leaving (trigger exits).
     // Last root first: each one then leaves the end of the list.
+    for (auto& o : objects_) o->pendingDestroy_ = true;
     std::vector<SceneObject*> roots = roots_;
     for (auto it = roots.rbegin(); it != roots.rend(); ++it) deleteObject(*it);
     if (current_ == this) current_ = nullptr;
@@ -492,6 +494,7 @@ void World::applicationQuit() {
     for (auto& r : comps)
         if (r) r->onApplicationQuit();
     unloadScene();
+    for (auto& o : objects_) o->pendingDestroy_ = true;
     std::vector<SceneObject*> rest = roots_;
     for (auto it = rest.rbegin(); it != rest.rend(); ++it) deleteObject(*it);
 }
