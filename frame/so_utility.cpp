@@ -1,10 +1,20 @@
 #include "frame/so_utility.h"
 
+#include <locale.h>
+
 #include <cwctype>
 
 namespace frame {
 
 namespace {
+
+// Upper case of one character by the Unicode case rules. The process locale may be the plain
+// "C" one, which knows the case of ASCII letters only, so a UTF-8 character set is used here.
+char32_t toUpper(char32_t c) {
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+    if (utf8) return char32_t(towupper_l(wint_t(c), utf8));
+    return char32_t(std::towupper(wint_t(c)));
+}
 
 // Length of the UTF-8 sequence that starts with `lead` (1 for a stray byte).
 size_t sequenceLength(unsigned char lead) {
@@ -54,10 +64,12 @@ std::string SO_Utility::FirstCharToUpper(std::string_view input) {
     }
     std::string out;
     out.reserve(input.size() + 2);
-    if (n == 1 && lead >= 0x80)
-        out += char(lead);
+    if ((n == 1 && lead >= 0x80) || n == 4)
+        // A stray byte stays; so does a character outside the basic plane, which takes two
+        // 16-bit units of the text and is therefore not one character of it.
+        out.append(input.substr(0, n));
     else
-        appendUtf8(out, char32_t(std::towupper(wint_t(c))));
+        appendUtf8(out, toUpper(c));
     out.append(input.substr(n));
     return out;
 }

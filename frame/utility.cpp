@@ -1,7 +1,7 @@
 #include "frame/utility.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "engine/core/log.h"
 #include "engine/scene/scene_object.h"
@@ -20,14 +20,19 @@ const std::map<double, std::string> Utility::abbrevations = {
 
 namespace {
 
-// The general number format: at most `digits` significant digits, no trailing zeros, exponent
-// form only for very large or small values.
+// The general number format: at most `digits` significant digits, no trailing zeros, no digit
+// grouping, '.' as the decimal separator whatever the process locale, and the exponent form
+// ("1E+21", "1E-05") only for very large or small values.
 std::string general(double v, int digits) {
     if (std::isnan(v)) return "NaN";
     if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*G", digits, v);
-    return buffer;
+    const auto r =
+        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, digits);
+    std::string text(buffer, r.ptr);
+    for (char& c : text)
+        if (c == 'e') c = 'E';
+    return text;
 }
 
 float frameTime(const SceneObject* o) {

@@ -87,6 +87,23 @@ void ArcadeManager::resetResourceData() {
     OnUpdateResource();
 }
 
+void ArcadeManager::OpenMarketPanel() {
+    if (engine::SceneObject* panel = MarketPanel.get()) panel->setActive(true);
+}
+
+void ArcadeManager::CloseMarketPanel() {
+    if (engine::SceneObject* panel = MarketPanel.get()) panel->setActive(false);
+}
+
+void ArcadeManager::SellResourceButton() {
+    const int32_t rate = ArcadeData ? ArcadeData->ResourceToCoinMultiply : 0;
+    const int32_t coins = rate == 0 ? 0 : int32_t(int64_t(Counter(1)) / rate);
+    // The coin fly-to effect (coinsManager) plays here once it exists in the scene.
+    if (frame::IntVariable* c = counter(0)) c->Value += coins;
+    if (frame::IntVariable* c = counter(1)) c->Value = 0;
+    OnUpdateResource();
+}
+
 void ArcadeManager::InitializeData() {
     for (size_t i = 0; i < ResourceImages.size(); ++i)
         if (engine::ui::Image* image = ResourceImages[i].get(); image && i < ResourceSprites.size())

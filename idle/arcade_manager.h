@@ -77,6 +77,13 @@ class ArcadeManager : public engine::Component, public frame::SingleInstance<Arc
     /// The value of counter `index` (0 when the asset is missing).
     int32_t Counter(int32_t index) const;
 
+    /// Shown while the player stands in the market's door zone.
+    void OpenMarketPanel();
+    void CloseMarketPanel();
+    /// Turns every unit of kind 1 into coins, ResourceToCoinMultiply units a coin; the rest
+    /// is lost.
+    void SellResourceButton();
+
     void OnUpdateResource();
     void CheckLabels();
     void InitializeData();

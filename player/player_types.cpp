@@ -73,6 +73,9 @@ void registerCounters(engine::Registry& r) {
         .field("Player", &ArcadeManager::Player)
         .field("MarketPanel", &ArcadeManager::MarketPanel)
         .op("resetResourceData", &ArcadeManager::resetResourceData)
+        .op("OpenMarketPanel", &ArcadeManager::OpenMarketPanel)
+        .op("CloseMarketPanel", &ArcadeManager::CloseMarketPanel)
+        .op("SellResourceButton", &ArcadeManager::SellResourceButton)
         .op("PlayGameAction", &ArcadeManager::PlayGameAction);
 }
 

@@ -25,7 +25,8 @@ void TreeHealth::Dead() {
 }
 
 void TreeHealth::GatherResource(int _amount) {
-    idle::ArcadeManager::Instance()->IncreaseResource(_amount, static_cast<int>(collectableType));
+    if (idle::ArcadeManager* manager = idle::ArcadeManager::Instance())
+        manager->IncreaseResource(_amount, static_cast<int>(collectableType));
 }
 
 void TreeHealth::Respawn() {

@@ -5,7 +5,6 @@
 #include "frame/idle_data.h"
 #include "frame/reference_manager.h"
 #include "ui/audio_manager.h"
-#include "ui/camera/camera_controller.h"
 #include "ui/panel_controller.h"
 #include "ui/settings_manager.h"
 #include "ui/sfx_controller.h"
@@ -47,8 +46,6 @@ void registerTypes() {
     r.component<AudioManager>("AudioManager")
         .field("referenceManager", &AudioManager::referenceManager)
         .field("defaultBgmVolume", &AudioManager::defaultBgmVolume);
-    r.component<CameraController>("CameraController")
-        .field("referenceManager", &CameraController::referenceManager);
     r.component<StartSceneLoader>("StartSceneLoader")
         .field("framesBeforeLoad", &StartSceneLoader::framesBeforeLoad)
         .field("sceneName", &StartSceneLoader::sceneName)

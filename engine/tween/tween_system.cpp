@@ -68,27 +68,37 @@ class TweenSystem::Pool {
     std::vector<std::unique_ptr<T[]>> chunks_;
 };
 
-/// What the per-frame loop reads for every tween.
-struct alignas(32) TweenSystem::Hot {
+/// What the per-frame loop reads for every tween: one cache line. The first component of the
+/// start and end values lives here (all a float tween needs), the other three in Wide.
+struct alignas(64) TweenSystem::Hot {
     /// Seconds since the tween began; negative during its delay.
     float elapsed = 0;
     float duration = 0;
     float invDuration = 0;
-    float overshoot = kDefaultOvershoot;
-    uint32_t startFrame = 0;
     // flags, kind and state form the word the update loop checks (little-endian order).
     uint16_t flags = 0;
     Kind kind = Kind::Float;
     State state = State::Free;
     Ease ease = kDefaultEase;
+    uint8_t spare = 0;
     /// -1 = forever.
     int16_t loops = 1;
+    float overshoot = kDefaultOvershoot;
+    uint32_t startFrame = 0;
+    /// x of the start and end values (for shakes `to` holds the strength).
+    float from0 = 0;
+    float to0 = 0;
     uint32_t unused = 0;
-    /// Start and end values (for shakes `to` holds the strength).
-    float from[4];
-    float to[4];
-    /// Value tweens: receives each new value.
+    /// Value tweens: receives each new value (its destroy call is in Wide).
     Setter setter;
+};
+
+/// y, z, w of the start and end values, and how to destroy the setter's captures (written
+/// with the values when a tween starts).
+struct alignas(32) TweenSystem::Wide {
+    float from[3] = {0, 0, 0};
+    float to[3] = {0, 0, 0};
+    Setter::Destroy setterDestroy = nullptr;
 };
 
 struct TweenSystem::Link {
@@ -132,23 +142,28 @@ TweenSystem::TweenSystem() : TweenSystem(*World::current()) {}
 TweenSystem::TweenSystem(World& world)
     : world_(&world),
       hot_(std::make_unique<Pool<Hot>>()),
+      wide_(std::make_unique<Pool<Wide>>()),
       links_(std::make_unique<Pool<Link>>()),
       cold_(std::make_unique<Pool<Cold>>()),
       entries_(std::make_unique<Pool<Entry>>()) {
-    static_assert(sizeof(Hot) == 96, "what the update loop reads per tween");
+    static_assert(sizeof(Hot) == 64, "what the update loop reads per tween");
+    static_assert(sizeof(Wide) == 32);
     static_assert(offsetof(Hot, kind) == offsetof(Hot, flags) + 2 &&
                   offsetof(Hot, state) == offsetof(Hot, flags) + 3);
     static_assert(std::endian::native == std::endian::little);
 }
 
-TweenSystem::~TweenSystem() = default;
+TweenSystem::~TweenSystem() {
+    for (uint32_t i = 0; i < recordCount_; ++i) (*hot_)[i].setter.reset((*wide_)[i].setterDestroy);
+}
 
 TweenSystem* TweenSystem::current() {
     World* w = World::current();
     return w ? of(*w) : nullptr;
 }
 
-TweenSystem::Setter& TweenSystem::setterAt(uint32_t i) {
+TweenSystem::Setter& TweenSystem::setterAt(uint32_t i, Setter::Destroy*& destroy) {
+    destroy = &(*wide_)[i].setterDestroy;
     return (*hot_)[i].setter;
 }
 TweenSystem::Getter& TweenSystem::getterAt(uint32_t i) {
@@ -168,6 +183,7 @@ uint32_t TweenSystem::allocRecord(Kind kind, float duration) {
     } else {
         i = recordCount_++;
         hot_->ensure(recordCount_);
+        wide_->ensure(recordCount_);
         links_->ensure(recordCount_);
         cold_->ensure(recordCount_);
         if (active_.capacity() < recordCount_) {
@@ -217,7 +233,7 @@ void TweenSystem::freeRecord(uint32_t i) {
     c.head = c.tail = kNone;
     c.getter.reset();
     c.onComplete.reset();
-    (*hot_)[i].setter.reset();
+    (*hot_)[i].setter.reset((*wide_)[i].setterDestroy);
     ++c.generation;
     (*hot_)[i].state = State::Free;
     freeRecords_.push_back(i);
@@ -265,18 +281,36 @@ uint32_t TweenSystem::startValue(Kind kind, float duration) {
     return allocRecord(kind, duration);
 }
 
+Vec4 TweenSystem::fromOf(uint32_t i) const {
+    const Wide& w = (*wide_)[i];
+    return {(*hot_)[i].from0, w.from[0], w.from[1], w.from[2]};
+}
+Vec4 TweenSystem::toOf(uint32_t i) const {
+    const Wide& w = (*wide_)[i];
+    return {(*hot_)[i].to0, w.to[0], w.to[1], w.to[2]};
+}
+void TweenSystem::storeFrom(uint32_t i, const float* v) {
+    (*hot_)[i].from0 = v[0];
+    Wide& w = (*wide_)[i];
+    w.from[0] = v[1], w.from[1] = v[2], w.from[2] = v[3];
+}
+void TweenSystem::storeTo(uint32_t i, const float* v) {
+    (*hot_)[i].to0 = v[0];
+    Wide& w = (*wide_)[i];
+    w.to[0] = v[1], w.to[1] = v[2], w.to[2] = v[3];
+}
+
 void TweenSystem::setFromTo(uint32_t i, const float* from, const float* to, bool readStart) {
-    Hot& v = (*hot_)[i];
-    std::copy(from, from + 4, v.from);
-    std::copy(to, to + 4, v.to);
+    storeFrom(i, from);
+    storeTo(i, to);
     if (readStart) (*hot_)[i].flags |= kReadStart;
 }
 
 uint32_t TweenSystem::startObject(Kind kind, SceneObject* object, Vec3 to, float duration) {
     if (!object) return kNone;
     uint32_t i = allocRecord(kind, duration);
-    Hot& v = (*hot_)[i];
-    v.to[0] = to.x, v.to[1] = to.y, v.to[2] = to.z, v.to[3] = 0;
+    const float t[4] = {to.x, to.y, to.z, 0};
+    storeTo(i, t);
     Link& l = (*links_)[i];
     l.object = object;
     l.objectSlot = object->slot();
@@ -487,15 +521,26 @@ void TweenSystem::fire(Callback& fn) {
 void TweenSystem::begin(uint32_t i) {
     Hot& h = (*hot_)[i];
     h.flags |= kBegun;
-    Hot& v = (*hot_)[i];
     SceneObject* o = (*links_)[i].object;
+    struct Values {
+        float from[4];
+        float to[4];
+    } v;
+    {
+        const Vec4 f = fromOf(i), t = toOf(i);
+        v = {{f.x, f.y, f.z, f.w}, {t.x, t.y, t.z, t.w}};
+    }
     auto put = [&v](Vec3 p) { v.from[0] = p.x, v.from[1] = p.y, v.from[2] = p.z, v.from[3] = 0; };
     switch (h.kind) {
         case Kind::Float:
         case Kind::Vec2:
         case Kind::Vec3:
         case Kind::Color:
-            if (h.flags & kReadStart) (*cold_)[i].getter(v.from);
+            if (h.flags & kReadStart) {
+                (*cold_)[i].getter(v.from);
+                // The getter may have started tweens (new records; this one stays put).
+                storeFrom(i, v.from);
+            }
             break;
         case Kind::Position:
             put(o->position());
@@ -517,7 +562,10 @@ void TweenSystem::begin(uint32_t i) {
         case Kind::Sequence:
             return;
     }
-    if (h.kind == Kind::ShakeRotation || h.kind == Kind::ShakePosition) return;
+    if (h.kind == Kind::ShakeRotation || h.kind == Kind::ShakePosition) {
+        storeFrom(i, v.from);
+        return;
+    }
     if (h.flags & kRelative) {
         for (int k = 0; k < 4; ++k) v.to[k] += v.from[k];
     } else if (h.kind == Kind::Rotation || h.kind == Kind::LocalRotation) {
@@ -530,16 +578,21 @@ void TweenSystem::begin(uint32_t i) {
         h.duration = speed > 0 ? std::sqrt(d2) / speed : 0.0f;
         h.invDuration = h.duration > 0 ? 1.0f / h.duration : 0.0f;
     }
+    storeFrom(i, v.from);
+    storeTo(i, v.to);
 }
 
-inline Vec4 TweenSystem::lerpValues(const Hot& h, float p) {
-    return {h.from[0] + (h.to[0] - h.from[0]) * p, h.from[1] + (h.to[1] - h.from[1]) * p,
-            h.from[2] + (h.to[2] - h.from[2]) * p, h.from[3] + (h.to[3] - h.from[3]) * p};
+inline Vec4 TweenSystem::lerpValues(uint32_t i, float p) const {
+    const Hot& h = (*hot_)[i];
+    const Wide& w = (*wide_)[i];
+    return {h.from0 + (h.to0 - h.from0) * p, w.from[0] + (w.to[0] - w.from[0]) * p,
+            w.from[1] + (w.to[1] - w.from[1]) * p, w.from[2] + (w.to[2] - w.from[2]) * p};
 }
 
 Vec3 TweenSystem::shakeOffset(uint32_t i, float progress) const {
     const Cold& c = (*cold_)[i];
-    const Hot& v = (*hot_)[i];
+    const Vec4 s4 = toOf(i);
+    const Vec3 strength{s4.x, s4.y, s4.z};
     const bool fade = (*hot_)[i].flags & kFadeOut;
     const int n = int(c.segments);
     // n swing points between a start and an end at rest: n + 1 straight runs.
@@ -551,7 +604,7 @@ Vec3 TweenSystem::shakeOffset(uint32_t i, float progress) const {
         for (int a = 0; a < 3; ++a) {
             const float r = float(hashPoint(c.seed, uint32_t(j), uint32_t(a)) >> 8) / 16777216.0f;
             const float spread = c.randomness * (2.0f * r - 1.0f) * kDegToRad;
-            p[a] = sign * std::cos(spread) * v.to[a] * size;
+            p[a] = sign * std::cos(spread) * strength[a] * size;
         }
         return p;
     };
@@ -561,14 +614,14 @@ Vec3 TweenSystem::shakeOffset(uint32_t i, float progress) const {
 }
 
 inline void TweenSystem::apply(uint32_t i, float p) {
-    const Hot& h = (*hot_)[i];
-    const Hot& v = (*hot_)[i];
+    Hot& h = (*hot_)[i];
     if (h.kind <= Kind::Color) {
-        (*hot_)[i].setter(lerpValues(v, p));
+        h.setter(lerpValues(i, p));
         return;
     }
-    const Vec3 a{v.from[0], v.from[1], v.from[2]};
-    const Vec3 b{v.to[0], v.to[1], v.to[2]};
+    const Vec4 f = fromOf(i), t = toOf(i);
+    const Vec3 a{f.x, f.y, f.z};
+    const Vec3 b{t.x, t.y, t.z};
     SceneObject* o = (*links_)[i].object;
     switch (h.kind) {
         case Kind::Position:
@@ -743,8 +796,18 @@ void TweenSystem::frameUpdate() {
             const float e = h.elapsed + dt;
             if (e < h.duration - kEps) {
                 h.elapsed = e;
-                const float p = ease_detail::curve(h.ease, e * h.invDuration, h.overshoot);
-                h.setter(lerpValues(h, p));
+                const float t = e * h.invDuration;
+                float p;
+                if (h.ease == kDefaultEase) {
+                    const float u = 1.0f - t;
+                    p = 1.0f - u * u;
+                } else {
+                    p = ease_detail::curve(h.ease, t, h.overshoot);
+                }
+                if (h.kind == Kind::Float)
+                    h.setter(Vec4{h.from0 + (h.to0 - h.from0) * p, 0, 0, 0});
+                else
+                    h.setter(lerpValues(i, p));
             } else {
                 advanceTo(i, e);
             }

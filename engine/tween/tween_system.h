@@ -26,8 +26,12 @@
 // getters, 48 for callbacks).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/math/math.h"
@@ -122,10 +126,58 @@ class Sequence : public TweenControl<Sequence> {
     float duration() const;
 };
 
+/// A setter kept in a tween record: the captures (up to 16 bytes inline, else one heap block)
+/// and the call sit with what the update loop reads every frame, while how to destroy them is
+/// kept by the owner with the rarely used fields and handed in. Not copyable or movable.
+class TweenSetter {
+  public:
+    using Invoke = void (*)(void*, Vec4);
+    using Destroy = void (*)(void*);
+    static constexpr size_t kCapacity = 16;
+
+    TweenSetter() = default;
+    TweenSetter(const TweenSetter&) = delete;
+    TweenSetter& operator=(const TweenSetter&) = delete;
+
+    /// Whether a callable of type F is kept in the inline buffer (no allocation).
+    template <class F>
+    static constexpr bool storesInline() {
+        using D = std::decay_t<F>;
+        return sizeof(D) <= kCapacity && alignof(D) <= alignof(void*);
+    }
+
+    template <class F>
+    void assign(F&& fn, Destroy& destroy) {
+        using D = std::decay_t<F>;
+        reset(destroy);
+        if constexpr (storesInline<F>()) {
+            ::new (static_cast<void*>(buffer_)) D(std::forward<F>(fn));
+            invoke_ = [](void* p, Vec4 v) { (*std::launder(static_cast<D*>(p)))(v); };
+            if constexpr (!std::is_trivially_destructible_v<D>)
+                destroy = [](void* p) { std::launder(static_cast<D*>(p))->~D(); };
+        } else {
+            ::new (static_cast<void*>(buffer_)) D*(new D(std::forward<F>(fn)));
+            invoke_ = [](void* p, Vec4 v) { (**std::launder(static_cast<D**>(p)))(v); };
+            destroy = [](void* p) { delete *std::launder(static_cast<D**>(p)); };
+        }
+    }
+    void reset(Destroy& destroy) {
+        if (destroy) destroy(buffer_);
+        destroy = nullptr;
+        invoke_ = nullptr;
+    }
+    explicit operator bool() const { return invoke_ != nullptr; }
+    void operator()(Vec4 v) { invoke_(buffer_, v); }
+
+  private:
+    alignas(void*) unsigned char buffer_[kCapacity];
+    Invoke invoke_ = nullptr;
+};
+
 class TweenSystem final : public WorldSystem {
   public:
     /// Values travel as a Vec4 (in registers); x..w are the value's components.
-    using Setter = InlineFunction<void(Vec4), 16>;
+    using Setter = TweenSetter;
     using Getter = InlineFunction<void(float*), 24>;
     using Callback = InlineFunction<void(), 48>;
 
@@ -187,7 +239,7 @@ class TweenSystem final : public WorldSystem {
         store(from, f);
         store(end, e);
         setFromTo(i, f, e, false);
-        setterAt(i).assign(wrapSetter<T>(std::forward<S>(setter)));
+        assignSetter(i, wrapSetter<T>(std::forward<S>(setter)));
         return tweenAt(i);
     }
 
@@ -239,6 +291,7 @@ class TweenSystem final : public WorldSystem {
 
   private:
     struct Hot;
+    struct Wide;
     struct Link;
     struct Cold;
     struct Entry;
@@ -286,8 +339,14 @@ class TweenSystem final : public WorldSystem {
         getterAt(i).assign([g = std::decay_t<G>(std::forward<G>(getter))](float* out) mutable {
             store(T(g()), out);
         });
-        setterAt(i).assign(wrapSetter<T>(std::forward<S>(setter)));
+        assignSetter(i, wrapSetter<T>(std::forward<S>(setter)));
         return tweenAt(i);
+    }
+    template <class F>
+    void assignSetter(uint32_t i, F&& fn) {
+        Setter::Destroy* destroy;
+        Setter& s = setterAt(i, destroy);
+        s.assign(std::forward<F>(fn), *destroy);
     }
 
     uint32_t startValue(Kind kind, float duration);
@@ -295,7 +354,8 @@ class TweenSystem final : public WorldSystem {
     uint32_t startShake(Kind kind, SceneObject* object, float duration, Vec3 strength, int vibrato,
                         float randomness, bool fadeOut);
     void setFromTo(uint32_t i, const float* from, const float* to, bool readStart);
-    Setter& setterAt(uint32_t i);
+    /// The setter of record i and where its destroy call is kept.
+    Setter& setterAt(uint32_t i, Setter::Destroy*& destroy);
     Getter& getterAt(uint32_t i);
     Tween tweenAt(uint32_t i);
 
@@ -307,7 +367,11 @@ class TweenSystem final : public WorldSystem {
     void begin(uint32_t i);
     bool advanceTo(uint32_t i, float elapsed);
     void apply(uint32_t i, float progress);
-    static Vec4 lerpValues(const Hot& h, float progress);
+    Vec4 fromOf(uint32_t i) const;
+    Vec4 toOf(uint32_t i) const;
+    void storeFrom(uint32_t i, const float* v);
+    void storeTo(uint32_t i, const float* v);
+    Vec4 lerpValues(uint32_t i, float progress) const;
     Vec3 shakeOffset(uint32_t i, float progress) const;
     bool advanceSequence(uint32_t i);
     void runTimeline(uint32_t seq, float local);
@@ -320,6 +384,7 @@ class TweenSystem final : public WorldSystem {
 
     World* world_;
     std::unique_ptr<Pool<Hot>> hot_;
+    std::unique_ptr<Pool<Wide>> wide_;
     std::unique_ptr<Pool<Link>> links_;
     std::unique_ptr<Pool<Cold>> cold_;
     std::unique_ptr<Pool<Entry>> entries_;

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
@@ -44,6 +47,33 @@ TEST(AbbreviateNumber, FormatsAsTheTableSays) {
     for (auto [in, out] : cases) EXPECT_EQ(Utility::AbbreviateNumber(in), out) << in;
     EXPECT_EQ(Utility::AbbreviateNumber(std::nanf("")), "NaN");
     EXPECT_EQ(Utility::abbrevations.size(), 6u);
+}
+
+// The decimal separator is '.', whatever numeric locale the process runs under. A locale whose
+// separator is ',' is compiled into a temporary folder for the check.
+TEST(AbbreviateNumber, KeepsThePointUnderACommaLocale) {
+    frametest::TempDir dir;
+    const auto source = dir.path / "comma";
+    std::ofstream(source) << "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\n"
+                             "grouping 3;3\nEND LC_NUMERIC\n";
+    const std::string build = "localedef -c -i '" + source.string() + "' -f UTF-8 '" +
+                              (dir.path / "xx_XX.UTF-8").string() + "' >/dev/null 2>&1";
+    [[maybe_unused]] const int rc = std::system(build.c_str());
+    const char* oldPath = std::getenv("LOCPATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    const std::string savedLocale = std::setlocale(LC_NUMERIC, nullptr);
+    setenv("LOCPATH", dir.path.c_str(), 1);
+    const bool switched = std::setlocale(LC_NUMERIC, "xx_XX.UTF-8") != nullptr;
+    const std::string k = Utility::AbbreviateNumber(1500.0f);
+    const std::string plain = Utility::AbbreviateNumber(999.9f);
+    std::setlocale(LC_NUMERIC, savedLocale.c_str());
+    if (oldPath)
+        setenv("LOCPATH", savedPath.c_str(), 1);
+    else
+        unsetenv("LOCPATH");
+    if (!switched) GTEST_SKIP() << "no comma locale could be made here";
+    EXPECT_EQ(k, "1.5K");
+    EXPECT_EQ(plain, "999.9");
 }
 
 TEST(NumberHelpers, RemapConvertAngleAndColours) {

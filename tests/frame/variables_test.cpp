@@ -148,9 +148,19 @@ TEST(GenericReference, ReadsAndWritesTheHeldValueOrTheLinkedAsset) {
 
 TEST(FirstCharToUpper, UpperCasesOnlyTheFirstCharacter) {
     const std::pair<const char*, const char*> cases[] = {
-        {"wood", "Wood"},   {"a", "A"},
-        {"Plank", "Plank"}, {"1st log", "1st log"},
-        {"wOOD", "WOOD"},   {"\xe6\x9c\xa8", "\xe6\x9c\xa8"},  // a Chinese character has no case
+        {"wood", "Wood"},
+        {"a", "A"},
+        {"Plank", "Plank"},
+        {"1st log", "1st log"},
+        {"wOOD", "WOOD"},
+        {"\xe6\x9c\xa8", "\xe6\x9c\xa8"},  // a Chinese character has no case
+        // Letters beyond ASCII follow the same case rules, whatever the process locale.
+        {"\xc3\xa9lan", "\xc3\x89lan"},            // e acute
+        {"\xce\xb1\xce\xb2", "\xce\x91\xce\xb2"},  // Greek alpha, beta
+        {"\xc7\x86z", "\xc7\x84z"},                // the dz digraph takes its upper-case form
+        // A character outside the basic plane is not one character of the text's 16-bit units:
+        // it stays as it is (Deseret small long i).
+        {"\xf0\x90\x90\xa8x", "\xf0\x90\x90\xa8x"},
     };
     for (auto [in, out] : cases) EXPECT_EQ(frame::SO_Utility::FirstCharToUpper(in), out) << in;
     EXPECT_EQ(frame::SO_Utility::FirstCharToUpper(std::string("bark")), "Bark");

@@ -7,6 +7,7 @@
 #include "idle/arcade_manager.h"
 #include "player/player_motor.h"
 #include "tests/player/player_test_world.h"
+#include "ui/camera/billboards.h"
 #include "ui/camera/camera_controller.h"
 #include "ui/camera/camera_states.h"
 #include "ui/camera/perspective_switcher.h"
@@ -237,6 +238,119 @@ TEST(FollowCameraController, StaticTypeStillLooksAtItsTarget) {
     w.frame(0.02f);
     EXPECT_EQ(camera->position(), Vec3::zero());
     EXPECT_NEAR(yawOf(camera), 90.0f, 1e-3f);
+}
+
+// The pitch eases toward the offset while the yaw keeps turning, and the yaw offset is added
+// on every step on top of the yaw already reached.
+TEST(RotatingVariants, RotatorEasesPitchAndAddsTheYawOffsetEachStep) {
+    ::ui::RotatorCamera state;
+    state.rotateSpeed = 10.0f;
+    state.angleLerpSpeed = 10.0f;
+    state.rotateOffset = {20, 5, 0};
+    RigWorld w(&state);
+    w.frame(0.05f);
+    EXPECT_NEAR(w.rigRoot->localEulerAngles().x, 10.0f, 1e-3f);
+    EXPECT_NEAR(w.rigRoot->localEulerAngles().y, 5.5f, 1e-3f);
+    w.frame(0.05f);
+    EXPECT_NEAR(w.rigRoot->localEulerAngles().x, 15.0f, 1e-3f);
+    EXPECT_NEAR(w.rigRoot->localEulerAngles().y, 11.0f, 1e-3f);
+}
+
+TEST(RotatingVariants, SmoothRotateTrailsBehindTheTargetAndLooksAtIt) {
+    ::ui::SmoothCameraRotate state;
+    RigWorld w(&state);
+    w.target->setEulerAngles({0, 90, 0});
+    w.frame(0.1f);  // yaw 0 -> 27 (3 x 0.1), height 0 -> 1 (2 x 0.1 of 5)
+    const float yaw = 27.0f / kRadToDeg;
+    const Vec3 p = w.rigRoot->position();
+    EXPECT_NEAR(p.x, -10.0f * std::sin(yaw), 1e-3f);
+    EXPECT_NEAR(p.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(p.z, -10.0f * std::cos(yaw), 1e-3f);
+    const Vec3 toTarget = (w.target->position() - p).normalized();
+    EXPECT_GT(dot(w.rigRoot->forward(), toTarget), 0.9999f);
+}
+
+struct ControllerCase {
+    const char* name;
+    ::ui::CameraType type;
+    float dt;
+    float expectedX;  // after one frame, chasing a target 10 units away along x
+};
+
+/// One critically damped step of 0.1 s from rest toward 10, smoothing time 0.25 s.
+float dampedStep() {
+    Vec3 velocity{};
+    return smoothDamp(Vec3{}, Vec3{10, 0, 0}, velocity, 0.25f, 0.1f).x;
+}
+
+class FollowCameraControllerTypes : public ::testing::TestWithParam<ControllerCase> {};
+
+TEST_P(FollowCameraControllerTypes, ChaseTheTargetPlusTheStartOffset) {
+    const ControllerCase& c = GetParam();
+    TestWorld w;
+    ::ui::CD_CameraData data;
+    data.CameraType = c.type;
+    data.SpeedFactor = 0.25f;
+    SceneObject* follow = w.world.createObject("Follow");
+    SceneObject* camera = w.world.createObject("Camera");
+    camera->setPosition({0, 5, -5});
+    auto* controller = camera->addComponent<::ui::CameraController>();
+    controller->cameraData = &data;
+    controller->FollowTarget = follow;
+    w.frame(c.dt);
+    follow->setPosition({10, 0, 0});
+    w.frame(c.dt);
+    EXPECT_NEAR(camera->position().x, c.expectedX, 1e-3f);
+    EXPECT_FLOAT_EQ(camera->position().y, 5.0f);
+    EXPECT_FLOAT_EQ(camera->position().z, -5.0f);
+}
+
+// Type2 takes a quarter of the way per frame whatever the frame time; Type1 is a damped chase
+// with a smoothing time of 0.25 s.
+INSTANTIATE_TEST_SUITE_P(
+    Types, FollowCameraControllerTypes,
+    ::testing::Values(ControllerCase{"LerpPerFrameFast", ::ui::CameraType::Type2, 0.02f, 2.5f},
+                      ControllerCase{"LerpPerFrameSlow", ::ui::CameraType::Type2, 0.1f, 2.5f},
+                      ControllerCase{"Damped", ::ui::CameraType::Type1, 0.1f, dampedStep()},
+                      ControllerCase{"Still", ::ui::CameraType::Type5, 0.1f, 0.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FollowCameraController, ResetPlacesAtOnceAndTurnsWithinAFrame) {
+    TestWorld w;
+    ::ui::CD_CameraData data;
+    data.CameraType = ::ui::CameraType::Type3;
+    data.CameraStartPosition = {1, 2, 3};
+    data.CameraStartRotation = {30, 200, 0};
+    auto* controller = w.world.createObject("Camera")->addComponent<::ui::CameraController>();
+    controller->cameraData = &data;
+    w.frame(0.02f);
+    controller->ResetCamera();
+    EXPECT_EQ(controller->object()->position(), Vec3(1, 2, 3));
+    w.frame(0.02f);
+    EXPECT_LT(angle(controller->object()->rotation(), Quat::euler(30, 200, 0)), 1e-3f);
+}
+
+TEST(Billboards, FaceTheCameraAndCopyAHeading) {
+    TestWorld w;
+    SceneObject* cameraObject = w.world.createObject("Main Camera");
+    cameraObject->setTag("MainCamera");
+    cameraObject->addComponent<Camera>();
+    cameraObject->setPosition({0, 10, -10});
+    SceneObject* sign = w.world.createObject("Sign");
+    sign->setPosition({0, 0, 0});
+    sign->addComponent<::ui::CamFacingObject>();
+    SceneObject* other = w.world.createObject("Other");
+    other->setEulerAngles({0, 250, 0});
+    SceneObject* flag = w.world.createObject("Flag");
+    flag->setEulerAngles({15, 0, 10});
+    flag->addComponent<::ui::RotateToCamera>()->otherObject = other;
+    w.frame(0.02f);
+    EXPECT_GT(dot(sign->forward(), Vec3{0, 10, -10}.normalized()), 0.9999f);
+    const Vec3 e = flag->eulerAngles();
+    EXPECT_NEAR(e.x, 15.0f, 1e-3f);
+    EXPECT_NEAR(e.y, 250.0f, 1e-3f);
+    EXPECT_NEAR(e.z, 10.0f, 1e-3f);
+    EXPECT_NEAR(flag->getComponent<::ui::RotateToCamera>()->otherObject_y, 250.0f, 1e-3f);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // regrowth, and the credit of felled trees to the counters.
 #include <string>
 
+#include "engine/anim/animator.h"
+#include "engine/ui/graphics.h"
 #include "idle/arcade_manager.h"
 #include "player/animation_motor.h"
 #include "player/player_attack.h"
@@ -107,6 +109,28 @@ TEST(Chopping, DamagesNodesInFrontOnlyAndFirstCheckIsImmediate) {
     EXPECT_EQ(behind, 0);
 }
 
+// Anything on the resource layer in front makes the woodcutter swing, node or not.
+TEST(Chopping, ShapeWithoutANodeStillFiresTheChopAnimation) {
+    for (const float z : {1.0f, -1.0f}) {
+        ChopWorld w;
+        SceneObject* rock = w.world.createObject("Rock");
+        rock->setPosition({0, 0, z});
+        rock->setLayer(kResource);
+        rock->addComponent<BoxCollider>();
+        w.spawn();
+        AnimatorController controller;
+        controller.parameters.push_back({"Chop", AnimatorParameterType::Trigger});
+        controller.states.push_back({"Idle"});
+        controller.prepare();
+        w.player->addComponent<Animator>()->controller = &controller;
+        w.player->getComponent<player::AnimationMotor>()->_triggerParameter._parameterName = "Chop";
+        w.frame(0.02f);
+        EXPECT_EQ(w.player->getComponent<Animator>()->getTrigger(Animator::StringToHash("Chop")),
+                  z > 0)
+            << z;
+    }
+}
+
 TEST(Chopping, DeathAtExactlyZeroHidesTheMeshAndCreditsTheKind) {
     ChopWorld w;
     int deaths = 0;
@@ -191,9 +215,9 @@ TEST(Regrowth, RegenerateSuccessfulFiresAfterTheRegrowTime) {
     EXPECT_EQ(regrown, 1);
 }
 
-TEST(Effects, ShakeReturnsToTheOrientationItStartedFrom) {
-    ChopWorld w;
-    SceneObject* tree = w.world.createObject("Tree");
+/// A node with a hit shake of 0.3 s, 20 degrees about x and z.
+player::OnResourceHit* shakingTree(ChopWorld& w, SceneObject*& tree) {
+    tree = w.world.createObject("Tree");
     tree->setEulerAngles({0, 40, 0});
     auto* hit = tree->addComponent<player::OnResourceHit>();
     hit->duration = w.number(0.3f);
@@ -202,11 +226,33 @@ TEST(Effects, ShakeReturnsToTheOrientationItStartedFrom) {
     hit->randomness = w.number(45.0f);
     hit->fadeOut = w.variable<frame::BoolVariable>(true);
     w.frame(0.02f);
+    return hit;
+}
+
+TEST(Effects, ShakeReturnsToTheOrientationItStartedFrom) {
+    ChopWorld w;
+    SceneObject* tree = nullptr;
+    player::OnResourceHit* hit = shakingTree(w, tree);
     hit->StartFX();
     w.run(0.1f);
     EXPECT_GT(angle(tree->rotation(), Quat::euler(0, 40, 0)), 0.01f);  // shaking
     w.run(0.6f);
     EXPECT_LT(angle(tree->rotation(), Quat::euler(0, 40, 0)), 0.01f);
+}
+
+// The second hit remembers the orientation the first shake had already disturbed, and that is
+// where the node settles.
+TEST(Effects, SecondHitSettlesOnTheOrientationItFound) {
+    ChopWorld w;
+    SceneObject* tree = nullptr;
+    player::OnResourceHit* hit = shakingTree(w, tree);
+    hit->StartFX();
+    w.run(0.06f);
+    const Quat disturbed = tree->rotation();
+    ASSERT_GT(angle(disturbed, Quat::euler(0, 40, 0)), 0.5f);
+    hit->StartFX();
+    w.run(1.0f);
+    EXPECT_LT(angle(tree->rotation(), disturbed), 0.05f);
 }
 
 TEST(Effects, GrowInRestartedMidwayKeepsThePartlyGrownScale) {
@@ -241,6 +287,71 @@ TEST(Counters, KindsOutsideTheCarriedRangeCountAsCoins) {
     EXPECT_EQ(w.manager->Counter(6), -2);
     w.manager->resetResourceData();
     for (int i = 0; i < 7; ++i) EXPECT_EQ(w.manager->Counter(i), 0) << i;
+}
+
+// The rate is the number of units of kind 1 per coin; the remainder of the division is lost.
+TEST(Counters, SaleTurnsKindOneIntoCoins) {
+    const struct {
+        int rate;
+        int units;
+        int coins;
+    } cases[] = {{3, 10, 3}, {0, 10, 0}, {-3, 10, -3}, {4, 0, 0}};
+    for (const auto& c : cases) {
+        ChopWorld w;
+        w.data.ResourceToCoinMultiply = c.rate;
+        w.manager->IncreaseResource(5, 0);
+        w.manager->IncreaseResource(c.units, 1);
+        w.manager->SellResourceButton();
+        EXPECT_EQ(w.manager->Counter(0), 5 + c.coins) << c.rate;
+        EXPECT_EQ(w.manager->Counter(1), 0) << c.rate;
+    }
+}
+
+TEST(Counters, MarketPanelFollowsTheDoorZone) {
+    ChopWorld w;
+    SceneObject* panel = w.world.createObject("MarketPanel");
+    panel->setActive(false);
+    w.manager->MarketPanel = panel;
+    w.manager->OpenMarketPanel();
+    EXPECT_TRUE(panel->activeSelf());
+    w.manager->CloseMarketPanel();
+    EXPECT_FALSE(panel->activeSelf());
+}
+
+TEST(Counters, SpriteTableAndItsCache) {
+    ChopWorld w;
+    w.manager->ResourceSprites = {"coin", "log", "stone", "s3", "s4", "bare", "plank"};
+    const struct {
+        int kind;
+        const char* sprite;
+    } cases[] = {{0, "coin"}, {1, "log"},   {2, "stone"}, {3, "coin"},  {4, "coin"},
+                 {5, "bare"}, {6, "plank"}, {2, "stone"}, {9, "stone"}, {-1, "stone"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(w.manager->getResourceSprite(c.kind), c.sprite) << c.kind;
+        EXPECT_EQ(w.manager->resourceSpriteImg, c.sprite) << c.kind;
+    }
+}
+
+TEST(Counters, LabelsOnceShownStayAfterAReset) {
+    ChopWorld w;
+    std::vector<engine::ui::Text*> texts;
+    for (int i = 0; i < 7; ++i) {
+        SceneObject* label = w.world.createObject("Label " + std::to_string(i));
+        label->setActive(false);
+        w.manager->ResourceLabels.push_back(label);
+        texts.push_back(w.world.createObject("Text")->addComponent<engine::ui::Text>());
+        w.manager->ResourceTexts.push_back(texts.back());
+    }
+    w.frame(0.02f);
+    w.manager->IncreaseResource(3, 2);
+    w.manager->DecreaseResource(1, 4);
+    EXPECT_EQ(texts[2]->text, "3");
+    EXPECT_EQ(texts[4]->text, "-1");
+    w.manager->resetResourceData();
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(texts[size_t(i)]->text, "0") << i;
+        EXPECT_EQ(w.manager->ResourceLabels[size_t(i)]->activeSelf(), i == 2) << i;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ui/camera/camera_types.h"
 
 #include "engine/content/registry.h"
+#include "frame/reference_manager.h"
 #include "ui/camera/billboards.h"
 #include "ui/camera/camera_controller.h"
 #include "ui/camera/camera_states.h"
@@ -87,6 +88,7 @@ void registerCameraTypes() {
         .field("CameraType", &CD_CameraData::CameraType)
         .field("LookatTarget", &CD_CameraData::LookatTarget);
     r.component<CameraController>("CameraController")
+        .field("referenceManager", &CameraController::referenceManager)
         .field("cameraData", &CameraController::cameraData)
         .field("FollowTarget", &CameraController::FollowTarget)
         .field("LookatTarget", &CameraController::LookatTarget)
