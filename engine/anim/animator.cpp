@@ -247,6 +247,10 @@ void Animator::rebind() {
     reset();
 }
 
+void Animator::onEnable() {
+    if (disabledOnce_) reset();
+}
+
 void Animator::reset() {
     syncParams();
     resetParams();

@@ -68,12 +68,18 @@ class Animator : public Component {
     /// third loop).
     float normalizedTime() const;
     bool isInTransition() const { return next_.state >= 0; }
+
+    /// An animator that was switched off starts over from its default state when it comes
+    /// back, so a re-shown object does not resume mid-animation.
+    void onEnable() override;
+    void onDisable() override { disabledOnce_ = true; }
     /// The state faded to; -1 outside a cross-fade.
     int nextStateIndex() const { return next_.state; }
 
     void update() override;
 
   private:
+    bool disabledOnce_ = false;
     struct Param {
         int hash;
         AnimatorParameterType type;

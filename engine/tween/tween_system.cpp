@@ -68,11 +68,10 @@ class TweenSystem::Pool {
     std::vector<std::unique_ptr<T[]>> chunks_;
 };
 
-/// What the per-frame loop reads for every tween: one cache line. The first component of the
-/// start and end values lives here (all a float tween needs), the other three in Wide.
-struct alignas(64) TweenSystem::Hot {
-    /// Seconds since the tween began; negative during its delay.
-    float elapsed = 0;
+/// What the per-frame loop reads for every running value tween, and does not write (the elapsed
+/// time is kept apart). The first component of the start and end values lives here (all a
+/// float tween needs), the other three in Wide; loops, overshoot and start frame in Link.
+struct alignas(16) TweenSystem::Hot {
     float duration = 0;
     float invDuration = 0;
     // flags, kind and state form the word the update loop checks (little-endian order).
@@ -80,15 +79,10 @@ struct alignas(64) TweenSystem::Hot {
     Kind kind = Kind::Float;
     State state = State::Free;
     Ease ease = kDefaultEase;
-    uint8_t spare = 0;
-    /// -1 = forever.
-    int16_t loops = 1;
-    float overshoot = kDefaultOvershoot;
-    uint32_t startFrame = 0;
+    uint8_t spare[3] = {0, 0, 0};
     /// x of the start and end values (for shakes `to` holds the strength).
     float from0 = 0;
     float to0 = 0;
-    uint32_t unused = 0;
     /// Value tweens: receives each new value (its destroy call is in Wide).
     Setter setter;
 };
@@ -101,11 +95,17 @@ struct alignas(32) TweenSystem::Wide {
     Setter::Destroy setterDestroy = nullptr;
 };
 
+/// What the slower paths read: the object and link, and the timing fields the plain value
+/// path does without.
 struct TweenSystem::Link {
     SceneObject* object = nullptr;
     const Object* target = nullptr;
     uint32_t objectSlot = 0, objectGeneration = 0;
     uint32_t linkSlot = 0, linkGeneration = 0;
+    float overshoot = kDefaultOvershoot;
+    uint32_t startFrame = 0;
+    /// -1 = forever.
+    int16_t loops = 1;
 };
 
 struct TweenSystem::Cold {
@@ -143,10 +143,11 @@ TweenSystem::TweenSystem(World& world)
     : world_(&world),
       hot_(std::make_unique<Pool<Hot>>()),
       wide_(std::make_unique<Pool<Wide>>()),
+      elapsed_(std::make_unique<Pool<float>>()),
       links_(std::make_unique<Pool<Link>>()),
       cold_(std::make_unique<Pool<Cold>>()),
       entries_(std::make_unique<Pool<Entry>>()) {
-    static_assert(sizeof(Hot) == 64, "what the update loop reads per tween");
+    static_assert(sizeof(Hot) == 48, "what the update loop reads per tween");
     static_assert(sizeof(Wide) == 32);
     static_assert(offsetof(Hot, kind) == offsetof(Hot, flags) + 2 &&
                   offsetof(Hot, state) == offsetof(Hot, flags) + 3);
@@ -184,6 +185,7 @@ uint32_t TweenSystem::allocRecord(Kind kind, float duration) {
         i = recordCount_++;
         hot_->ensure(recordCount_);
         wide_->ensure(recordCount_);
+        elapsed_->ensure(recordCount_);
         links_->ensure(recordCount_);
         cold_->ensure(recordCount_);
         if (active_.capacity() < recordCount_) {
@@ -194,18 +196,15 @@ uint32_t TweenSystem::allocRecord(Kind kind, float duration) {
     }
     Hot& h = (*hot_)[i];
     duration = duration > 0 ? duration : 0;
-    h.elapsed = 0;
+    (*elapsed_)[i] = 0;
     h.duration = duration;
     h.invDuration = duration > 0 ? 1.0f / duration : 0.0f;
-    h.overshoot = kDefaultOvershoot;
-    h.startFrame = uint32_t(world_->time().frameCount);
     h.kind = kind;
     h.ease = (kind == Kind::Sequence || kind == Kind::ShakeRotation || kind == Kind::ShakePosition)
                  ? Ease::Linear
                  : kDefaultEase;
     h.state = State::Running;
     h.flags = 0;
-    h.loops = 1;
     Cold& c = (*cold_)[i];
     c.owner = kNone;
     c.delay = 0;
@@ -216,6 +215,9 @@ uint32_t TweenSystem::allocRecord(Kind kind, float duration) {
     Link& l = (*links_)[i];
     l.object = nullptr;
     l.target = nullptr;
+    l.overshoot = kDefaultOvershoot;
+    l.startFrame = uint32_t(world_->time().frameCount);
+    l.loops = 1;
     active_.push_back(i);
     return i;
 }
@@ -370,7 +372,7 @@ void TweenSystem::setEase(TweenHandle h, Ease ease, float overshoot) {
     if (!live(h)) return;
     Hot& hot = (*hot_)[h.index];
     hot.ease = ease;
-    hot.overshoot = overshoot;
+    (*links_)[h.index].overshoot = overshoot;
 }
 
 void TweenSystem::setDelay(TweenHandle h, float seconds) {
@@ -379,14 +381,15 @@ void TweenSystem::setDelay(TweenHandle h, float seconds) {
     if (hot.flags & kBegun) return;
     const float delay = seconds > 0 ? seconds : 0;
     (*cold_)[h.index].delay = delay;
-    hot.elapsed = -delay;
+    (*elapsed_)[h.index] = -delay;
 }
 
 void TweenSystem::setLoops(TweenHandle h, int loops, LoopType type) {
     if (!live(h)) return;
     Hot& hot = (*hot_)[h.index];
-    hot.loops = int16_t(loops < 0 ? -1 : std::clamp(loops, 1, 32767));
-    if (hot.loops != 1)
+    int16_t& n = (*links_)[h.index].loops;
+    n = int16_t(loops < 0 ? -1 : std::clamp(loops, 1, 32767));
+    if (n != 1)
         hot.flags |= kLooping;
     else
         hot.flags &= uint16_t(~kLooping);
@@ -444,7 +447,8 @@ TweenSystem::Callback* TweenSystem::onCompleteSlot(TweenHandle h) {
 
 float TweenSystem::spanOf(uint32_t i) const {
     const Hot& h = (*hot_)[i];
-    return (*cold_)[i].delay + h.duration * float(h.loops > 0 ? h.loops : 1);
+    const int loops = (*links_)[i].loops;
+    return (*cold_)[i].delay + h.duration * float(loops > 0 ? loops : 1);
 }
 
 void TweenSystem::sequenceInsert(TweenHandle seq, float at, TweenHandle tween, bool append,
@@ -659,7 +663,8 @@ void TweenSystem::finish(uint32_t i) {
 bool TweenSystem::advanceTo(uint32_t i, float e) {
     Hot& h = (*hot_)[i];
     if (h.state != State::Running) return true;
-    h.elapsed = e;
+    float& elapsed = (*elapsed_)[i];
+    elapsed = e;
     if (e < 0) return false;
     if ((h.flags & (kHasObject | kLinked)) && !linkAlive(i)) {
         h.state = State::Dead;
@@ -668,28 +673,30 @@ bool TweenSystem::advanceTo(uint32_t i, float e) {
     if (!(h.flags & kBegun)) begin(i);
     if (h.kind == Kind::Sequence) return advanceSequence(i);
 
+    const Link& l = (*links_)[i];
     const float d = h.duration;
     const bool yoyo = h.flags & kYoyo;
+    const int loops = l.loops;
     bool done;
     float t;
-    if (h.loops == 1) {
+    if (loops == 1) {
         done = e >= d - kEps;
         t = done ? 1.0f : e * h.invDuration;
-    } else if (d <= 0 || (h.loops > 0 && e >= d * float(h.loops) - kEps)) {
+    } else if (d <= 0 || (loops > 0 && e >= d * float(loops) - kEps)) {
         done = true;
-        t = (yoyo && h.loops > 0 && h.loops % 2 == 0) ? 0.0f : 1.0f;
+        t = (yoyo && loops > 0 && loops % 2 == 0) ? 0.0f : 1.0f;
     } else {
         done = false;
-        if (h.loops < 0 && e >= 2 * d) {
+        if (loops < 0 && e >= 2 * d) {
             e = std::fmod(e, 2 * d);
-            h.elapsed = e;
+            elapsed = e;
         }
         const float passes = e * h.invDuration;
         const int k = int(passes);
         t = passes - float(k);
         if (yoyo && (k & 1)) t = 1.0f - t;
     }
-    apply(i, done ? t : evaluateEase(h.ease, t, h.overshoot));
+    apply(i, done ? t : evaluateEase(h.ease, t, l.overshoot));
     if (done && h.state == State::Running) finish(i);
     return done;
 }
@@ -697,24 +704,26 @@ bool TweenSystem::advanceTo(uint32_t i, float e) {
 bool TweenSystem::advanceSequence(uint32_t i) {
     Hot& h = (*hot_)[i];
     Cold& c = (*cold_)[i];
+    float& elapsed = (*elapsed_)[i];
     const float d = h.duration;
     if (d <= kEps) {
         runTimeline(i, d);
         if (h.state == State::Running) finish(i);
         return true;
     }
-    const bool done = h.loops > 0 && h.elapsed >= d * float(h.loops) - kEps;
-    const int pass = done ? h.loops - 1 : int(h.elapsed / d);
+    const int loops = (*links_)[i].loops;
+    const bool done = loops > 0 && elapsed >= d * float(loops) - kEps;
+    const int pass = done ? loops - 1 : int(elapsed / d);
     while (c.loop < pass) {
         runTimeline(i, d);
         if (h.state != State::Running) return true;
         rewindTimeline(i);
         ++c.loop;
     }
-    runTimeline(i, done ? d : std::clamp(h.elapsed - float(c.loop) * d, 0.0f, d));
+    runTimeline(i, done ? d : std::clamp(elapsed - float(c.loop) * d, 0.0f, d));
     if (h.state != State::Running) return true;
-    if (h.loops < 0 && c.loop > 0) {
-        h.elapsed -= float(c.loop) * d;
+    if ((*links_)[i].loops < 0 && c.loop > 0) {
+        elapsed -= float(c.loop) * d;
         c.loop = 0;
     }
     if (done) finish(i);
@@ -745,7 +754,7 @@ void TweenSystem::rewindTimeline(uint32_t seq) {
         Entry& en = (*entries_)[e];
         en.done = false;
         if (en.child == kNone) continue;
-        (*hot_)[en.child].elapsed = -(*cold_)[en.child].delay;
+        (*elapsed_)[en.child] = -(*cold_)[en.child].delay;
         if ((*hot_)[en.child].kind == Kind::Sequence) {
             (*cold_)[en.child].loop = 0;
             rewindTimeline(en.child);
@@ -760,13 +769,14 @@ void TweenSystem::completeRecord(uint32_t i) {
         h.state = State::Dead;
         return;
     }
-    if (h.elapsed < 0) h.elapsed = 0;
+    if ((*elapsed_)[i] < 0) (*elapsed_)[i] = 0;
     if (!(h.flags & kBegun)) begin(i);
     if (h.kind == Kind::Sequence) {
         runTimeline(i, h.duration);
         if (h.state != State::Running) return;
     } else {
-        const bool back = (h.flags & kYoyo) && h.loops > 0 && h.loops % 2 == 0;
+        const int loops = (*links_)[i].loops;
+        const bool back = (h.flags & kYoyo) && loops > 0 && loops % 2 == 0;
         apply(i, back ? 0.0f : 1.0f);
     }
     h.state = State::Dead;
@@ -793,16 +803,17 @@ void TweenSystem::frameUpdate() {
         std::memcpy(&word, &h.flags, sizeof word);
         if ((word & kFastMask) == kFastBits) {
             // A plain value tween that has begun (so it started before this frame).
-            const float e = h.elapsed + dt;
+            float& elapsed = (*elapsed_)[i];
+            const float e = elapsed + dt;
             if (e < h.duration - kEps) {
-                h.elapsed = e;
+                elapsed = e;
                 const float t = e * h.invDuration;
                 float p;
                 if (h.ease == kDefaultEase) {
                     const float u = 1.0f - t;
                     p = 1.0f - u * u;
                 } else {
-                    p = ease_detail::curve(h.ease, t, h.overshoot);
+                    p = ease_detail::curve(h.ease, t, (*links_)[i].overshoot);
                 }
                 if (h.kind == Kind::Float)
                     h.setter(Vec4{h.from0 + (h.to0 - h.from0) * p, 0, 0, 0});
@@ -811,8 +822,9 @@ void TweenSystem::frameUpdate() {
             } else {
                 advanceTo(i, e);
             }
-        } else if (h.state == State::Running && !(h.flags & kOwned) && h.startFrame != frame) {
-            advanceTo(i, h.elapsed + dt);
+        } else if (h.state == State::Running && !(h.flags & kOwned) &&
+                   (*links_)[i].startFrame != frame) {
+            advanceTo(i, (*elapsed_)[i] + dt);
         }
         // Keep it if still running; drop it if a sequence took it; free it if it ended.
         std::memcpy(&word, &h.flags, sizeof word);

@@ -385,6 +385,9 @@ class TweenSystem final : public WorldSystem {
     World* world_;
     std::unique_ptr<Pool<Hot>> hot_;
     std::unique_ptr<Pool<Wide>> wide_;
+    /// Seconds since each tween began (negative during its delay): the one field the update
+    /// loop writes, kept apart so the records it reads stay clean.
+    std::unique_ptr<Pool<float>> elapsed_;
     std::unique_ptr<Pool<Link>> links_;
     std::unique_ptr<Pool<Cold>> cold_;
     std::unique_ptr<Pool<Entry>> entries_;

@@ -272,6 +272,17 @@ TEST_F(AnimatorTest, ResetAndRebindReturnToTheDefaultState) {
     EXPECT_NEAR(body->localPosition().x, 0.0f, 1e-5f);
 }
 
+TEST_F(AnimatorTest, ReshownObjectStartsOverFromTheDefaultState) {
+    run_for(0.1f);
+    animator->setFloat(kSpeed, 1);
+    run_for(0.2f);
+    ASSERT_EQ(animator->currentStateName(), "Run");
+    root->setActive(false);
+    root->setActive(true);
+    EXPECT_EQ(animator->currentStateName(), "Idle");
+    EXPECT_EQ(animator->getFloat(kSpeed), 0.0f);
+}
+
 TEST(AnimatorController, PrepareReportsAndDropsBadTransitions) {
     AnimatorController c;
     c.parameters = {{"On", AnimatorParameterType::Bool, 0, 0, false}};
