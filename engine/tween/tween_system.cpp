@@ -60,6 +60,8 @@ class TweenSystem::Pool {
     static constexpr uint32_t kChunk = 1u << kShift;
     T& operator[](uint32_t i) { return chunks_[i >> kShift][i & (kChunk - 1)]; }
     const T& operator[](uint32_t i) const { return chunks_[i >> kShift][i & (kChunk - 1)]; }
+    /// The first of the kChunk records of chunk c (stays put until the pool goes).
+    T* chunk(uint32_t c) { return chunks_[c].get(); }
     void ensure(uint32_t count) {
         while (chunks_.size() * kChunk < count) chunks_.push_back(std::make_unique<T[]>(kChunk));
     }
@@ -783,6 +785,15 @@ void TweenSystem::completeRecord(uint32_t i) {
     fire((*cold_)[i].onComplete);
 }
 
+void TweenSystem::stepValue(uint32_t i, float t) {
+    Hot& h = (*hot_)[i];
+    const float p = ease_detail::curve(h.ease, t, (*links_)[i].overshoot);
+    if (h.kind == Kind::Float)
+        h.setter(Vec4{h.from0 + (h.to0 - h.from0) * p, 0, 0, 0});
+    else
+        h.setter(lerpValues(i, p));
+}
+
 void TweenSystem::frameUpdate() {
     const float dt = world_->time().deltaTime;
     if (!(dt > 0)) {  // time stands still
@@ -794,43 +805,56 @@ void TweenSystem::frameUpdate() {
     Pool<Hot>& hot = *hot_;
     constexpr uint32_t kKeepMask = uint32_t(kOwned) | (0xFFu << 24);
     constexpr uint32_t kKeepBits = uint32_t(State::Running) << 24;
+    Pool<float>& elapsedPool = *elapsed_;
+    constexpr uint32_t kShift = Pool<Hot>::kShift, kMask = Pool<Hot>::kChunk - 1;
+    // Chunks never move, so their addresses hold across setter calls; tweens started in start
+    // order mostly sit one after another in the same chunk.
+    uint32_t chunk = UINT32_MAX;
+    Hot* hotChunk = nullptr;
+    float* elapsedChunk = nullptr;
     const size_t n = active_.size();
     size_t w = 0;
     for (size_t k = 0; k < n; ++k) {
         const uint32_t i = active_[k];
-        Hot& h = hot[i];
+        if ((i >> kShift) != chunk) {
+            chunk = i >> kShift;
+            hotChunk = hot.chunk(chunk);
+            elapsedChunk = elapsedPool.chunk(chunk);
+        }
+        Hot& h = hotChunk[i & kMask];
+        // Records of tweens started one after another follow each other; a prefetch never
+        // faults, so no need to check that the guess lands inside the chunk.
+        __builtin_prefetch(
+            reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(&h) + 12 * sizeof(Hot)));
         uint32_t word;
         std::memcpy(&word, &h.flags, sizeof word);
         if ((word & kFastMask) == kFastBits) {
             // A plain value tween that has begun (so it started before this frame).
-            float& elapsed = (*elapsed_)[i];
+            float& elapsed = elapsedChunk[i & kMask];
             const float e = elapsed + dt;
             if (e < h.duration - kEps) {
                 elapsed = e;
                 const float t = e * h.invDuration;
-                float p;
-                if (h.ease == kDefaultEase) {
+                if (h.kind == Kind::Float && h.ease == kDefaultEase) {
                     const float u = 1.0f - t;
-                    p = 1.0f - u * u;
-                } else {
-                    p = ease_detail::curve(h.ease, t, (*links_)[i].overshoot);
-                }
-                if (h.kind == Kind::Float)
+                    const float p = 1.0f - u * u;
                     h.setter(Vec4{h.from0 + (h.to0 - h.from0) * p, 0, 0, 0});
-                else
-                    h.setter(lerpValues(i, p));
+                } else {
+                    stepValue(i, t);
+                }
             } else {
                 advanceTo(i, e);
             }
         } else if (h.state == State::Running && !(h.flags & kOwned) &&
                    (*links_)[i].startFrame != frame) {
-            advanceTo(i, (*elapsed_)[i] + dt);
+            advanceTo(i, elapsedChunk[i & kMask] + dt);
         }
         // Keep it if still running; drop it if a sequence took it; free it if it ended.
         std::memcpy(&word, &h.flags, sizeof word);
-        if ((word & kKeepMask) == kKeepBits)
-            active_[w++] = i;
-        else if (!(word & kOwned))
+        if ((word & kKeepMask) == kKeepBits) {
+            if (w != k) active_[w] = i;
+            ++w;
+        } else if (!(word & kOwned))
             freeRecord(i);
     }
     // Tweens started by callbacks during this update.

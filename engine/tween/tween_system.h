@@ -366,6 +366,9 @@ class TweenSystem final : public WorldSystem {
     bool linkAlive(uint32_t i) const;
     void begin(uint32_t i);
     bool advanceTo(uint32_t i, float elapsed);
+    /// The update loop's step of a plain value tween at linear progress t (0..1) that is not
+    /// a float on the default ease.
+    [[gnu::noinline]] void stepValue(uint32_t i, float t);
     void apply(uint32_t i, float progress);
     Vec4 fromOf(uint32_t i) const;
     Vec4 toOf(uint32_t i) const;

@@ -1,0 +1,104 @@
+// The executable's content check on the shipped content and on broken copies of it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct GameRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+GameRun runGame(const std::string& args) {
+    std::string cmd = std::string(DRIFTWOOD_BINARY_DIR) + "/app/driftwood " + args + " 2>&1";
+    GameRun run;
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        run.output.append(buffer.data(), n);
+    int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class ContentCheck : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("driftwood-content-" + std::to_string(::getpid()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::copy(std::string(DRIFTWOOD_SOURCE_DIR) + "/content", dir / "content",
+                 fs::copy_options::recursive);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    nlohmann::json read(const std::string& relative) {
+        std::ifstream in(dir / "content" / relative);
+        return nlohmann::json::parse(in);
+    }
+    void write(const std::string& relative, const nlohmann::json& j) {
+        std::ofstream(dir / "content" / relative) << j.dump(1);
+    }
+
+    fs::path dir;
+};
+
+TEST_F(ContentCheck, ShippedContentHasNoProblems) {
+    GameRun run = runGame("--check-content");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("no problems"), std::string::npos) << run.output;
+}
+
+TEST_F(ContentCheck, BrokenContentIsReportedWithFileObjectAndFieldAndNeverStarted) {
+    // A template naming a component type that does not exist.
+    nlohmann::json tree = read("templates/island/Tree.json");
+    tree["components"].push_back({{"type", "Chainsaw"}});
+    write("templates/island/Tree.json", tree);
+    // A scene field pointing at an object that is not there.
+    nlohmann::json main = read("scenes/Main.json");
+    for (auto& object : main["objects"])
+        if (object.value("name", "") == "ArcadeManager")
+            object["components"][0]["CameraController"] = "NoSuchRig#SmoothCamera";
+    write("scenes/Main.json", main);
+
+    const std::string content = (dir / "content").string();
+    GameRun check = runGame("--check-content --content " + content);
+    EXPECT_EQ(check.exitCode, 1) << check.output;
+    EXPECT_NE(check.output.find("templates/island/Tree.json"), std::string::npos) << check.output;
+    EXPECT_NE(check.output.find("unknown component type \"Chainsaw\""), std::string::npos)
+        << check.output;
+    EXPECT_NE(check.output.find("scenes/Main.json: ArcadeManager: ArcadeManager.CameraController"),
+              std::string::npos)
+        << check.output;
+
+    // The game itself refuses to start on it and writes no save.
+    const fs::path save = dir / "save";
+    GameRun game =
+        runGame("--headless --frames 10 --content " + content + " --save-dir " + save.string());
+    EXPECT_EQ(game.exitCode, 1) << game.output;
+    EXPECT_FALSE(fs::exists(save / "driftwood-save.json"));
+}
+
+TEST_F(ContentCheck, UnreadableJsonIsReportedNotCrashedOn) {
+    std::ofstream(dir / "content" / "assets" / "island" / "tree.json") << "{\"maxHealth\": ";
+    GameRun check = runGame("--check-content --content " + (dir / "content").string());
+    EXPECT_EQ(check.exitCode, 1) << check.output;
+    EXPECT_NE(check.output.find("assets/island/tree.json: not valid JSON"), std::string::npos)
+        << check.output;
+}
+
+}  // namespace
