@@ -91,4 +91,25 @@ TEST(SaveRun, ALaterLaunchRestoresTheSavedValues) {
     EXPECT_GE(saved.getFloat("farmValue"), 5000.0f);
 }
 
+TEST(SaveRun, ACorruptSaveIsKeptAsideAndTheGameStartsFresh) {
+    RunFolder f;
+    const std::string garbage = "{\"ints\": {\"HasPlayed\": 1, \"money\": ";
+    std::ofstream(f.saveFile(), std::ios::binary) << garbage;
+    nlohmann::json report;
+    ASSERT_EQ(f.run(report), 0) << f.log();
+    EXPECT_NE(f.log().find("corrupt"), std::string::npos) << f.log();
+
+    // The bad file is kept byte for byte beside the new save.
+    const fs::path aside = f.dir / "save" / "driftwood-save.json.corrupt-1";
+    ASSERT_TRUE(fs::exists(aside)) << f.log();
+    std::ifstream in(aside, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
+
+    // A first launch again: marked as played, with the idle keys written at quit.
+    engine::PreferenceStore saved;
+    saved.open(f.saveFile());
+    EXPECT_EQ(saved.getInt("HasPlayed"), 1);
+    EXPECT_TRUE(saved.hasKey("money"));
+}
+
 }  // namespace
