@@ -83,6 +83,8 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
         out << usage();
         return 0;
     }
+    // From the start, so a termination during loading still ends through the quit path.
+    installQuitSignals();
     registerAllTypes();
     const std::string contentDir =
         options.contentDir.empty() ? shippedContentDir() : options.contentDir;
@@ -139,7 +141,6 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     services.prefs = &prefs;
 
     engine::Random::seed(options.seed);
-    installQuitSignals();
     int64_t frames = 0;
     {
         engine::World world;

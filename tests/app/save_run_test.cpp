@@ -1,6 +1,7 @@
 // Runs the built game twice on one save folder: the first launch marks the game as played and
 // writes the idle values at quit; the next launch restores them.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -110,6 +111,23 @@ TEST(SaveRun, ACorruptSaveIsKeptAsideAndTheGameStartsFresh) {
     saved.open(f.saveFile());
     EXPECT_EQ(saved.getInt("HasPlayed"), 1);
     EXPECT_TRUE(saved.hasKey("money"));
+}
+
+TEST(SaveRun, TerminationSignalQuitsThroughTheSavingQuitPath) {
+    RunFolder f;
+    // No frame limit: the run ends only when the signal arrives.
+    const std::string cmd = "timeout --preserve-status -s TERM 3 " +
+                            std::string(DRIFTWOOD_BINARY_DIR) +
+                            "/app/driftwood --headless --save-dir " + (f.dir / "save").string() +
+                            " > " + (f.dir / "log.txt").string() + " 2>&1";
+    const int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc)) << f.log();
+    EXPECT_EQ(WEXITSTATUS(rc), 0) << f.log();
+    EXPECT_NE(f.log().find("driftwood: frames="), std::string::npos) << f.log();
+    engine::PreferenceStore saved;
+    saved.open(f.saveFile());
+    EXPECT_EQ(saved.getInt("HasPlayed"), 1);
+    EXPECT_TRUE(saved.hasKey("gameSpeed")) << "the idle values were not written at quit";
 }
 
 }  // namespace
