@@ -115,8 +115,9 @@ TEST(SaveRun, ACorruptSaveIsKeptAsideAndTheGameStartsFresh) {
 
 TEST(SaveRun, TerminationSignalQuitsThroughTheSavingQuitPath) {
     RunFolder f;
-    // No frame limit: the run ends only when the signal arrives.
-    const std::string cmd = "timeout --preserve-status -s TERM 3 " +
+    // No frame limit: the run ends only when the signal arrives (late enough for the level
+    // scene to be running even on a slow, loaded machine).
+    const std::string cmd = "timeout --preserve-status -s TERM 8 " +
                             std::string(DRIFTWOOD_BINARY_DIR) +
                             "/app/driftwood --headless --save-dir " + (f.dir / "save").string() +
                             " > " + (f.dir / "log.txt").string() + " 2>&1";
