@@ -22,4 +22,10 @@ class Frontend {
     virtual void shutdown() {}
 };
 
+/// Points `services` at a front end's platform pieces; headless is the platform Headless.
+void provideServices(engine::Services& services, engine::Screen& screen, engine::Input& input,
+                     engine::Vibration& vibration, engine::LinkOpener& links,
+                     engine::NativeBridge& bridge, engine::AdService& ads,
+                     engine::RuntimePlatform platform);
+
 }  // namespace app

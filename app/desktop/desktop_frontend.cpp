@@ -103,14 +103,8 @@ class DesktopFrontend : public Frontend {
         }
         art::registerSprites(sprites_);
         setInterfaceResources(&sprites_, &renderer_.textMeasurer());
-        services.screen = &screen_;
-        services.input = &input_;
-        services.vibration = &vibration_;
-        services.links = &links_;
-        services.nativeBridge = &bridge_;
-        services.ads = &ads_;
-        services.platform = engine::RuntimePlatform::Desktop;
-        services.headless = false;
+        provideServices(services, screen_, input_, vibration_, links_, bridge_, ads_,
+                        engine::RuntimePlatform::Desktop);
         audio_.open();
         last_ = SDL_GetPerformanceCounter();
         return true;

@@ -35,14 +35,8 @@ void applyScript(const InputScript& script, double t, engine::ScriptedInput& inp
 }
 
 bool HeadlessFrontend::init(engine::Services& services) {
-    services.screen = &screen_;
-    services.input = &input_;
-    services.vibration = &vibration_;
-    services.links = &links_;
-    services.nativeBridge = &bridge_;
-    services.ads = &ads_;
-    services.platform = engine::RuntimePlatform::Headless;
-    services.headless = true;
+    provideServices(services, screen_, input_, vibration_, links_, bridge_, ads_,
+                    engine::RuntimePlatform::Headless);
     return true;
 }
 
