@@ -12,6 +12,8 @@
 #include "idle/idle_types.h"
 #include "levels/levels_types.h"
 #include "player/player_types.h"
+#include "stack/stack_types.h"
+#include "stations/stations_types.h"
 #include "ui/camera/camera_types.h"
 #include "ui/ui_types.h"
 
@@ -27,6 +29,8 @@ void registerGameTypes() {
     levels::registerTypes();
     ads::registerTypes();
     player::registerTypes();
+    stack::registerTypes();
+    stations::registerTypes();
     ui::registerCameraTypes();
 }
 

@@ -1,0 +1,8 @@
+// Placeholder body; the host bridge is being written.
+#include "ads/sdk.h"
+
+namespace Pelko {
+
+void Sdk::showVideo(AdCallback) {}
+
+}  // namespace Pelko
