@@ -17,6 +17,7 @@
 #include "engine/core/prefs.h"
 #include "engine/core/random.h"
 #include "engine/core/run_report.h"
+#include "engine/core/trace.h"
 #include "engine/engine_types.h"
 #include "engine/scene/world.h"
 
@@ -121,6 +122,17 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
         }
     }
 
+    if (!options.traceFile.empty()) {
+        std::string error;
+        if (!engine::Trace::get().open(options.traceFile, error)) {
+            err << "driftwood: " << error << "\n";
+            return 2;
+        }
+    }
+    struct TraceCloser {
+        ~TraceCloser() { engine::Trace::get().close(); }
+    } traceCloser;
+
     std::unique_ptr<Frontend> frontend;
     if (options.headless)
         frontend =
@@ -164,6 +176,7 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
         }
         world.applicationQuit();
         prefs.save();
+        engine::Trace::get().close();
         if (!options.reportFile.empty()) writeReport(options.reportFile, world, frames, err);
         if (options.headless) {
             std::string extra = engine::RunReport::get().summary(world);

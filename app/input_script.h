@@ -1,5 +1,8 @@
 // Timed input for headless runs: a JSON array of steps {"t": seconds, "pointer": bool,
-// "joystick": [x, y]}; each step holds from its game time t until the next one.
+// "joystick": [x, y]}; each step holds from its game time t until the next one. A step may
+// instead be a tap, {"t": 3.5, "tap": [x, y]} in pixels of the 720x1280 reference screen, or a
+// press of an interface object, {"t": 4, "press": "HUD/Path/To/Button"}: the pointer goes down
+// there for one frame and comes up on the next, through the same input path as a finger.
 #pragma once
 
 #include <optional>
@@ -8,12 +11,21 @@
 
 #include "engine/math/math.h"
 
+namespace engine {
+class World;
+class ScriptedInput;
+}  // namespace engine
+
 namespace app {
 
 struct InputStep {
     double t = 0;
     bool pointer = false;
     std::optional<engine::Vec2> joystick;
+    /// One-shot steps: a tap at a reference-screen point, or a press of a named object.
+    std::optional<engine::Vec2> tap;
+    std::string press;
+    bool oneShot() const { return tap.has_value() || !press.empty(); }
 };
 
 class InputScript {
@@ -21,12 +33,33 @@ class InputScript {
     /// Reads and checks a script; on a problem returns false with a message naming the step.
     bool load(const std::string& file, std::string& error);
     bool parse(const std::string& text, std::string& error);
-    /// The step in force at game time t (null before the first).
+    /// The held step (pointer / joystick) in force at game time t (null before the first).
     const InputStep* at(double t) const;
     size_t size() const { return steps_.size(); }
+    const std::vector<InputStep>& steps() const { return steps_; }
 
   private:
     std::vector<InputStep> steps_;
 };
+
+/// Plays a script into scripted input frame by frame: held steps as they come, and each tap or
+/// press once, down for one frame and up the next.
+class ScriptPlayer {
+  public:
+    explicit ScriptPlayer(const InputScript& script) : script_(&script) {}
+    /// Sets the input for the frame about to run at game time `t`.
+    void apply(engine::World& world, double t, engine::ScriptedInput& input);
+
+  private:
+    const InputScript* script_;
+    enum class Phase { None, PressNext, ReleaseNext };
+    size_t nextOneShot_ = 0;
+    Phase phase_ = Phase::None;
+    engine::Vec2 point_{};
+};
+
+/// Screen pixels of an interface object's centre (laid out first); false when there is no such
+/// object or it is not an interface element.
+bool interfaceObjectCentre(engine::World& world, const std::string& path, engine::Vec2& screen);
 
 }  // namespace app

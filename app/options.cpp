@@ -28,7 +28,8 @@ std::string usage() {
            "  --check-content     validate all content, print every problem, exit 1 if any\n"
            "  --report FILE       at quit, write a JSON report of the run\n"
            "  --input FILE        timed input script (JSON steps {\"t\", \"pointer\", "
-           "\"joystick\"})\n"
+           "\"joystick\"}, {\"t\", \"tap\": [x, y]}, {\"t\", \"press\": \"Path\"})\n"
+           "  --trace FILE        write the run's game events, one JSON object per line\n"
            "  --screenshot FILE   with --frames N: write the last frame to a PNG and quit\n"
            "  --help              this text\n";
 }
@@ -95,6 +96,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (!value(o.reportFile)) return std::nullopt;
         } else if (a == "--input") {
             if (!value(o.inputFile)) return std::nullopt;
+        } else if (a == "--trace") {
+            if (!value(o.traceFile)) return std::nullopt;
         } else if (a == "--screenshot") {
             if (!value(o.screenshotFile)) return std::nullopt;
         } else {

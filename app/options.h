@@ -18,6 +18,7 @@ struct Options {
     bool checkContent = false;
     std::string reportFile;
     std::string inputFile;
+    std::string traceFile;
     std::string screenshotFile;
     bool help = false;
 };

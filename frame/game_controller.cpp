@@ -95,8 +95,15 @@ void GameController::ReloadScene() {
 }
 
 void GameController::DestroyObjectsWithTag(const std::string& tag) {
+    // Every carrier of the tag, inactive ones and those under inactive parents included.
     std::vector<engine::SceneObject*> tagged;
-    world().findAllWithTag(tag, tagged);
+    std::vector<engine::SceneObject*> pending(world().roots().begin(), world().roots().end());
+    while (!pending.empty()) {
+        engine::SceneObject* o = pending.back();
+        pending.pop_back();
+        if (o->tag() == tag) tagged.push_back(o);
+        for (engine::SceneObject* child : o->children()) pending.push_back(child);
+    }
     for (auto* o : tagged) world().destroy(o);
 }
 

@@ -11,6 +11,12 @@ class Rigidbody;
 
 namespace player {
 
+/// Argument of a bound Move: the two stick axes.
+struct MoveAxes {
+    float h = 0;
+    float v = 0;
+};
+
 class PlayerMotor : public PlayerMovement {
   public:
     /// Turning rate factor, per second.
@@ -31,6 +37,8 @@ class PlayerMotor : public PlayerMovement {
     /// Velocity := (|_h| + |_v|) x forward x speed x dt x mass, replacing the whole vector.
     void MoveForward(float _h, float _v);
     void Move(float h, float v);
+    /// Move as content binds it (one record argument).
+    void Move(const MoveAxes& axes) { Move(axes.h, axes.v); }
 };
 
 }  // namespace player

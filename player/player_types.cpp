@@ -107,10 +107,12 @@ void registerTypes() {
 
     r.component<PlayerMovement>("PlayerMovement")
         .field("playerState", &PlayerMovement::playerState);
+    r.record<MoveAxes>("MoveAxes").field("h", &MoveAxes::h).field("v", &MoveAxes::v);
     r.component<PlayerMotor>("PlayerMotor")
         .base<PlayerMovement>()
         .field("_turnSpeed", &PlayerMotor::_turnSpeed)
-        .field("_moveSpeed", &PlayerMotor::_moveSpeed);
+        .field("_moveSpeed", &PlayerMotor::_moveSpeed)
+        .op("Move", static_cast<void (PlayerMotor::*)(const MoveAxes&)>(&PlayerMotor::Move));
     r.component<PlayerInput>("PlayerInput")
         .field("_input", &PlayerInput::_input)
         .field("_freezeOnUnHold", &PlayerInput::_freezeOnUnHold);

@@ -60,7 +60,9 @@ class DesktopLinks : public engine::LinkOpener {
 class DesktopFrontend : public Frontend {
   public:
     DesktopFrontend(const Options& options, const InputScript* script)
-        : options_(options), script_(script) {}
+        : options_(options), script_(script) {
+        if (script_) player_.emplace(*script_);
+    }
     ~DesktopFrontend() override { shutdown(); }
 
     bool init(engine::Services& services) override {
@@ -174,7 +176,7 @@ class DesktopFrontend : public Frontend {
         engine::Vec2 pos{float(mx) * float(dw) / float(std::max(ww, 1)),
                          float(my) * float(dh) / float(std::max(wh, 1))};
         if (script_) {
-            applyScript(*script_, world.time().time, input_);
+            player_->apply(world, world.time().time, input_);
         } else if (fingerDown_) {
             input_.setPointer(true, {fingerPos_.x * float(dw), fingerPos_.y * float(dh)});
         } else {
@@ -231,6 +233,7 @@ class DesktopFrontend : public Frontend {
     static constexpr int kWidth = 720, kHeight = 1280;
     Options options_;
     const InputScript* script_;
+    std::optional<ScriptPlayer> player_;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     bool sdlStarted_ = false;

@@ -23,17 +23,6 @@ void installQuitSignals() {
     std::signal(SIGINT, onSignal);
 }
 
-void applyScript(const InputScript& script, double t, engine::ScriptedInput& input) {
-    const InputStep* step = script.at(t);
-    if (!step) {
-        input.setPointer(false);
-        input.setJoystick(std::nullopt);
-        return;
-    }
-    input.setPointer(step->pointer);
-    input.setJoystick(step->joystick);
-}
-
 bool HeadlessFrontend::init(engine::Services& services) {
     provideServices(services, screen_, input_, vibration_, links_, bridge_, ads_,
                     engine::RuntimePlatform::Headless);
@@ -43,7 +32,7 @@ bool HeadlessFrontend::init(engine::Services& services) {
 bool HeadlessFrontend::beginFrame(engine::World& world, float& seconds) {
     if (quitSignalled()) return false;
     seconds = 1.0f / 60.0f;
-    if (script_) applyScript(*script_, world.time().time, input_);
+    if (player_) player_->apply(world, world.time().time, input_);
     input_.beginFrame();
     return true;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "app/frontend.h"
 #include "app/input_script.h"
@@ -11,7 +12,9 @@ namespace app {
 
 class HeadlessFrontend : public Frontend {
   public:
-    explicit HeadlessFrontend(const InputScript* script = nullptr) : script_(script) {}
+    explicit HeadlessFrontend(const InputScript* script = nullptr) : script_(script) {
+        if (script_) player_.emplace(*script_);
+    }
     bool init(engine::Services& services) override;
     bool beginFrame(engine::World& world, float& seconds) override;
     void endFrame(engine::World&) override {}
@@ -19,6 +22,7 @@ class HeadlessFrontend : public Frontend {
 
   private:
     const InputScript* script_;
+    std::optional<ScriptPlayer> player_;
     engine::HeadlessScreen screen_;
     engine::ScriptedInput input_;
     engine::RecordingVibration vibration_;
@@ -26,9 +30,6 @@ class HeadlessFrontend : public Frontend {
     engine::NullNativeBridge bridge_;
     engine::HeadlessAds ads_;
 };
-
-/// Applies the script step in force at game time `t` to `input` (pointer and joystick).
-void applyScript(const InputScript& script, double t, engine::ScriptedInput& input);
 
 /// Set by SIGINT / SIGTERM; front ends end the loop through the normal quit path.
 bool quitSignalled();

@@ -345,7 +345,8 @@ uint32_t TweenSystem::startShake(Kind kind, SceneObject* object, float duration,
     if (i == kNone) return i;
     Cold& c = (*cold_)[i];
     c.seed = uint32_t(Random::range(0, 1 << 30));
-    const float swings = float(std::max(vibrato, 0)) * std::max(duration, 0.0f);
+    // vibrato counts the swings of the whole shake, however long it lasts.
+    const float swings = float(std::max(vibrato, 0));
     c.segments = uint32_t(std::clamp(swings, 2.0f, 100000.0f));
     c.randomness = std::clamp(randomness, 0.0f, 180.0f);
     if (fadeOut) (*hot_)[i].flags |= kFadeOut;

@@ -204,8 +204,8 @@ class TweenSystem final : public WorldSystem {
         return scale(object, Vec3{to, to, to}, duration);
     }
     /// Shakes the local rotation around its start and ends on it. strength: degrees per axis;
-    /// vibrato: swings per second of the shake (at least two in all); randomness: 0..180 degrees
-    /// of spread in the swing directions (0 swings straight back and forth); fadeOut: the
+    /// vibrato: swings of the whole shake, whatever its duration (at least two); randomness: 0..180
+    /// degrees of spread in the swing directions (0 swings straight back and forth); fadeOut: the
     /// swings shrink toward the end. Linear ease unless set.
     Tween shakeRotation(SceneObject* object, float duration, Vec3 strength = {90, 90, 90},
                         int vibrato = 10, float randomness = 90, bool fadeOut = true);

@@ -285,17 +285,20 @@ TEST_F(TweenTest, ShakeRotationSwingsAndSettlesBackWithFadeOut) {
 }
 
 TEST_F(TweenTest, ShakeWithoutRandomnessSwingsStraightAtFullStrength) {
-    SceneObject* o = world.createObject("o");
-    // 1 s, vibrato 4: four swings, points every 0.2 s.
-    tweens.shakePosition(o, 1.0f, {2, 0, 0}, 4, 0, false);
-    std::vector<float> xs;
-    for (int k = 0; k < 5; ++k) {
-        world.step(0.2f);
-        xs.push_back(o->localPosition().x);
+    // vibrato 4 means four swings whatever the duration: four points, then back to rest.
+    for (float duration : {1.0f, 0.3f}) {
+        SceneObject* o = world.createObject("o");
+        tweens.shakePosition(o, duration, {2, 0, 0}, 4, 0, false);
+        std::vector<float> xs;
+        for (int k = 0; k < 5; ++k) {
+            world.step(duration / 5);
+            xs.push_back(o->localPosition().x);
+        }
+        const std::vector<float> expected{2, -2, 2, -2, 0};
+        for (size_t k = 0; k < xs.size(); ++k)
+            EXPECT_NEAR(xs[k], expected[k], 1e-3f) << duration << " s, point " << k;
+        EXPECT_EQ(o->localPosition().y, 0.0f);
     }
-    const std::vector<float> expected{2, -2, 2, -2, 0};
-    for (size_t k = 0; k < xs.size(); ++k) EXPECT_NEAR(xs[k], expected[k], 1e-3f) << k;
-    EXPECT_EQ(o->localPosition().y, 0.0f);
 }
 
 // --- setters -----------------------------------------------------------------------------------

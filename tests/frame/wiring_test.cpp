@@ -232,7 +232,8 @@ TEST(GameControllerOps, BoundOperationsRotateDestroyAndSwitchBoxVolumes) {
     writeFile(dir.path / "scenes" / "Ops.json", R"({"objects": [
       {"name": "Managers", "components": [{"type": "ReferenceManager"}, {"type": "GameController"}]},
       {"name": "Crate A", "tag": "LevelObject"},
-      {"name": "Crate B", "tag": "LevelObject"},
+      {"name": "Crate B", "tag": "LevelObject", "active": false},
+      {"name": "Shelf", "active": false, "children": [{"name": "Crate C", "tag": "LevelObject"}]},
       {"name": "Keep", "tag": "Untagged"},
       {"name": "Door", "components": [{"type": "BoxCollider"}]},
       {"name": "Button", "components": [{"type": "FrameTestOpTrigger", "OnFire": [
@@ -259,7 +260,9 @@ TEST(GameControllerOps, BoundOperationsRotateDestroyAndSwitchBoxVolumes) {
     world.step(frametest::kFrame);
 
     EXPECT_EQ(world.find("Crate A"), nullptr);
-    EXPECT_EQ(world.find("Crate B"), nullptr);
+    EXPECT_EQ(world.find("Crate B"), nullptr) << "inactive objects carry the tag too";
+    EXPECT_EQ(world.find("Shelf/Crate C"), nullptr) << "so do objects under inactive parents";
+    EXPECT_NE(world.find("Shelf"), nullptr);
     SceneObject* keep = world.find("Keep");
     ASSERT_NE(keep, nullptr);
     EXPECT_NEAR(keep->eulerAngles().y, 90.0f, 1e-3f);

@@ -3,12 +3,14 @@
 #include <cmath>
 
 #include "engine/anim/animator.h"
+#include "engine/content/registry.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/rect_transform.h"
 #include "player/animation_motor.h"
 #include "player/player_input.h"
 #include "player/player_motor.h"
+#include "player/player_types.h"
 #include "tests/player/player_test_world.h"
 
 namespace {
@@ -202,6 +204,33 @@ TEST(PlayerStateProperty, NotifiesOnEveryWriteEvenWithTheSameValue) {
     EXPECT_EQ(seen, (std::vector<player::PlayerState>{player::PlayerState::Running,
                                                       player::PlayerState::Running}));
     EXPECT_EQ(rig.motor->PlayerState(), player::PlayerState::Fail);
+}
+
+}  // namespace
+
+namespace {
+
+// Content binds Move with one record of the two axes; the call steers like the stick.
+TEST(BoundMove, RecordArgumentMovesAndTurnsLikeTheStick) {
+    player::registerTypes();
+    const engine::TypeInfo* type = engine::Registry::get().find("PlayerMotor");
+    ASSERT_NE(type, nullptr);
+    const engine::OpInfo* move = nullptr;
+    for (const auto& op : type->ops)
+        if (op.name == "Move") move = &op;
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->argType, "MoveAxes");
+
+    PlayerRig rig;
+    rig.frame(kStep);
+    std::vector<std::string> errors;
+    engine::LoadContext ctx;
+    ctx.errors = &errors;
+    const engine::Json arg = {{"h", 0.0f}, {"v", 1.0f}};
+    auto call = move->bind(rig.motor, &arg, ctx);
+    ASSERT_TRUE(call) << (errors.empty() ? "" : errors.front());
+    call();
+    expectNear(rig.body->velocity(), Vec3{0, 0, 1} * (100.0f * kStep * 2.0f));
 }
 
 }  // namespace
