@@ -105,6 +105,16 @@ void LoadContext::error(const std::string& message) const {
     if (errors) errors->push_back(where() + ": " + message);
 }
 
+void LoadContext::fieldError(const std::string& fieldName, const std::string& message) const {
+    LoadContext at = *this;
+    at.field = field.empty() ? fieldName : field + "." + fieldName;
+    at.error(message);
+}
+
+void LoadContext::errorAt(const std::string& fieldName, const std::string& message) const {
+    fieldError(fieldName, message);
+}
+
 SceneObject* LoadContext::resolveObject(const std::string& path) const {
     if (!world) {
         error("scene object \"" + path + "\" cannot be referenced from an asset");
@@ -404,6 +414,17 @@ bool readFields(const Json& json, void* owner, const TypeInfo& info, LoadContext
             ctx.error("required " + f.typeName + " is not set");
             ok = false;
         }
+    ctx.field = field;
+    if (ok) {
+        // Whole-value checks run on a copy of the context, so one may point at the field at
+        // fault without disturbing the caller's; any problem it reports refuses the content.
+        for (auto& check : info.checks) {
+            LoadContext local = ctx;
+            const size_t before = ctx.errors ? ctx.errors->size() : 0;
+            const bool passed = check(owner, local);
+            if (!passed || (ctx.errors && ctx.errors->size() != before)) ok = false;
+        }
+    }
     ctx.typeName = typeName;
     ctx.field = field;
     return ok;

@@ -47,6 +47,9 @@ class LoadContext {
 
     /// Records "file: object: Type.field: message".
     void error(const std::string& message) const;
+    /// The same for a named field of the value being read (for checks of a whole value).
+    void fieldError(const std::string& fieldName, const std::string& message) const;
+    void errorAt(const std::string& fieldName, const std::string& message) const;
     std::string where() const;
     SceneObject* resolveObject(const std::string& path) const;
     Component* resolveComponent(const std::string& reference, const TypeInfo* wanted) const;
@@ -87,6 +90,9 @@ struct TypeInfo {
     std::function<bool(const Asset*)> isAsset;
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
+    /// Checks of a whole value, run after its fields were read without a problem (see
+    /// Registry::Builder::check). A check fails by returning false or by reporting a problem.
+    std::vector<std::function<bool(const void* owner, LoadContext& ctx)>> checks;
 
     const FieldInfo* findField(const std::string& field) const;
     const OpInfo* findOp(const std::string& op) const;
@@ -154,6 +160,10 @@ class Registry::Builder {
             info_.fields.push_back(std::move(copy));
         }
         for (const OpInfo& o : b->ops) info_.ops.push_back(o);
+        for (const auto& c : b->checks)
+            info_.checks.push_back([c](const void* owner, LoadContext& ctx) {
+                return c(static_cast<const B*>(static_cast<const T*>(owner)), ctx);
+            });
         return *this;
     }
 
@@ -174,6 +184,43 @@ class Registry::Builder {
     Builder& required() {
         if (!info_.fields.empty()) info_.fields.back().required = true;
         return *this;
+    }
+
+    /// Adds a check of the whole value, run once its fields are read (list lengths, ranges,
+    /// entries that must be set), by `--check-content` and every load. `fn` is one of
+    ///   bool/void fn(const T&, LoadContext&)   report with ctx.fieldError("field", "message")
+    ///   void fn(const T&, std::vector<std::string>& problems)   append "field: message" lines
+    /// Each problem is reported as "file: object: Type.field: message" and refuses the content.
+    template <class F>
+    Builder& check(F fn) {
+        if constexpr (std::is_invocable_v<F, const T&, std::vector<std::string>&>) {
+            info_.checks.push_back([fn](const void* owner, LoadContext& ctx) {
+                std::vector<std::string> problems;
+                fn(*static_cast<const T*>(owner), problems);
+                for (const std::string& p : problems) {
+                    const size_t colon = p.find(": ");
+                    if (colon == std::string::npos)
+                        ctx.error(p);
+                    else
+                        ctx.fieldError(p.substr(0, colon), p.substr(colon + 2));
+                }
+                return problems.empty();
+            });
+        } else {
+            info_.checks.push_back([fn](const void* owner, LoadContext& ctx) {
+                if constexpr (std::is_same_v<std::invoke_result_t<F, const T&, LoadContext&>, bool>)
+                    return fn(*static_cast<const T*>(owner), ctx);
+                else {
+                    fn(*static_cast<const T*>(owner), ctx);
+                    return true;
+                }
+            });
+        }
+        return *this;
+    }
+    template <class F>
+    Builder& validate(F fn) {
+        return check(std::move(fn));
     }
 
     template <class R>
