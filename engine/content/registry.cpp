@@ -379,6 +379,19 @@ bool FieldCodec<Event>::read(const Json& v, Event& out, LoadContext& ctx) {
     return ok;
 }
 
+namespace {
+// Runs the type's whole-value checks on a copy of the context, so a check may set the field it
+// reports without disturbing the caller's.
+bool runChecks(const void* owner, const TypeInfo& info, const LoadContext& ctx) {
+    bool ok = true;
+    for (auto& check : info.checks) {
+        LoadContext local = ctx;
+        ok = check(owner, local) && ok;
+    }
+    return ok;
+}
+}  // namespace
+
 bool readFields(const Json& json, void* owner, const TypeInfo& info, LoadContext& ctx,
                 std::initializer_list<const char*> reserved) {
     bool ok = true;
@@ -404,6 +417,7 @@ bool readFields(const Json& json, void* owner, const TypeInfo& info, LoadContext
             ctx.error("required " + f.typeName + " is not set");
             ok = false;
         }
+    if (ok) ok = runChecks(owner, info, ctx);
     ctx.typeName = typeName;
     ctx.field = field;
     return ok;

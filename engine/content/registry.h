@@ -87,6 +87,9 @@ struct TypeInfo {
     std::function<bool(const Asset*)> isAsset;
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
+    /// Checks of the whole value, run after its fields were read without a problem. Each reports
+    /// through ctx.error (setting ctx.field to the field at fault) and returns false on a fault.
+    std::vector<std::function<bool(const void* owner, LoadContext& ctx)>> checks;
 
     const FieldInfo* findField(const std::string& field) const;
     const OpInfo* findOp(const std::string& op) const;
@@ -167,6 +170,16 @@ class Registry::Builder {
         };
         std::erase_if(info_.fields, [&](const FieldInfo& x) { return x.name == name; });
         info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    /// Adds a check of the authored value as a whole (list lengths, ranges, references that must
+    /// agree), run once its fields are read. `check(value, ctx)` sets ctx.field to the field at
+    /// fault, reports with ctx.error and returns false; the field name is restored afterwards.
+    Builder& validate(std::function<bool(const T& value, LoadContext& ctx)> check) {
+        info_.checks.push_back([check = std::move(check)](const void* owner, LoadContext& ctx) {
+            return check(*static_cast<const T*>(owner), ctx);
+        });
         return *this;
     }
 
