@@ -1,10 +1,11 @@
 #include "idle/stats_manager.h"
 
+#include <charconv>
+
 #include "engine/content/library.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/rect_transform.h"
 #include "frame/reference_manager.h"
-#include <charconv>
 
 namespace idle {
 
