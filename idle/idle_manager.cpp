@@ -8,4 +8,8 @@ void IdleManager::OnEnableInit(frame::ReferenceManager* hub) {
     referenceManager = hub;
 }
 
+void IdleManager::IncreaseMoney(int32_t) {}
+
+void IdleManager::DecreaseMoney(int32_t) {}
+
 }  // namespace idle

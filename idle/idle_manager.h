@@ -1,6 +1,8 @@
 // The money balance and its idle income.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
 #include "frame/single_instance.h"
@@ -20,6 +22,10 @@ class IdleManager : public engine::Component, public frame::SingleInstance<IdleM
     /// Publishes this manager as the single instance.
     void onEnable() override { PublishInstance(); }
     void OnEnableInit(frame::ReferenceManager* hub);
+    /// Adds `amount` to the balance (and to the farm's worth).
+    void IncreaseMoney(int32_t amount);
+    /// Takes `amount` off the balance; callers check the balance first.
+    void DecreaseMoney(int32_t amount);
 };
 
 }  // namespace idle

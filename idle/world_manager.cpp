@@ -1,11 +1,113 @@
 #include "idle/world_manager.h"
 
+#include <algorithm>
+#include <charconv>
+
+#include "engine/core/trace.h"
+#include "engine/render/render_components.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphics.h"
+#include "frame/idle_data.h"
 #include "frame/reference_manager.h"
+#include "idle/idle_manager.h"
 
 namespace idle {
 
 void WorldManager::OnEnableInit(frame::ReferenceManager* hub) {
     referenceManager = hub;
+}
+
+void WorldManager::start() {
+    showWorld();
+}
+
+int32_t WorldManager::worldCount() const {
+    size_t n = Items.size();
+    if (worldData) n = std::min({n, worldData->worldPrices.size(), worldData->worldProfits.size()});
+    return int32_t(n);
+}
+
+void WorldManager::showWorld() {
+    if (slider < 0 || slider >= worldCount()) return;
+    if (auto* text = profitText.get()) {
+        char buf[16];
+        buf[0] = 'x';
+        auto [end, ec] =
+            std::to_chars(buf + 1, buf + sizeof buf, worldData->worldProfits[size_t(slider)]);
+        (void)ec;
+        text->setText(std::string_view(buf, size_t(end - buf)));
+    }
+    ButtonChecker();
+    for (auto& item : Items)
+        if (engine::SceneObject* o = item.get()) o->setActive(false);
+    if (engine::SceneObject* o = Items[size_t(slider)].get()) o->setActive(true);
+}
+
+void WorldManager::ButtonAction(int32_t value) {
+    // The buttons' interactable states keep the page in range; a step past either end (a call
+    // from elsewhere) leaves the page where it is.
+    if (value == 1 || value == -1) {
+        const int32_t next = slider + value;
+        if (next >= 0 && next < worldCount()) slider = next;
+    }
+    showWorld();
+}
+
+void WorldManager::ButtonChecker() {
+    if (auto* b = BackButton.get()) b->interactable = slider > 0;
+    if (auto* b = NextButton.get()) b->interactable = slider < int32_t(Items.size()) - 1;
+    auto* purchase = PurchaseButton.get();
+    if (!purchase || !data || !worldData || slider < 0 ||
+        size_t(slider) >= worldData->worldPrices.size())
+        return;
+    const double price = worldData->worldPrices[size_t(slider)];
+    if (data->moneyAmountDouble > price)
+        purchase->interactable = true;
+    else if (data->moneyAmountDouble < price)
+        purchase->interactable = false;
+}
+
+void WorldManager::PurchaseButtonAction() {
+    ButtonChecker();
+    if (!data || !worldData || slider < 0 || slider >= worldCount()) return;
+    const int32_t price = worldData->worldPrices[size_t(slider)];
+    if (!(data->moneyAmountDouble > double(price))) return;
+    if (IdleManager* idle = IdleManager::Instance()) idle->DecreaseMoney(price);
+    data->WorldLevel = slider;
+    SetWorld();
+    const int32_t index = slider;
+    engine::traceEvent("world_bought", [&] { return nlohmann::json{{"index", index}}; });
+}
+
+void WorldManager::SetWorld() {
+    for (auto& world : worldObjects)
+        if (engine::SceneObject* o = world.get()) o->setActive(false);
+    if (slider >= 0 && size_t(slider) < worldObjects.size())
+        if (engine::SceneObject* o = worldObjects[size_t(slider)].get()) o->setActive(true);
+    if (data && data->WorldLevel >= 0 && size_t(data->WorldLevel) < worldObjects.size())
+        worldParent = worldObjects[size_t(data->WorldLevel)];
+}
+
+void WorldLook::onEnable() {
+    if (auto* s = sky.get()) {
+        s->zenith = zenith;
+        s->horizon = horizon;
+        s->fogColor = fogColor;
+    }
+    if (auto* w = sea.get()) {
+        w->deep = deep;
+        w->shallow = shallow;
+    }
+    if (auto* l = sun.get()) l->color = sunColor;
+    std::vector<engine::MeshRenderer*> meshes;
+    for (const GroundPaint& paint : ground) {
+        engine::SceneObject* target = paint.target.get();
+        if (!target) continue;
+        meshes.clear();
+        target->getComponentsInChildren<engine::MeshRenderer>(meshes, true);
+        for (auto* m : meshes) m->SetColor(paint.color);
+    }
 }
 
 }  // namespace idle

@@ -1,20 +1,100 @@
-// World purchases.
+// Worlds: the world window pages through the islands of the game and buys the one shown, which
+// becomes the active world of the scene.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "engine/content/asset.h"
+#include "engine/math/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
 
 namespace frame {
 class ReferenceManager;
-}
+class RD_IdleData;
+}  // namespace frame
+namespace engine {
+class SceneObject;
+class SkyBox;
+class WaterSurface;
+class DirectionalLight;
+namespace ui {
+class Button;
+class Text;
+}  // namespace ui
+}  // namespace engine
 
 namespace idle {
+
+/// Prices and profit factors of the worlds, by world index.
+class CD_WorldData : public engine::Asset {
+  public:
+    std::vector<int32_t> worldPrices;
+    /// Shown in the window only; the income does not use it.
+    std::vector<int32_t> worldProfits;
+};
 
 class WorldManager : public engine::Component {
   public:
     engine::Ref<frame::ReferenceManager> referenceManager;
+    frame::RD_IdleData* data = nullptr;
+    CD_WorldData* worldData = nullptr;
+    /// The world shown in the window; the authored value is the first one shown.
+    int32_t slider = 0;
+    /// One preview per world.
+    std::vector<engine::Ref<engine::SceneObject>> Items;
+    engine::Ref<engine::ui::Button> BackButton;
+    engine::Ref<engine::ui::Button> NextButton;
+    engine::Ref<engine::ui::Button> PurchaseButton;
+    /// One whole world per index.
+    std::vector<engine::Ref<engine::SceneObject>> worldObjects;
+    /// The active world.
+    engine::Ref<engine::SceneObject> worldParent;
+    engine::Ref<engine::ui::Text> profitText;
 
     void OnEnableInit(frame::ReferenceManager* hub);
+    /// Shows the world at `slider`.
+    void start() override;
+
+    /// Pages by `value` (1 or -1; other values leave the page).
+    void ButtonAction(int32_t value);
+    /// Buys the world shown when the balance is strictly greater than its price.
+    void PurchaseButtonAction();
+    /// Sets the interactable states of the back, next and purchase buttons.
+    void ButtonChecker();
+    /// Makes the world at `slider` the active one.
+    void SetWorld();
+
+  private:
+    void showWorld();
+    /// Number of worlds: the shortest of the per-world lists (content makes them equal).
+    int32_t worldCount() const;
+};
+
+/// One colour of a world's look: `target` and every mesh under it take `color`.
+struct GroundPaint {
+    engine::Ref<engine::SceneObject> target;
+    engine::Color color{1, 1, 1, 1};
+};
+
+/// The look of one world, applied to the shared sky, sea, sun and ground when the world's
+/// object becomes active.
+class WorldLook : public engine::Component {
+  public:
+    engine::Ref<engine::SkyBox> sky;
+    engine::Color zenith{0.5f, 0.78f, 0.91f, 1};
+    engine::Color horizon{0.85f, 0.95f, 0.96f, 1};
+    engine::Color fogColor{0.8f, 0.93f, 0.94f, 1};
+    engine::Ref<engine::WaterSurface> sea;
+    engine::Color deep{0.12f, 0.62f, 0.68f, 1};
+    engine::Color shallow{0.5f, 0.89f, 0.86f, 1};
+    engine::Ref<engine::DirectionalLight> sun;
+    engine::Color sunColor{1, 0.96f, 0.88f, 1};
+    /// Applied in order, so a later entry repaints part of an earlier one.
+    std::vector<GroundPaint> ground;
+
+    void onEnable() override;
 };
 
 }  // namespace idle

@@ -3,6 +3,7 @@
 
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
+#include "engine/scene/scene_object.h"
 #include "frame/single_instance.h"
 
 namespace frame {
@@ -16,6 +17,8 @@ class WindowManager : public engine::Component, public frame::SingleInstance<Win
     static constexpr const char* kFallbackName = "WindowManager";
 
     engine::Ref<frame::ReferenceManager> referenceManager;
+    /// The row under which the reward buttons are placed.
+    engine::Ref<engine::SceneObject> rewardButtonsContainer;
 
     /// Publishes this manager as the single instance.
     void onEnable() override { PublishInstance(); }

@@ -1,0 +1,252 @@
+// Boosts: the countdown on frame ticks, its labels and the multiplier. Random rewards: the timer,
+// the buttons, the reward window and the restore of pending rewards.
+#include <gtest/gtest.h>
+
+#include "extras_test_world.h"
+#include "idle/boost_manager.h"
+#include "idle/idle_manager.h"
+#include "idle/reward_manager.h"
+#include "ui/window_manager.h"
+
+namespace {
+
+using namespace extrastest;
+using idle::BoostManager;
+using idle::RewardManager;
+
+TEST(BoostFormat, SecondsWithinTheMinuteAndThousandths) {
+    struct Case {
+        float time;
+        const char* text;
+    };
+    const Case cases[] = {
+        {30.0f, "30:000"},  {75.25f, "15:250"},  // the minute is dropped
+        {0.0f, "00:000"},   {5.5f, "05:500"},   {3600.5f, "00:500"},
+        {-0.5f, "00:-500"},  // a countdown that has just passed 0, as the countdown shows it
+    };
+    for (const Case& c : cases) EXPECT_EQ(BoostManager::FormatTime(c.time), c.text) << c.time;
+}
+
+struct BoostScene : IdleWorld {
+    BoostManager* manager = nullptr;
+    engine::ui::Text* time = nullptr;
+    engine::ui::Text* amount = nullptr;
+
+    explicit BoostScene(float length) {
+        boost.boostLength = length;
+        idle.gameSpeed = 1.0f;
+        time = label("Time");
+        time->text = "authored";
+        amount = label("Amount");
+        manager = object("BoostManager")->addComponent<BoostManager>();
+        manager->data = &idle;
+        manager->boostData = &boost;
+        manager->boostTimeText = time;
+        manager->currentBoostAmount = amount;
+        begin();
+    }
+};
+
+TEST(Boost, MultipliesUntilTheCountdownRunsOutThenFallsBackToOne) {
+    TraceCapture trace;
+    BoostScene s(0.5f);
+    EXPECT_EQ(s.amount->text, "x1");  // the start shows the current multiplier
+
+    s.manager->BoostGame(3);
+    EXPECT_TRUE(s.boost.isBoostActive);
+    EXPECT_FLOAT_EQ(s.idle.gameSpeed, 3.0f);
+    EXPECT_EQ(s.amount->text, "x3");
+    ASSERT_EQ(trace.named("boost").size(), 1u);
+    EXPECT_EQ(trace.named("boost")[0]["factor"], 3);
+
+    // Before the loader raised loadBoost nothing counts down.
+    s.frames(20);
+    EXPECT_FLOAT_EQ(s.boost.boostTime, 0.5f);
+    EXPECT_EQ(s.time->text, "authored");
+
+    s.idle.loadBoost = true;
+    s.frames(1);
+    EXPECT_EQ(s.time->text, "00:500");  // the value before this frame's step
+    EXPECT_FLOAT_EQ(s.boost.boostTime, 0.49f);
+
+    // 0.5 units at 0.01 per frame tick: about 50 more frames, whatever the frame time.
+    s.frames(46);
+    EXPECT_TRUE(s.boost.isBoostActive);
+    EXPECT_FLOAT_EQ(s.idle.gameSpeed, 3.0f);
+    s.frames(6);
+    EXPECT_FALSE(s.boost.isBoostActive);
+    EXPECT_FLOAT_EQ(s.idle.gameSpeed, 1.0f);
+    EXPECT_EQ(s.amount->text, "x1");
+    EXPECT_FLOAT_EQ(s.boost.boostTime, 0.5f);  // ready for the next boost
+    const std::string last = s.time->text;
+    s.frames(5);
+    EXPECT_EQ(s.time->text, last);  // the time label keeps its last text
+}
+
+TEST(Boost, FirstFrameShowsTheWholeLengthAndARestartTakesTheNewFactor) {
+    BoostScene s(30.0f);
+    s.idle.loadBoost = true;
+    s.manager->BoostGame(2);
+    s.frames(1);
+    EXPECT_EQ(s.time->text, "30:000");
+    s.frames(100);
+    s.manager->BoostGame(5);  // pressed while a boost runs: restarts at the full length
+    EXPECT_FLOAT_EQ(s.boost.boostTime, 30.0f);
+    EXPECT_FLOAT_EQ(s.idle.gameSpeed, 5.0f);
+    s.manager->BoostGame(0);  // stops the income for the length of the boost
+    EXPECT_FLOAT_EQ(s.idle.gameSpeed, 0.0f);
+    EXPECT_EQ(s.amount->text, "x0");
+    s.manager->SetBoostAmount(1.5f);
+    EXPECT_EQ(s.amount->text, "x1.5");
+}
+
+struct RewardScene : IdleWorld {
+    RewardManager* manager = nullptr;
+    engine::ui::Window* rewardWindow = nullptr;
+    engine::ui::Text* amount = nullptr;
+    engine::SceneObject* row = nullptr;
+
+    explicit RewardScene(int32_t pending = 0) {
+        rewards.rewardStopTime = 1.0f;
+        rewards.maxRewardAmount = 3;
+        rewards.randomRewardAmount = pending;
+        row = object("RewardButtons");
+        object("WindowManager")->addComponent<ui::WindowManager>()->rewardButtonsContainer = row;
+        object("IdleManager")->addComponent<idle::IdleManager>();
+        rewardWindow = window("RewardWindow");
+        amount = label("Amount", rewardWindow->object());
+        manager = object("RewardManager")->addComponent<RewardManager>();
+        manager->data = &idle;
+        manager->rewardData = &rewards;
+        manager->rewardText = amount;
+        manager->rewardButtonPrefab = templates.get("RewardButton");
+        manager->rewardWindow = rewardWindow;
+        begin();
+    }
+    engine::ui::Button* buttonOf(size_t i) {
+        return manager->RewardButtons.at(i)->getComponentInChildren<engine::ui::Button>(true);
+    }
+    void load() {
+        idle.gameLoaded = true;
+        idle.loadReward = true;
+    }
+};
+
+TEST(RewardTimer, TheFirstRewardComesOnThe101stCountedTickAndStopsAtTheMaximum) {
+    TraceCapture trace;
+    RewardScene s;
+    s.frames(300);  // not loaded: the timer does not run
+    EXPECT_FLOAT_EQ(s.rewards.rewardTime, 0.0f);
+
+    s.load();
+    s.frames(100);  // 0.01 added 100 times in single precision stays just below 1.0
+    EXPECT_EQ(s.rewards.randomRewardAmount, 0);
+    EXPECT_LT(s.rewards.rewardTime, 1.0f);
+    s.frames(1);
+    EXPECT_EQ(s.rewards.randomRewardAmount, 1);
+    ASSERT_EQ(s.manager->RewardButtons.size(), 1u);
+    EXPECT_EQ(s.manager->RewardButtons[0]->parent(), s.row);
+    EXPECT_EQ(s.manager->RewardItems, std::vector<int32_t>{RewardManager::kRewardValue});
+    EXPECT_EQ(trace.named("reward_added").size(), 1u);
+
+    s.frames(400);  // at the maximum of 3 the timer stands at 0 and adds nothing
+    EXPECT_EQ(s.rewards.randomRewardAmount, 3);
+    EXPECT_EQ(s.manager->RewardButtons.size(), 3u);
+    EXPECT_FLOAT_EQ(s.rewards.rewardTime, 0.0f);
+    EXPECT_EQ(trace.named("reward_added").size(), 3u);
+
+    s.idle.loadReward = false;  // either flag stops it
+    s.rewards.randomRewardAmount = 0;
+    s.frames(200);
+    EXPECT_EQ(s.rewards.randomRewardAmount, 0);
+}
+
+TEST(Rewards, AnyButtonOpensTheNewestAndCollectingPaysItAndRemovesItsButton) {
+    TraceCapture trace;
+    RewardScene s(2);
+    s.load();
+    s.manager->Initialize();
+    ASSERT_EQ(s.manager->RewardButtons.size(), 2u);
+    engine::SceneObject* first = s.manager->RewardButtons[0];
+
+    s.buttonOf(0)->click();  // the first button shows the second (newest) reward
+    EXPECT_EQ(s.manager->currentRewardNo, 1);
+    EXPECT_EQ(s.amount->text, "$5000");
+    EXPECT_TRUE(s.rewardWindow->isOpen());
+
+    s.manager->CollectRewardButton();
+    EXPECT_EQ(s.rewards.randomRewardAmount, 1);
+    EXPECT_EQ(s.manager->RewardItems.size(), 1u);
+    ASSERT_EQ(s.manager->RewardButtons.size(), 1u);
+    EXPECT_EQ(s.manager->RewardButtons[0].get(), first);
+    EXPECT_FALSE(s.rewardWindow->isOpen());
+    const auto collected = trace.named("reward_collected");
+    ASSERT_EQ(collected.size(), 1u);
+    EXPECT_EQ(collected[0]["amount"], 5000);
+    s.frames(1);
+    EXPECT_EQ(s.world.find("RewardButtons/RewardButton"), first);  // the second is gone
+    EXPECT_EQ(s.row->children().size(), 1u);
+}
+
+TEST(Rewards, CollectWithoutAPendingRewardOnShowDoesNothing) {
+    TraceCapture trace;
+    RewardScene s;
+    s.load();
+    // Nothing pending: the window opened by other means.
+    s.rewardWindow->Open();
+    s.frames(1);
+    s.manager->CollectRewardButton();
+    EXPECT_EQ(s.rewards.randomRewardAmount, 0);
+    EXPECT_TRUE(trace.named("reward_collected").empty());
+
+    // One pending, shown, then the window closed by its close control and opened again by
+    // other means: the collect button pays nothing.
+    s.rewardWindow->Close();
+    s.rewards.randomRewardAmount = 1;
+    s.manager->RewardButtonsLoad();
+    s.buttonOf(0)->click();
+    s.frames(1);
+    s.rewardWindow->Close();
+    s.frames(1);
+    s.rewardWindow->Open();
+    s.manager->CollectRewardButton();
+    EXPECT_EQ(s.rewards.randomRewardAmount, 1);
+    EXPECT_EQ(s.manager->RewardButtons.size(), 1u);
+
+    // Shown through the button: paid once; a second press finds nothing on show.
+    s.buttonOf(0)->click();
+    s.manager->CollectRewardButton();
+    s.manager->CollectRewardButton();
+    EXPECT_EQ(s.rewards.randomRewardAmount, 0);
+    EXPECT_EQ(trace.named("reward_collected").size(), 1u);
+    // A reward that is not pending is never shown.
+    s.manager->CheckReward(0);
+    s.manager->CheckReward(-1);
+    EXPECT_FALSE(s.manager->rewardShown());
+}
+
+TEST(Rewards, AButtonOpensARewardThatExistsWhenTheCountRunsAhead) {
+    RewardScene s(1);
+    s.load();
+    s.manager->Initialize();
+    s.rewards.randomRewardAmount = 4;  // the count was raised behind the manager's back
+    s.buttonOf(0)->click();
+    EXPECT_TRUE(s.manager->rewardShown());
+    EXPECT_EQ(s.manager->currentRewardNo, 0);
+    s.manager->CollectRewardButton();
+    EXPECT_TRUE(s.manager->RewardItems.empty());
+    EXPECT_TRUE(s.manager->RewardButtons.empty());
+}
+
+TEST(Rewards, RestoredCountComesBackAsButtonsOnlyOnceTheLoaderRaisedTheFlag) {
+    RewardScene s(2);
+    s.manager->Initialize();  // loadReward still false
+    EXPECT_TRUE(s.manager->RewardButtons.empty());
+    s.load();
+    s.manager->Initialize();
+    EXPECT_EQ(s.rewards.randomRewardAmount, 2);  // the count is unchanged
+    EXPECT_EQ(s.manager->RewardItems, (std::vector<int32_t>{5000, 5000}));
+    EXPECT_EQ(s.row->children().size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// The content check on broken copies of the shipped boosts, rewards, worlds and statistics.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct Check {
+    int exitCode = -1;
+    std::string output;
+};
+
+class ExtrasContent : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("driftwood-extras-content-" + std::to_string(::getpid()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::copy(std::string(DRIFTWOOD_SOURCE_DIR) + "/content", dir, fs::copy_options::recursive);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void edit(const std::string& relative, const std::function<void(json&)>& change) {
+        json j;
+        {
+            std::ifstream in(dir / relative);
+            j = json::parse(in);
+        }
+        change(j);
+        std::ofstream(dir / relative) << j.dump(1);
+    }
+    /// The component of `type` on the scene object at `path` of Main.
+    static json& component(json& scene, const std::string& path, const std::string& type) {
+        json* list = &scene["objects"];
+        json* found = nullptr;
+        size_t start = 0;
+        while (start <= path.size()) {
+            size_t slash = path.find('/', start);
+            std::string name = path.substr(start, slash - start);
+            for (auto& o : *list)
+                if (o.value("name", "") == name) found = &o;
+            list = &(*found)["children"];
+            if (slash == std::string::npos) break;
+            start = slash + 1;
+        }
+        for (auto& c : (*found)["components"])
+            if (c.value("type", "") == type) return c;
+        throw std::runtime_error("no component " + type + " on " + path);
+    }
+    Check check() {
+        std::string cmd = std::string(DRIFTWOOD_BINARY_DIR) +
+                          "/app/driftwood --check-content --content " + dir.string() + " 2>&1";
+        Check run;
+        FILE* pipe = popen(cmd.c_str(), "r");
+        if (!pipe) return run;
+        std::array<char, 4096> buffer;
+        size_t n;
+        while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+            run.output.append(buffer.data(), n);
+        int status = pclose(pipe);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(ExtrasContent, StatisticsNeedTheThreeCounterLines) {
+    edit("assets/idle/stats.json", [](json& j) { j["statsData"]["stats"].erase(2); });
+    Check c = check();
+    EXPECT_EQ(c.exitCode, 1) << c.output;
+    EXPECT_NE(
+        c.output.find("assets/idle/stats.json: statsData: RD_StatsData.stats: needs at least 3"),
+        std::string::npos)
+        << c.output;
+}
+
+TEST_F(ExtrasContent, EveryPerWorldListHasOneEntryPerWorld) {
+    edit("assets/idle/worlds.json", [](json& j) { j["worldData"]["worldPrices"].erase(1); });
+    edit("scenes/Main.json", [](json& j) {
+        json& m = component(j, "Managers/WorldManager", "WorldManager");
+        m["worldObjects"].erase(2);
+        m["slider"] = 3;
+    });
+    Check c = check();
+    EXPECT_EQ(c.exitCode, 1) << c.output;
+    const std::string where = "scenes/Main.json: Managers/WorldManager: WorldManager.";
+    for (const char* field :
+         {"worldObjects: has 2", "worldData.worldPrices: has 2", "slider: world 3"})
+        EXPECT_NE(c.output.find(where + field), std::string::npos) << field << "\n" << c.output;
+}
+
+TEST_F(ExtrasContent, RewardButtonsAndTheStatLineNeedTheirParts) {
+    edit("templates/ui/RewardButton.json", [](json& j) {
+        auto& comps = j["components"];
+        for (size_t i = comps.size(); i-- > 0;)
+            if (comps[i]["type"] == "Button") comps.erase(i);
+    });
+    edit("scenes/Main.json", [](json& j) {
+        component(j, "Managers/StatsManager", "StatsManager")["statsPrefab"] = "ui/RewardButton";
+        component(j, "Managers/BoostManager", "BoostManager").erase("boostData");
+    });
+    Check c = check();
+    EXPECT_EQ(c.exitCode, 1) << c.output;
+    for (const char* expected :
+         {"scenes/Main.json: Managers/RewardManager: RewardManager.rewardButtonPrefab: template "
+          "\"ui/RewardButton\" has no Button",
+          "scenes/Main.json: Managers/StatsManager: StatsManager.statsPrefab: template "
+          "\"ui/RewardButton\" needs a PrefabElements",
+          "scenes/Main.json: Managers/BoostManager: BoostManager.boostData: required"})
+        EXPECT_NE(c.output.find(expected), std::string::npos) << expected << "\n" << c.output;
+}
+
+}  // namespace
