@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/frontend.h"
+#include "app/host/standin_host.h"
 #include "app/input_script.h"
 #include "engine/platform/headless.h"
 
@@ -23,7 +24,7 @@ class HeadlessFrontend : public Frontend {
     engine::ScriptedInput input_;
     engine::RecordingVibration vibration_;
     engine::RecordingLinks links_;
-    engine::NullNativeBridge bridge_;
+    StandinHost bridge_{StandinHost::Mode::Immediate};
     engine::HeadlessAds ads_;
 };
 
