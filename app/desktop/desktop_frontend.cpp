@@ -11,6 +11,7 @@
 #include "app/gl/gl_renderer.h"
 #include "app/gl/screenshot.h"
 #include "app/headless/headless_frontend.h"
+#include "app/host/standin_host.h"
 #include "engine/core/log.h"
 #include "engine/platform/headless.h"
 #include "engine/render/render_components.h"
@@ -250,7 +251,7 @@ class DesktopFrontend : public Frontend {
     engine::ScriptedInput input_;
     DesktopVibration vibration_;
     DesktopLinks links_;
-    engine::NullNativeBridge bridge_;
+    StandinHost bridge_{StandinHost::Mode::Overlay};
     engine::HeadlessAds ads_;
     gl::GlRenderer renderer_;
     engine::render::SpriteRegistry sprites_;

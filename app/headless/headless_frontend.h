@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/frontend.h"
+#include "app/host/standin_host.h"
 #include "app/input_script.h"
 #include "engine/platform/headless.h"
 
@@ -27,7 +28,7 @@ class HeadlessFrontend : public Frontend {
     engine::ScriptedInput input_;
     engine::RecordingVibration vibration_;
     engine::RecordingLinks links_;
-    engine::NullNativeBridge bridge_;
+    StandinHost bridge_{StandinHost::Mode::Immediate};
     engine::HeadlessAds ads_;
 };
 

@@ -67,20 +67,31 @@ class NullNativeBridge : public NativeBridge {
         calls.push_back(className + "." + method);
         return false;
     }
-    void exposeCallback(const std::string&, std::function<void(int)>) override {}
+    bool callStatic(const std::string& className, const std::string& method,
+                    std::shared_ptr<NativeObject>) override {
+        calls.push_back(className + "." + method);
+        return false;
+    }
 };
 
-/// Ads that are always ready and finish at once (or fail, when `fail` is set).
+/// No advertising network on this device (the desktop and headless case): `isSupported` is
+/// false unless a test sets `supported`. When supported, placements are always ready and finish
+/// at once (or fail, when `fail` is set).
 class HeadlessAds : public AdService {
   public:
+    bool supported = false;
     bool fail = false;
+    bool initialized = false;
     std::vector<std::string> shown;
-    void initialize(const std::string&, bool) override {}
-    bool isReady(const std::string&) const override { return !fail; }
+    bool isSupported() const override { return supported; }
+    bool isInitialized() const override { return initialized; }
+    void initialize(const std::string&, bool) override { initialized = true; }
+    bool isReady(const std::string&) const override { return supported && !fail; }
     void show(const std::string& placement, std::function<void(AdShowResult)> done) override {
         shown.push_back(placement);
         if (done) done(fail ? AdShowResult::Failed : AdShowResult::Finished);
     }
+    void setBannerPosition(BannerPosition) override {}
     void showBanner(const std::string&) override {}
     void hideBanner() override {}
 };

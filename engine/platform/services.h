@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,28 +66,45 @@ class LinkOpener {
     virtual void open(const std::string& url) = 0;
 };
 
+/// An object of the game handed to the host as an implementation of the native interface
+/// `interfaceName()`. The host keeps it (shared) for as long as it reports on the call that
+/// received it and calls `onResult` with integer codes, possibly from a thread of its own and
+/// possibly several times.
+class NativeObject {
+  public:
+    virtual ~NativeObject() = default;
+    virtual const std::string& interfaceName() const = 0;
+    virtual void onResult(int code) = 0;
+};
+
 /// The native bridge of the phone host: static methods of a named native class.
 class NativeBridge {
   public:
     virtual ~NativeBridge() = default;
-    /// Calls a static method with string arguments; returns false if the class or method does
-    /// not exist on this platform.
+    /// Calls a static method with string arguments (none for an empty list); returns false if
+    /// the class or method does not exist on this platform.
     virtual bool callStatic(const std::string& className, const std::string& method,
                             const std::vector<std::string>& args) = 0;
-    /// Exposes a callback as the native interface `interfaceName`; the host calls it with an
-    /// integer result, possibly from a thread of its own.
-    virtual void exposeCallback(const std::string& interfaceName,
-                                std::function<void(int)> onResult) = 0;
+    /// Calls a static method whose one argument is `callback`; same result as above.
+    virtual bool callStatic(const std::string& className, const std::string& method,
+                            std::shared_ptr<NativeObject> callback) = 0;
 };
 
 enum class AdShowResult { Failed = 0, Skipped = 1, Finished = 2 };
 
+enum class BannerPosition { BottomCenter = 0, TopCenter = 1 };
+
+/// An advertising network reached through its platform package.
 class AdService {
   public:
     virtual ~AdService() = default;
+    /// Whether the service can run on this device.
+    virtual bool isSupported() const = 0;
+    virtual bool isInitialized() const = 0;
     virtual void initialize(const std::string& gameId, bool testMode) = 0;
     virtual bool isReady(const std::string& placement) const = 0;
     virtual void show(const std::string& placement, std::function<void(AdShowResult)> done) = 0;
+    virtual void setBannerPosition(BannerPosition position) = 0;
     virtual void showBanner(const std::string& placement) = 0;
     virtual void hideBanner() = 0;
 };

@@ -12,6 +12,7 @@ World::World() : scheduler_(time_) {
 
 World::~World() {
     quitting_ = true;
+    mainThread_->close();
     // Tear down without lifecycle calls beyond disable/destroy of what is left. Everything is
     // marked as going first, so no survivor hears of the others leaving (trigger exits).
     // Last root first: each one then leaves the end of the list.
@@ -285,6 +286,8 @@ void World::step(float realSeconds) {
     time_.deltaTime = delta;
     time_.time += delta;
 
+    // What other threads handed over since the last frame runs first.
+    mainThread_->drain();
     flushStarts();
     fixedAccumulator_ += delta;
     physicsTicksLastFrame_ = 0;

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/main_thread_queue.h"
 #include "engine/core/time.h"
 #include "engine/scene/component.h"
 #include "engine/scene/scene_object.h"
@@ -127,6 +128,11 @@ class World {
         return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
     }
     Services& services() { return *services_; }
+    /// Work other threads hand to the main thread; drained at the start of every step, before
+    /// anything else of the frame. Producers may keep the shared handle beyond the world's life
+    /// (the queue is closed when the world goes).
+    MainThreadQueue& mainThread() { return *mainThread_; }
+    const std::shared_ptr<MainThreadQueue>& mainThreadHandle() const { return mainThread_; }
     void setServices(Services* services) { services_ = services; }
 
     // --- used by scene objects and components ----------------------------------------------
@@ -174,6 +180,7 @@ class World {
     std::vector<std::unique_ptr<WorldSystem>> systems_;
     std::unordered_map<std::type_index, WorldSystem*> systemIndex_;
     Services* services_ = nullptr;
+    std::shared_ptr<MainThreadQueue> mainThread_ = std::make_shared<MainThreadQueue>();
     SceneBuilder sceneBuilder_;
     std::vector<std::string> sceneList_;
     std::string activeScene_;
