@@ -87,6 +87,9 @@ struct TypeInfo {
     std::function<bool(const Asset*)> isAsset;
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
+    /// Checks of a whole value after its fields are read; each appends "field: message" lines.
+    std::vector<std::function<void(const void* owner, std::vector<std::string>& problems)>>
+        validators;
 
     const FieldInfo* findField(const std::string& field) const;
     const OpInfo* findOp(const std::string& op) const;
@@ -154,6 +157,22 @@ class Registry::Builder {
             info_.fields.push_back(std::move(copy));
         }
         for (const OpInfo& o : b->ops) info_.ops.push_back(o);
+        for (const auto& v : b->validators)
+            info_.validators.push_back([v](const void* owner, std::vector<std::string>& p) {
+                v(static_cast<const B*>(static_cast<const T*>(owner)), p);
+            });
+        return *this;
+    }
+
+    /// Adds a check of the whole value, run once its fields are read (content loading and
+    /// --check-content). `fn(const T&, std::vector<std::string>& problems)` appends one
+    /// "field: message" line per problem; each is reported as "file: object: Type.field:
+    /// message" and refuses the content.
+    template <class F>
+    Builder& validate(F fn) {
+        info_.validators.push_back([fn](const void* owner, std::vector<std::string>& p) {
+            fn(*static_cast<const T*>(owner), p);
+        });
         return *this;
     }
 
