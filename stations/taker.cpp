@@ -185,6 +185,7 @@ void Taker::carve(int leg, engine::Ref<engine::SceneObject> item) {
         if (engine::TweenSystem* tweens = engine::TweenSystem::of(world())) {
             engine::Ref<Taker> self(this);
             tweens->move(o, point->position(), 2.0f)
+                .setEase(engine::Ease::Linear)
                 .setSpeedBased()
                 .setLink(this)
                 .onComplete([self, leg, item] {
