@@ -168,7 +168,8 @@ engine::Routine Giver::WoodGenerateOnTrain() {
     const engine::Vec3 p = (*row)[size_t(counter)];
     counter += 1;
     engine::SceneObject* parent = trainWoodPrefParent.get();
-    engine::SceneObject* gift = makeGift(trainWoodPref, parent, parent ? parent->transformPoint(p) : p);
+    engine::SceneObject* gift =
+        makeGift(trainWoodPref, parent, parent ? parent->transformPoint(p) : p);
     if (!gift) {
         endChain();
         co_return;
@@ -257,8 +258,8 @@ void Giver::GiveGift() {
 engine::Routine Giver::DelayedGiveGift() {
     co_await engine::WaitSeconds{0.25f};
     stack::PlayerCollectable* pc = stackOf(CurrentPlayer.get());
-    if (!isTrainReached || GiftList.empty() || playerCollectionCounter >= playerMaxCapasity || !pc ||
-        pc->TotalCollectedCount >= playerMaxCapasity)
+    if (!isTrainReached || GiftList.empty() || playerCollectionCounter >= playerMaxCapasity ||
+        !pc || pc->TotalCollectedCount >= playerMaxCapasity)
         co_return;
     engine::SceneObject* gift = GiftList.back().get();
     pc->Collect(gift ? gift->position() : object()->position(), collectableType);

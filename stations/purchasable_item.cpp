@@ -35,7 +35,8 @@ void PurchasableItem::setPriceText(int32_t value) {
 
 void PurchasableItem::swapMaterial(frame::MaterialVariable* material) {
     engine::MeshRenderer* renderer = nullptr;
-    if (engine::SceneObject* mesh = Mesh.get()) renderer = mesh->getComponent<engine::MeshRenderer>();
+    if (engine::SceneObject* mesh = Mesh.get())
+        renderer = mesh->getComponent<engine::MeshRenderer>();
     if (!renderer)
         if (engine::SceneObject* holder = meshMaterialObj.get())
             renderer = holder->getComponent<engine::MeshRenderer>();

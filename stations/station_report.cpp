@@ -39,8 +39,9 @@ Entry& entryFor(std::vector<Entry>& list, const engine::Component& c) {
     e.owner.reset(const_cast<engine::Component*>(&c));
     e.path = c.object()->path();
     e.order = orderOf(c.object());
-    auto at = std::upper_bound(list.begin(), list.end(), e.order,
-                               [](const std::vector<size_t>& k, const Entry& x) { return k < x.order; });
+    auto at =
+        std::upper_bound(list.begin(), list.end(), e.order,
+                         [](const std::vector<size_t>& k, const Entry& x) { return k < x.order; });
     return *list.insert(at, std::move(e));
 }
 

@@ -120,7 +120,8 @@ void registerGiver(engine::Registry& r) {
             if (g.mode() == Giver::Mode::FiveCount) {
                 const char* what = "a five-count giver (giverType Type3) needs its ";
                 if (!g.Canvas) problems.push_back(std::string("Canvas: ") + what + "counter panel");
-                if (!g.countText) problems.push_back(std::string("countText: ") + what + "count text");
+                if (!g.countText)
+                    problems.push_back(std::string("countText: ") + what + "count text");
                 if (!g.hb) problems.push_back(std::string("hb: ") + what + "progress ring");
             }
             if (g.mode() == Giver::Mode::TrainWood) {
@@ -178,10 +179,11 @@ void registerTaker(engine::Registry& r) {
         .op("tutorialDone", &Taker::tutorialDone)
         .validate([](const Taker& t, std::vector<std::string>& problems) {
             if (!t.isCollectionDone && t.MaxTakerCount > int32_t(t.TakerPositions.size()))
-                problems.push_back("TakerPositions: a taker that is not a store taker needs at "
-                                   "least MaxTakerCount (" +
-                                   std::to_string(t.MaxTakerCount) + ") slots, " +
-                                   std::to_string(t.TakerPositions.size()) + " given");
+                problems.push_back(
+                    "TakerPositions: a taker that is not a store taker needs at "
+                    "least MaxTakerCount (" +
+                    std::to_string(t.MaxTakerCount) + ") slots, " +
+                    std::to_string(t.TakerPositions.size()) + " given");
             if (t.MaxTakerCount < 0) problems.push_back("MaxTakerCount: must not be negative");
             if (!t.woodAnimation.empty()) {
                 bool complete = t.woodAnimation.size() >= 3;

@@ -89,7 +89,8 @@ void Taker::TriggerEnter() {
     if (TakedObjectsCount >= MaxTakerCount) return;
     isPlayerStillEnter = true;
     const bool store = isCollectionDone;
-    const engine::Vec3 target = store ? ReturnTargetStakeTakerPosition() : ReturnTargetTakerPosition();
+    const engine::Vec3 target =
+        store ? ReturnTargetStakeTakerPosition() : ReturnTargetTakerPosition();
     engine::SceneObject* parent = store ? finalContainerStakeParent.get() : TakerParent.get();
     stations::ObjectTrigger* relay = ObjectTrigger.get();
     if (stack::PlayerCollectable* pc = stackOf(relay ? relay->triggeredObject.get() : nullptr))
@@ -178,9 +179,8 @@ engine::Routine Taker::CorConverting() {
 
 void Taker::carve(int leg, engine::Ref<engine::SceneObject> item) {
     engine::SceneObject* o = item.get();
-    engine::SceneObject* point = leg <= 2 && size_t(leg) < woodAnimation.size()
-                                     ? woodAnimation[size_t(leg)].get()
-                                     : nullptr;
+    engine::SceneObject* point =
+        leg <= 2 && size_t(leg) < woodAnimation.size() ? woodAnimation[size_t(leg)].get() : nullptr;
     if (o && point) {
         if (engine::TweenSystem* tweens = engine::TweenSystem::of(world())) {
             engine::Ref<Taker> self(this);
@@ -223,8 +223,9 @@ void Taker::carve(int leg, engine::Ref<engine::SceneObject> item) {
 }
 
 void Taker::converted(engine::SceneObject* item) {
-    auto it = std::find_if(TakedObjects.begin(), TakedObjects.end(),
-                           [item](const engine::Ref<engine::SceneObject>& r) { return r.get() == item; });
+    auto it =
+        std::find_if(TakedObjects.begin(), TakedObjects.end(),
+                     [item](const engine::Ref<engine::SceneObject>& r) { return r.get() == item; });
     if (it != TakedObjects.end())
         TakedObjects.erase(it);
     else if (!TakedObjects.empty())

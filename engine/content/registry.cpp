@@ -409,7 +409,8 @@ bool readFields(const Json& json, void* owner, const TypeInfo& info, LoadContext
         for (auto& v : info.validators) v(owner, problems);
         for (const std::string& p : problems) {
             const size_t colon = p.find(": ");
-            const std::string name = colon == std::string::npos ? std::string() : p.substr(0, colon);
+            const std::string name =
+                colon == std::string::npos ? std::string() : p.substr(0, colon);
             ctx.field = field.empty() ? name : (name.empty() ? field : field + "." + name);
             ctx.error(colon == std::string::npos ? p : p.substr(colon + 2));
             ok = false;

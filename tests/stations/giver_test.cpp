@@ -1,5 +1,7 @@
 // Givers: grid layout and refill, spot and train-wood generation with its bounds, the
 // five-count giver's timer, and the give step's conditions.
+#include "stations/giver.h"
+
 #include <string>
 
 #include "engine/anim/animator.h"
@@ -7,7 +9,6 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
 #include "levels/train_controller.h"
-#include "stations/giver.h"
 #include "tests/stations/station_test_world.h"
 
 namespace {
@@ -207,7 +208,8 @@ TEST(GiverFiveCount, TimerCountsFrameTicksAndHandsEachGiftOver) {
     g->Canvas.reset(w.world.createObject("Panel", g->object()));
     auto* label = w.world.createObject("Count", g->Canvas.get())->addComponent<engine::ui::Text>();
     g->countText.reset(label);
-    auto* ring = w.world.createObject("Ring", g->Canvas.get())->addComponent<engine::ui::ProgressRing>();
+    auto* ring =
+        w.world.createObject("Ring", g->Canvas.get())->addComponent<engine::ui::ProgressRing>();
     g->hb.reset(ring);
     w.run(0.6f);
     EXPECT_FALSE(g->Canvas->activeSelf());  // hidden from the start

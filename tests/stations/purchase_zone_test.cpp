@@ -167,7 +167,8 @@ TEST(Zones, PatchUnlockerRecordsContact) {
 
 TEST(StationContent, BrokenStationsAreNamedByFileObjectAndField) {
     StationWorld w;  // registers the types
-    ContentFolder bad(std::vector<std::pair<std::string, std::string>>{{"templates/Broken.json", R"({"name": "Broken", "children": [
+    ContentFolder bad(std::vector<std::pair<std::string, std::string>>{
+        {"templates/Broken.json", R"({"name": "Broken", "children": [
         {"name": "Five", "components": [{"type": "Giver", "giverType": "Type3"}]},
         {"name": "Train", "components": [{"type": "Giver", "giverType": "Type1", "isTrainWood": true,
             "MaxGiftCount": 7, "pos_List_TrainWood_1": [[0,0,0],[1,0,0],[2,0,0],[3,0,0]],

@@ -1,5 +1,7 @@
 // Takers: store slots and the full store, conversion paced by the paired giver (including the
 // restart once a full giver has room again), and the carving path.
+#include "stations/taker.h"
+
 #include <string>
 
 #include "engine/content/library.h"
@@ -7,7 +9,6 @@
 #include "engine/ui/graphics.h"
 #include "stations/giver.h"
 #include "stations/station_report.h"
-#include "stations/taker.h"
 #include "tests/stations/station_test_world.h"
 
 namespace {
