@@ -4,6 +4,7 @@
 #include "frame/reference_manager.h"
 #include "levels/game_manager.h"
 #include "levels/people_manager.h"
+#include "levels/train_controller.h"
 
 namespace levels {
 
@@ -16,6 +17,10 @@ void registerTypes() {
         .field("referenceManager", &GameManager::referenceManager);
     r.component<PeopleManager>("PeopleManager")
         .field("referenceManager", &PeopleManager::referenceManager);
+    r.component<TrainController>("TrainController")
+        .field("giver", &TrainController::giver)
+        .op("trainReached", &TrainController::trainReached)
+        .op("generateStack", &TrainController::generateStack);
 }
 
 }  // namespace levels

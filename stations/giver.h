@@ -1,10 +1,128 @@
-// A giver station: makes gifts of one kind and hands them to the player standing beside it.
+// A giver station: makes gifts of one kind, shows them at fixed positions around the station,
+// and hands them to the player standing beside it, one per give step. The mode comes from
+// `giverType`: a grid of computed positions (Type1), two rows of wood on the train (Type1 with
+// `isTrainWood`), authored spots (Type2, woodWithoutBark, Plank; optionally flying in from
+// `AnimateParent`), or the five-count giver (Type3) that hands each new gift straight over while
+// a ring fills. Its handlers are bound in content to the ObjectTrigger on the same object.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/content/asset.h"
+#include "engine/math/math.h"
 #include "engine/scene/component.h"
+#include "engine/scene/event.h"
+#include "engine/scene/object.h"
+#include "engine/scene/routine.h"
+#include "frame/resource_type.h"
+#include "frame/variables.h"
+
+namespace engine {
+class Animator;
+namespace ui {
+class Text;
+class ProgressRing;
+}  // namespace ui
+}  // namespace engine
 
 namespace stations {
 
-class Giver : public engine::Component {};
+class ObjectTrigger;
+
+/// One gift template per resource kind (index = kind value 0..6).
+class GiverPrefabs_Data : public engine::Asset {
+  public:
+    std::array<frame::GameObjectVariable*, frame::kResourceKindCount> Prefabs{};
+};
+
+class Giver : public engine::Component {
+  public:
+    frame::ResourceType collectableType = frame::ResourceType::Type0;
+    frame::ResourceType giverType = frame::ResourceType::Type0;
+    frame::FloatVariable* GenerationSpeed = nullptr;
+    GiverPrefabs_Data* giverPrefabs = nullptr;
+    /// Run time: chosen at start.
+    const engine::Template* GiftPrefab = nullptr;
+    engine::Ref<engine::SceneObject> GiftParent;
+    int32_t MaxGiftCount = 0;
+    int32_t CurrentGiftCount = 0;
+    std::vector<engine::Ref<engine::SceneObject>> GiftList;
+    frame::Vector3Variable* Offset = nullptr;
+    float _y = 0.0f;
+    int32_t CurrentXPos = 0;
+    int32_t xCount = 0;
+    int32_t yCount = 0;
+    int32_t zCount = 0;
+    std::vector<engine::Vec3> posList;
+    std::vector<engine::Ref<engine::SceneObject>> SpesificPositionsList;
+    bool isGeneratingWithResource = false;
+    engine::Ref<engine::ui::Text> countText;
+    engine::Ref<engine::ui::ProgressRing> hb;
+    bool generationCompleted = false;
+    bool startGiving = false;
+    float currentGenerationTime = 0.0f;
+    engine::Ref<stations::ObjectTrigger> ObjectTrigger;
+    engine::Ref<engine::SceneObject> CurrentPlayer;
+    bool withAnimation = false;
+    engine::Ref<engine::SceneObject> AnimateParent;
+    engine::Event OnCollectedResource;
+    engine::Ref<engine::SceneObject> _newGift;
+    bool isTrainWood = false;
+    const engine::Template* trainWoodPref = nullptr;
+    engine::Ref<engine::SceneObject> trainWoodPrefParent;
+    std::vector<engine::Vec3> pos_List_TrainWood_1;
+    std::vector<engine::Vec3> pos_List_TrainWood_2;
+    int32_t playerMaxCapasity = 0;
+    int32_t playerCollectionCounter = 0;
+    engine::Vec3 localScale{};
+    engine::Ref<engine::Animator> trainMoveAnim;
+    bool isTrainReached = true;
+    engine::Vec3 generatedWoodRotationValue{};
+    frame::IntVariable* giver3VariableOfPlayer = nullptr;
+    float solidZ = 0.0f;
+    int32_t counter = 0;
+    bool isVisited = false;
+    engine::Ref<engine::SceneObject> Canvas;
+
+    enum class Mode { None, Grid, TrainWood, Spot, FiveCount };
+    /// The mode chosen by `giverType` (and `isTrainWood`).
+    Mode mode() const;
+    bool isFull() const { return CurrentGiftCount >= MaxGiftCount; }
+
+    void start() override;
+    void update() override;
+
+    void GiftGenerate();
+    void SetCurrentPlayer();
+    void GiveGift();
+    void StopGivingGift();
+    void OnExit();
+    void CollectGiftWithWait();
+    void showTutorial();
+    void OnPlayerResourceDataChanged(int32_t _amount);
+    void EnableCounterGUI();
+    void DisableCounterGUI();
+    const engine::Template* ReturnGiverPrefab() const;
+    engine::Vec3 ReturnGiftPosition2();
+
+    /// Gifts made since the giver started (each one traced as "gift").
+    int32_t giftsMade() const { return giftsMade_; }
+
+  private:
+    engine::Routine DelayedGiftGenerate();
+    engine::Routine WoodGenerateOnTrain();
+    engine::Routine DelayedGiftGenerateOnSpesificPositions();
+    engine::Routine DelayedGiveGift();
+    engine::SceneObject* makeGift(const engine::Template* tmpl, engine::SceneObject* parent,
+                                  engine::Vec3 worldPosition);
+    void addGift(engine::SceneObject* gift);
+    /// A chain that cannot place its next gift ends as a full giver does.
+    void endChain();
+    void setCountText(int32_t value);
+
+    int32_t giftsMade_ = 0;
+};
 
 }  // namespace stations

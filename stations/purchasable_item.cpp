@@ -1,8 +1,138 @@
-// Placeholder body; the purchase point is being written.
 #include "stations/purchasable_item.h"
+
+#include <cstdio>
+
+#include "engine/core/trace.h"
+#include "engine/render/render_components.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
+#include "engine/tween/tween_system.h"
+#include "engine/ui/graphics.h"
+#include "stack/player_collectable.h"
+#include "stations/station_report.h"
+#include "stations/station_support.h"
+#include "ui/tutorial_line_manager.h"
 
 namespace stations {
 
-void PurchasableItem::DecreasePrice() {}
+void PurchasableItem::start() {
+    runtimePrice = Price;
+    setPriceText(Price);
+    if (meshFXEnable) swapMaterial(SaleMaterial);
+    if (engine::SceneObject* mesh = Mesh.get(); mesh && showMeshStart)
+        mesh->setActive(showMeshStart->Value);
+    ObjectTrigger.reset(getComponent<stations::ObjectTrigger>());
+    if (isPurchased) OnPurchased();
+}
+
+void PurchasableItem::setPriceText(int32_t value) {
+    engine::ui::Text* label = text.get();
+    if (!label) return;
+    char buffer[16];
+    const int len = std::snprintf(buffer, sizeof buffer, "%d", value);
+    label->setText(std::string_view(buffer, size_t(len > 0 ? len : 0)));
+}
+
+void PurchasableItem::swapMaterial(frame::MaterialVariable* material) {
+    engine::MeshRenderer* renderer = nullptr;
+    if (engine::SceneObject* mesh = Mesh.get())
+        renderer = mesh->getComponent<engine::MeshRenderer>();
+    if (!renderer)
+        if (engine::SceneObject* holder = meshMaterialObj.get())
+            renderer = holder->getComponent<engine::MeshRenderer>();
+    if (renderer) renderer->setMaterial(material ? material->Value : nullptr);
+}
+
+void PurchasableItem::TriggerEnter() {
+    if (isPurchased) return;
+    stations::ObjectTrigger* relay = ObjectTrigger.get();
+    stack::PlayerCollectable* pc = stackOf(relay ? relay->triggeredObject.get() : nullptr);
+    if (!pc) return;
+    pc->currentPurchaseItem.reset(this);
+    pc->StartDelayedPurchase(purchasableType, object()->position(), runtimePrice);
+}
+
+void PurchasableItem::TriggerExit() {
+    stations::ObjectTrigger* relay = ObjectTrigger.get();
+    if (stack::PlayerCollectable* pc = stackOf(relay ? relay->triggeredObject.get() : nullptr))
+        pc->StopPurchasing();
+}
+
+void PurchasableItem::TriggerStay() {
+    if (isPurchased) OnStayEvent.invoke();
+}
+
+void PurchasableItem::DecreasePrice() {
+    runtimePrice -= 1;
+    UpdateText();
+    engine::traceEvent("pay", [&] {
+        return nlohmann::json{{"kind", static_cast<int32_t>(purchasableType)},
+                              {"point", object()->path()},
+                              {"price", runtimePrice}};
+    });
+    if (runtimePrice == 0) {
+        OnPurchased();
+        showTutorial();
+    }
+}
+
+void PurchasableItem::UpdateText() {
+    if (runtimePrice == 0) {
+        if (engine::ui::Text* label = text.get()) label->text.clear();
+        return;
+    }
+    setPriceText(runtimePrice);
+}
+
+void PurchasableItem::OnPurchased() {
+    isPurchased = true;
+    if (meshFXEnable) {
+        swapMaterial(PurchasedMaterial);
+        if (engine::SceneObject* mesh = Mesh.get()) {
+            const engine::Vec3 s = mesh->localScale();
+            const engine::Vec3 big{s.x + 10.0f * ReturnOnePercent(s.x),
+                                   s.y + 10.0f * ReturnOnePercent(s.y),
+                                   s.z + 10.0f * ReturnOnePercent(s.z)};
+            if (engine::TweenSystem* tweens = engine::TweenSystem::of(world()))
+                tweens->scale(mesh, big, 0.3f);
+            startRoutine(ReturnNormalScale(s));
+        }
+    }
+    if (engine::SceneObject* mesh = Mesh.get(); mesh && !(showMeshStart && showMeshStart->Value))
+        mesh->setActive(true);
+    OnPurchasedEvent.invoke();
+    if (engine::ui::Text* label = text.get()) label->text.clear();
+    StationReport::purchased(*this);
+    engine::traceEvent("purchased", [&] { return nlohmann::json{{"point", object()->path()}}; });
+}
+
+engine::Routine PurchasableItem::ReturnNormalScale(engine::Vec3 _scale) {
+    co_await engine::WaitSeconds{0.6f};
+    engine::SceneObject* mesh = Mesh.get();
+    if (!mesh) co_return;
+    if (engine::TweenSystem* tweens = engine::TweenSystem::of(world()))
+        tweens->scale(mesh, _scale, 0.3f);
+    else
+        mesh->setLocalScale(_scale);
+}
+
+void PurchasableItem::showTutorial() {
+    if (tutorialFlag(world()) == 1 || isVisited) return;
+    stations::ObjectTrigger* relay = ObjectTrigger.get();
+    if (stack::PlayerCollectable* pc = stackOf(relay ? relay->triggeredObject.get() : nullptr))
+        if (pc->TotalCollectedCount < 1) return;
+    isVisited = true;
+    if (ui::TutorialLineManager* line = tutorialLine()) line->setCounter();
+}
+
+void PatchUnlocker::CollisionEnter(const engine::Collision&) {
+    isInside = true;
+}
+
+void PatchUnlocker::CollisionExit(const engine::Collision&) {
+    isInside = false;
+}
+
+void PatchUnlocker::CollisionStay(const engine::Collision&) {}
 
 }  // namespace stations

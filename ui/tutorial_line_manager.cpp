@@ -8,4 +8,10 @@ void TutorialLineManager::OnEnableInit(frame::ReferenceManager* hub) {
     referenceManager = hub;
 }
 
+void TutorialLineManager::setCounter() {}
+
+void TutorialLineManager::setDisableLine() {}
+
+void TutorialLineManager::doneTutorial() {}
+
 }  // namespace ui

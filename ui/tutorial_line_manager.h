@@ -20,6 +20,12 @@ class TutorialLineManager : public engine::Component {
 
     void awake() override { frame::publishIfNone(_instance, this); }
     void OnEnableInit(frame::ReferenceManager* hub);
+    /// Shows the guide line and moves it on to its next target.
+    void setCounter();
+    /// Hides the guide line.
+    void setDisableLine();
+    /// Ends the tutorial once the last target has been reached.
+    void doneTutorial();
 };
 
 }  // namespace ui

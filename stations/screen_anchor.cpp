@@ -1,0 +1,31 @@
+#include "stations/screen_anchor.h"
+
+#include "engine/render/camera.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
+#include "engine/ui/rect_transform.h"
+
+namespace stations {
+
+void ScreenAnchor::lateUpdate() {
+    engine::SceneObject* anchor = target.get();
+    auto* rect = getComponent<engine::ui::RectTransform>();
+    auto* canvas = object()->getComponentInParent<engine::ui::Canvas>();
+    engine::Camera* camera = engine::Camera::main(world());
+    if (!anchor || !rect || !canvas || !camera) return;
+    const engine::Vec3 p = anchor->position() + offset;
+    const engine::Vec4 clip =
+        camera->projectionMatrix() * (camera->viewMatrix() * engine::Vec4{p.x, p.y, p.z, 1.0f});
+    if (clip.w <= 1e-4f) {
+        rect->anchoredPosition = {-10000.0f, -10000.0f};
+        return;
+    }
+    const float nx = clip.x / clip.w;
+    const float ny = clip.y / clip.w;
+    const engine::Vec2 size = canvas->size();
+    rect->anchorMin = {0, 0};
+    rect->anchorMax = {0, 0};
+    rect->anchoredPosition = {(nx * 0.5f + 0.5f) * size.x, (0.5f - ny * 0.5f) * size.y};
+}
+
+}  // namespace stations
