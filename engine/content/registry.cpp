@@ -105,6 +105,12 @@ void LoadContext::error(const std::string& message) const {
     if (errors) errors->push_back(where() + ": " + message);
 }
 
+void LoadContext::fieldError(const std::string& fieldName, const std::string& message) const {
+    LoadContext at = *this;
+    at.field = field.empty() ? fieldName : field + "." + fieldName;
+    at.error(message);
+}
+
 SceneObject* LoadContext::resolveObject(const std::string& path) const {
     if (!world) {
         error("scene object \"" + path + "\" cannot be referenced from an asset");
@@ -404,6 +410,9 @@ bool readFields(const Json& json, void* owner, const TypeInfo& info, LoadContext
             ctx.error("required " + f.typeName + " is not set");
             ok = false;
         }
+    ctx.field = field;
+    if (ok)
+        for (auto& check : info.checks) ok = check(owner, ctx) && ok;
     ctx.typeName = typeName;
     ctx.field = field;
     return ok;

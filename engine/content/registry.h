@@ -47,6 +47,8 @@ class LoadContext {
 
     /// Records "file: object: Type.field: message".
     void error(const std::string& message) const;
+    /// The same for a named field of the value being read (for checks of a whole value).
+    void fieldError(const std::string& fieldName, const std::string& message) const;
     std::string where() const;
     SceneObject* resolveObject(const std::string& path) const;
     Component* resolveComponent(const std::string& reference, const TypeInfo* wanted) const;
@@ -87,6 +89,9 @@ struct TypeInfo {
     std::function<bool(const Asset*)> isAsset;
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
+    /// Checks of a whole value, run after its fields were read without a problem; each returns
+    /// false after reporting through LoadContext::fieldError.
+    std::vector<std::function<bool(const void* owner, LoadContext& ctx)>> checks;
 
     const FieldInfo* findField(const std::string& field) const;
     const OpInfo* findOp(const std::string& op) const;
@@ -154,6 +159,10 @@ class Registry::Builder {
             info_.fields.push_back(std::move(copy));
         }
         for (const OpInfo& o : b->ops) info_.ops.push_back(o);
+        for (const auto& c : b->checks)
+            info_.checks.push_back([c](const void* owner, LoadContext& ctx) {
+                return c(static_cast<const B*>(static_cast<const T*>(owner)), ctx);
+            });
         return *this;
     }
 
@@ -173,6 +182,17 @@ class Registry::Builder {
     /// Marks the field registered last as required: content must set it (and not to null).
     Builder& required() {
         if (!info_.fields.empty()) info_.fields.back().required = true;
+        return *this;
+    }
+
+    /// Adds a check of the whole value once its fields are read (list lengths, entries that
+    /// must be set): `fn(const T&, LoadContext&)` returns false after reporting each problem
+    /// with ctx.fieldError(field, message).
+    template <class F>
+    Builder& check(F fn) {
+        info_.checks.push_back([fn](const void* owner, LoadContext& ctx) {
+            return fn(*static_cast<const T*>(owner), ctx);
+        });
         return *this;
     }
 
