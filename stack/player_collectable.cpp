@@ -404,7 +404,8 @@ void StackReport::look(const PlayerCollectable& s) {
     seen = true;
     stack.fill(0);
     for (size_t k = 0; k < s.CollectedList.size() && k < stack.size(); ++k)
-        stack[k] = int32_t(s.CollectedList[k].objects.size());
+        for (const auto& item : s.CollectedList[k].objects)
+            if (item) ++stack[k];  // items destroyed while listed are not carried
     total = s.TotalCollectedCount;
     capacity = s.MaxCollectableCount ? s.MaxCollectableCount->Value : 0;
 }

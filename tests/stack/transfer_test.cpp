@@ -3,6 +3,9 @@
 // carried.
 #include <algorithm>
 
+#include "engine/core/run_report.h"
+#include "engine/physics/physics.h"
+#include "stack/trash_controller.h"
 #include "stations/purchasable_item.h"
 #include "stations/taker.h"
 #include "tests/stack/stack_test_world.h"
@@ -253,6 +256,47 @@ TEST(ThrowAway, PositionsPastTheLastChildAreSkipped) {
         EXPECT_EQ(w.counter(ResourceType::Type1), 0);
         EXPECT_EQ(w.stack->TotalCollectedCount, 0);
     }
+}
+
+// Coins are thrown away with the rest, but their list is left as it was: what stays listed of
+// them is gone, and coins the market pays out later are sent like credited ones.
+TEST(ThrowAway, CoinsLeftListedAfterwardsAreNeverSentOrCounted) {
+    TrashWorld w;
+    w.carry(ResourceType::Type0, 2);
+    w.stack->trashAllCollect(w.marker);
+    w.run(0.4f);
+    ASSERT_EQ(w.list(ResourceType::Type0).size(), 2u);
+    nlohmann::json report;
+    RunReport::get().fillJson(report, w.world);
+    EXPECT_EQ(report["stack"][0], 0);
+
+    w.market->IncreaseResource(2, 0);  // a sale at the market
+    SceneObject* pointObject = w.world.createObject("Point");
+    w.stack->Purchase(ResourceType::Type0, {0, 0, 8}, 2,
+                      pointObject->addComponent<stations::PurchasableItem>());
+    w.run(0.15f);
+    EXPECT_EQ(w.counter(ResourceType::Type0), 1);
+    EXPECT_TRUE(w.list(ResourceType::Type0).empty());
+    w.run(0.5f);
+    EXPECT_EQ(w.counter(ResourceType::Type0), 0);
+    EXPECT_EQ(w.stack->TotalCollectedCount, 0);
+}
+
+TEST(TrashPoint, ThePlayerEnteringThrowsItsStackAway) {
+    TrashWorld w;
+    w.carry(ResourceType::Type1, 2);
+    SceneObject* point = w.world.createObject("TrashPoint");
+    auto* trash = point->addComponent<stack::TrashController>();
+    trash->trashPos = w.marker;
+    SceneObject* walker = w.world.createObject("Walker");
+    walker->addComponent<PlayerCollectable>();
+    trash->onTriggerEnter(*walker->addComponent<SphereCollider>());
+    EXPECT_FALSE(w.stack->isTrashing);
+    trash->onTriggerEnter(*w.player->addComponent<SphereCollider>());
+    EXPECT_TRUE(w.stack->isTrashing);
+    w.run(0.3f);
+    EXPECT_EQ(w.stackParent->childCount(), 0u);
+    EXPECT_EQ(w.counter(ResourceType::Type1), 0);
 }
 
 }  // namespace
