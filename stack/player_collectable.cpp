@@ -1,18 +1,45 @@
-// Placeholder bodies; the carried stack is being written.
 #include "stack/player_collectable.h"
+
+#include <string>
+
+#include "ads/sdk.h"
+#include "engine/content/library.h"
+#include "engine/core/log.h"
+#include "engine/core/prefs.h"
+#include "engine/core/trace.h"
+#include "engine/platform/services.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
+#include "engine/ui/graphics.h"
+#include "frame/pref_keys.h"
+#include "idle/arcade_manager.h"
+#include "stations/purchasable_item.h"
+#include "stations/taker.h"
 
 namespace stack {
 
-void PlayerCollectable::start() {}
-void PlayerCollectable::Collect(engine::Vec3, frame::ResourceType) {}
-engine::Vec3 PlayerCollectable::setPositionStack(int32_t, float, float) {
-    return stackPos;
+namespace {
+
+constexpr float kSlotHeight = 0.32f;
+constexpr float kColumnDepth = -0.3f;
+constexpr int32_t kColumnItems = 10;
+constexpr float kStepSeconds = 0.1f;
+constexpr float kTrashFlightSeconds = 0.1f;
+constexpr float kTrashStepSeconds = 0.05f;
+constexpr const char* kCapacityText = "最大容量已提升至: {0}";
+
+int32_t kindValue(frame::ResourceType kind) {
+    return static_cast<int32_t>(kind);
 }
-void PlayerCollectable::SetPositionsRight() {}
-void PlayerCollectable::SetStraight(engine::SceneObject*) {}
-float PlayerCollectable::ReturnYPosition() const {
-    return 0;
+
+idle::ArcadeManager* market() {
+    return idle::ArcadeManager::Instance();
 }
+
+}  // namespace
+
+// --- tables by kind ------------------------------------------------------------------------------
+
 int32_t PlayerCollectable::ReturnResourceIndex(frame::ResourceType t) const {
     return frame::kindIndex(t);
 }
@@ -25,19 +52,367 @@ int32_t PlayerCollectable::ReturnPurchaseTypeIndex(frame::ResourceType t) const 
 frame::IntVariable* PlayerCollectable::ReturnCurrentCollectedCount(frame::ResourceType t) const {
     return CurrentCollectedCounts[static_cast<size_t>(frame::kindIndex(t))];
 }
-const engine::Template* PlayerCollectable::ReturnCollectPrefab(frame::ResourceType) const {
-    return nullptr;
+const engine::Template* PlayerCollectable::ReturnCollectPrefab(frame::ResourceType t) const {
+    const frame::GameObjectVariable* v = ResourcePrefabs[static_cast<size_t>(frame::kindIndex(t))];
+    return v ? v->Value.prefab : nullptr;
 }
-void PlayerCollectable::LoadCapacity() {}
-void PlayerCollectable::UpgradeMaxCapacity() {}
-void PlayerCollectable::ShowPopup(const std::string&) {}
-void PlayerCollectable::Give(stations::Taker*, engine::Vec3, int32_t, frame::ResourceType,
-                             engine::SceneObject*, engine::Vec3, bool, const engine::Template*) {}
+
+int32_t PlayerCollectable::CounterValue(frame::ResourceType kind) const {
+    const frame::IntVariable* c = ReturnCurrentCollectedCount(kind);
+    return c ? c->Value : 0;
+}
+
+std::vector<engine::Ref<engine::SceneObject>>* PlayerCollectable::ListOf(frame::ResourceType kind) {
+    const auto index = static_cast<size_t>(frame::kindIndex(kind));
+    return index < CollectedList.size() ? &CollectedList[index].objects : nullptr;
+}
+
+float PlayerCollectable::FlightSeconds() const {
+    return collectMoveDuration ? collectMoveDuration->Value : 0.0f;
+}
+
+// --- layout --------------------------------------------------------------------------------------
+
+engine::Vec3 PlayerCollectable::StackSlot(int32_t j) {
+    return {0.0f, float(j % kColumnItems) * kSlotHeight, float(j / kColumnItems) * kColumnDepth};
+}
+
+engine::Vec3 PlayerCollectable::setPositionStack(int32_t, float, float) {
+    const engine::SceneObject* parent = StackParent.get();
+    const auto children = parent ? int32_t(parent->childCount()) : 0;
+    stackPos = StackSlot(children - 1);
+    return stackPos;
+}
+
+void PlayerCollectable::SetPositionsRight() {
+    const float offset = CollectedItemsOffset ? CollectedItemsOffset->Value : 0.0f;
+    int32_t row = 0;
+    float z = 0.0f;
+    int32_t count = 0;
+    for (size_t k = 1; k < CollectedList.size(); ++k) {
+        for (const auto& ref : CollectedList[k].objects) {
+            engine::SceneObject* item = ref.get();
+            if (!item) continue;  // destroyed while still listed (thrown away)
+            item->setLocalPosition({0.0f, offset * float(row), z});
+            if ((count + 1) % kColumnItems == 0) {
+                row = 0;
+                z += kColumnDepth;
+            } else {
+                ++row;
+            }
+            ++count;
+        }
+    }
+}
+
+void PlayerCollectable::SetStraight(engine::SceneObject* _object) {
+    if (_object) _object->setLocalRotation(engine::Quat::identity());
+}
+
+float PlayerCollectable::ReturnYPosition() const {
+    return (CollectedItemsOffset ? CollectedItemsOffset->Value : 0.0f) * float(TotalCollectedCount);
+}
+
+// --- pick-up -------------------------------------------------------------------------------------
+
+void PlayerCollectable::Collect(engine::Vec3 _collectedItemPosition,
+                                frame::ResourceType _collectableType) {
+    if (!MaxCollectableCount || CounterValue(_collectableType) >= MaxCollectableCount->Value) {
+        engine::traceEvent("collect_refused", [&] {
+            return nlohmann::json{{"kind", kindValue(_collectableType)}};
+        });
+        return;
+    }
+    onCollect.invoke();
+    if (idle::ArcadeManager* m = market()) m->IncreaseResource(1, kindValue(_collectableType));
+
+    engine::SceneObject* parent = StackParent.get();
+    const engine::Template* prefab = ReturnCollectPrefab(_collectableType);
+    engine::ContentLibrary* library = engine::ContentLibrary::current();
+    if (parent && prefab && library) {
+        engine::SceneObject* item = library->instantiate(world(), *prefab, _collectedItemPosition,
+                                                         engine::Quat::identity(), parent);
+        if (item) {
+            if (auto* list = ListOf(_collectableType)) list->emplace_back(item);
+            const engine::Vec3 slot = setPositionStack();
+            if (auto* tweens = engine::TweenSystem::of(world()))
+                tweens->localMove(item, slot, FlightSeconds()).onComplete([item] {
+                    item->setLocalRotation(engine::Quat::identity());
+                });
+        }
+    }
+    ++TotalCollectedCount;
+    engine::traceEvent("collect", [&] {
+        return nlohmann::json{{"kind", kindValue(_collectableType)},
+                              {"counter", CounterValue(_collectableType)},
+                              {"total", TotalCollectedCount}};
+    });
+}
+
+// --- the item a transfer step sends ----------------------------------------------------------
+
+engine::SceneObject* PlayerCollectable::TakeNewest(frame::ResourceType kind, bool& fromList) {
+    fromList = false;
+    if (auto* list = ListOf(kind)) {
+        while (!list->empty()) {
+            engine::SceneObject* item = list->back().get();
+            list->pop_back();
+            if (item) {
+                fromList = true;
+                return item;
+            }
+        }
+    }
+    // Counted but not carried (credited by chopping or the market, or taken by a parallel
+    // transfer of the same kind): made at the top of the stack and sent like a carried one.
+    engine::SceneObject* parent = StackParent.get();
+    const engine::Template* prefab = ReturnCollectPrefab(kind);
+    engine::ContentLibrary* library = engine::ContentLibrary::current();
+    if (!parent || !prefab || !library) return nullptr;
+    const engine::Vec3 top = parent->transformPoint(StackSlot(int32_t(parent->childCount())));
+    return library->instantiate(world(), *prefab, top, engine::Quat::identity(), parent);
+}
+
+void PlayerCollectable::TraceGive(frame::ResourceType kind) {
+    engine::traceEvent("give", [&] {
+        const stations::Taker* taker = currentTaker.get();
+        return nlohmann::json{{"kind", kindValue(kind)},
+                              {"taker", taker ? taker->object()->path() : std::string()},
+                              {"counter", CounterValue(kind)},
+                              {"total", TotalCollectedCount}};
+    });
+}
+
+// --- hand-over -----------------------------------------------------------------------------------
+
+void PlayerCollectable::Give(stations::Taker* _taker, engine::Vec3 _targetPosition, int32_t _amount,
+                             frame::ResourceType _takerType, engine::SceneObject* _takerParent,
+                             engine::Vec3 scaleObj, bool isFinalOutput,
+                             const engine::Template* finalObject) {
+    if (CounterValue(_takerType) <= 0 || isGivingStart) return;
+    currentTaker = _taker;
+    startRoutine(DelayedGive(_targetPosition, _amount, _takerType,
+                             engine::Ref<engine::SceneObject>(_takerParent), scaleObj,
+                             isFinalOutput, finalObject));
+}
+
+engine::Routine PlayerCollectable::DelayedGive(engine::Vec3 _targetPosition, int32_t _amount,
+                                               frame::ResourceType _takerType,
+                                               engine::Ref<engine::SceneObject> _takerParent,
+                                               engine::Vec3 scaleObj, bool isFinalOutput,
+                                               const engine::Template* finalObject) {
+    const int32_t n = CounterValue(_takerType);
+    int32_t stop = n - _amount - 1;
+    if (stop < -1) stop = -1;
+    isGivingStart = true;
+    for (int32_t i = n - 1; i > stop; --i) {
+        co_await engine::WaitSeconds{kStepSeconds};
+        // The counter is the truth of what is carried: nothing left of the kind ends it.
+        if (CounterValue(_takerType) <= 0) break;
+        bool fromList = false;
+        engine::SceneObject* item = TakeNewest(_takerType, fromList);
+        if (!item) break;
+        if (idle::ArcadeManager* m = market()) m->DecreaseResource(1, kindValue(_takerType));
+
+        engine::SceneObject* takerParent = _takerParent.get();
+        engine::SceneObject* flying = item;
+        if (isFinalOutput) {
+            // The taker's collection is finished: a finished object flies in its place.
+            const engine::Vec3 from = item->position();
+            world().destroy(item);
+            flying = nullptr;
+            engine::ContentLibrary* library = engine::ContentLibrary::current();
+            if (finalObject && library)
+                flying = library->instantiate(world(), *finalObject, from, engine::Quat::identity(),
+                                              StackParent.get());
+        }
+        if (flying) {
+            flying->setParent(takerParent, true);
+            if (isFinalOutput) flying->setLocalScale(scaleObj);
+            flying->setLocalRotation(engine::Quat::identity());
+            // Delivered to whichever taker is current when it lands.
+            engine::Ref<PlayerCollectable> self(this);
+            auto land = [self, flying] {
+                if (PlayerCollectable* stack = self.get())
+                    if (stations::Taker* taker = stack->currentTaker.get())
+                        taker->GetResource(flying);
+            };
+            if (engine::TweenSystem* tweens = engine::TweenSystem::of(world())) {
+                if (isFinalOutput)
+                    tweens->localMove(flying, _targetPosition, FlightSeconds()).onComplete(land);
+                else
+                    tweens->move(flying, _targetPosition, FlightSeconds()).onComplete(land);
+            } else {
+                land();
+            }
+        }
+        if (fromList) --TotalCollectedCount;
+        TraceGive(_takerType);
+        SetPositionsRight();
+    }
+    isGivingStart = false;
+}
+
 void PlayerCollectable::StopGiving() {}
-void PlayerCollectable::Purchase(frame::ResourceType, engine::Vec3, int32_t,
-                                 stations::PurchasableItem*) {}
-void PlayerCollectable::StartDelayedPurchase(frame::ResourceType, engine::Vec3, int32_t) {}
+
+// --- payment -------------------------------------------------------------------------------------
+
+void PlayerCollectable::Purchase(frame::ResourceType _purchasableType, engine::Vec3 _targetPosition,
+                                 int32_t _price, stations::PurchasableItem* item) {
+    currentPurchaseItem = item;
+    StartDelayedPurchase(_purchasableType, _targetPosition, _price);
+}
+
+void PlayerCollectable::StartDelayedPurchase(frame::ResourceType _purchasableType,
+                                             engine::Vec3 _targetPosition, int32_t _price) {
+    startRoutine(DelayedPurchase(_purchasableType, _targetPosition, _price));
+}
+
+engine::Routine PlayerCollectable::DelayedPurchase(frame::ResourceType _purchasableType,
+                                                   engine::Vec3 _targetPosition, int32_t _price) {
+    const int32_t n = CounterValue(_purchasableType);
+    int32_t stop = n - _price - 1;
+    if (stop < -1) stop = -1;
+    for (int32_t i = n - 1; i > stop; --i) {
+        co_await engine::WaitSeconds{kStepSeconds};
+        if (CounterValue(_purchasableType) <= 0) break;
+        bool fromList = false;
+        engine::SceneObject* item = TakeNewest(_purchasableType, fromList);
+        if (!item) break;
+        if (idle::ArcadeManager* m = market()) m->DecreaseResource(1, kindValue(_purchasableType));
+        if (stations::PurchasableItem* point = currentPurchaseItem.get()) point->DecreasePrice();
+        item->setParent(nullptr, true);
+        if (engine::TweenSystem* tweens = engine::TweenSystem::of(world()))
+            tweens->move(item, _targetPosition, FlightSeconds()).onComplete([item] {
+                item->world().destroy(item);
+            });
+        else
+            world().destroy(item);
+        if (fromList) --TotalCollectedCount;
+        SetPositionsRight();
+    }
+}
+
 void PlayerCollectable::StopPurchasing() {}
-void PlayerCollectable::trashAllCollect(engine::SceneObject*) {}
+
+// --- throw-away ----------------------------------------------------------------------------------
+
+void PlayerCollectable::trashAllCollect(engine::SceneObject* trashPos) {
+    if (isTrashing) return;
+    const engine::SceneObject* parent = StackParent.get();
+    const int32_t amount = parent ? int32_t(parent->childCount()) : 0;
+    engine::traceEvent("trash", [&] { return nlohmann::json{{"items", amount}}; });
+    startRoutine(trashAllCollectables(engine::Ref<engine::SceneObject>(trashPos), amount));
+}
+
+engine::Routine PlayerCollectable::trashAllCollectables(engine::Ref<engine::SceneObject> trashPos,
+                                                        int32_t amount) {
+    isTrashing = true;
+    for (int32_t i = amount - 1; i >= 0; --i) {
+        engine::SceneObject* parent = StackParent.get();
+        // Hand-overs and payments running beside take children away: positions that no
+        // longer exist are skipped.
+        if (parent && size_t(i) < parent->childCount()) {
+            engine::SceneObject* item = parent->child(size_t(i));
+            engine::TweenSystem* tweens = engine::TweenSystem::of(world());
+            const engine::SceneObject* marker = trashPos.get();
+            if (tweens && marker) {
+                tweens->move(item, marker->position(), kTrashFlightSeconds).onComplete([item] {
+                    item->setParent(nullptr, true);
+                    item->world().destroy(item);
+                });
+            } else {
+                item->setParent(nullptr, true);
+                world().destroy(item);
+            }
+        }
+        co_await engine::WaitSeconds{kTrashStepSeconds};
+    }
+    for (size_t k = 1; k < CollectedList.size(); ++k) CollectedList[k].objects.clear();
+    if (idle::ArcadeManager* m = market()) m->resetResourceData();
+    TotalCollectedCount = 0;
+    isTrashing = false;
+}
+
+// --- capacity ------------------------------------------------------------------------------------
+
+void PlayerCollectable::start() {
+    LoadCapacity();
+}
+
+void PlayerCollectable::LoadCapacity() {
+    engine::PreferenceStore* prefs = world().services().prefs;
+    if (MaxCollectableCount && prefs && prefs->hasKey(frame::keys::PlayerMaxCapacity))
+        MaxCollectableCount->Value = prefs->getInt(frame::keys::PlayerMaxCapacity);
+}
+
+void PlayerCollectable::UpgradeMaxCapacity() {
+    engine::Ref<PlayerCollectable> self(this);
+    Pelko::Sdk::showVideo([self](Pelko::AdState state) {
+        if (PlayerCollectable* stack = self.get()) stack->OnVideoResult(state);
+    });
+}
+
+void PlayerCollectable::OnVideoResult(Pelko::AdState state) {
+    if (state != Pelko::AdState::SUCC || !MaxCollectableCount) return;
+    MaxCollectableCount->Value += capacityUpgradeStep;
+    const int32_t capacity = MaxCollectableCount->Value;
+    if (engine::PreferenceStore* prefs = world().services().prefs) {
+        prefs->setInt(frame::keys::PlayerMaxCapacity, capacity);
+        prefs->save();
+    }
+    engine::traceEvent("capacity", [&] { return nlohmann::json{{"value", capacity}}; });
+    std::string message = kCapacityText;
+    message.replace(message.find("{0}"), 3, std::to_string(capacity));
+    ShowPopup(message);
+}
+
+void PlayerCollectable::ShowPopup(const std::string& message) {
+    engine::SceneObject* panel = popupPanel.get();
+    engine::ui::Text* text = popupText.get();
+    if (!panel || !text) {
+        engine::log::warning("未在 PlayerCollectable 中分配弹窗 UI 组件！");
+        return;
+    }
+    text->setText(message);
+    panel->setActive(true);
+    engine::TweenSystem* tweens = engine::TweenSystem::of(world());
+    if (tweens) tweens->kill(popupTween, false);
+    panel->setLocalScale({0, 0, 0});
+    if (!tweens) return;
+    engine::Sequence popup = tweens->sequence();
+    popup.append(tweens->scale(panel, 1.0f, 0.25f).setEase(engine::Ease::OutBack))
+        .interval(popupDisplayDuration)
+        .append(tweens->scale(panel, 0.0f, 0.2f).setEase(engine::Ease::InBack))
+        .callback([panel] { panel->setActive(false); })
+        .setLink(panel);
+    popupTween = popup;
+}
+
+// --- report --------------------------------------------------------------------------------------
+
+void PlayerCollectable::onApplicationQuit() {
+    StackReport::get().look(*this);
+}
+
+StackReport& StackReport::get() {
+    static StackReport report;
+    return report;
+}
+
+void StackReport::look(const PlayerCollectable& s) {
+    seen = true;
+    stack.fill(0);
+    for (size_t k = 0; k < s.CollectedList.size() && k < stack.size(); ++k)
+        for (const auto& item : s.CollectedList[k].objects)
+            if (item) ++stack[k];  // items destroyed while listed are not carried
+    total = s.TotalCollectedCount;
+    capacity = s.MaxCollectableCount ? s.MaxCollectableCount->Value : 0;
+}
+
+void StackReport::look(engine::World& world) {
+    if (engine::SceneObject* player = world.findWithTag("Player"))
+        if (const auto* s = player->getComponent<PlayerCollectable>()) look(*s);
+}
 
 }  // namespace stack

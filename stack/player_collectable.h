@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/content/asset.h"
@@ -19,6 +20,9 @@
 
 namespace engine::ui {
 class Text;
+}
+namespace Pelko {
+enum class AdState : int32_t;
 }
 namespace stations {
 class Giver;
@@ -60,6 +64,8 @@ class PlayerCollectable : public engine::Component {
     engine::TweenHandle popupTween{};
 
     void start() override;
+    /// Keeps what the run report shows (the scene is torn down before the report is written).
+    void onApplicationQuit() override;
 
     /// Adds one item of a kind, flying in from a world point; refused at the kind's capacity.
     void Collect(engine::Vec3 _collectedItemPosition, frame::ResourceType _collectableType);
@@ -78,6 +84,9 @@ class PlayerCollectable : public engine::Component {
 
     void LoadCapacity();
     void UpgradeMaxCapacity();
+    /// The host's answer to the rewarded video of UpgradeMaxCapacity (on the main thread):
+    /// every SUCC raises the capacity by capacityUpgradeStep, saves it and shows the popup.
+    void OnVideoResult(Pelko::AdState state);
     void ShowPopup(const std::string& message);
 
     /// Hand-over to a taker (one item every 0.1 s, newest of the kind first).
@@ -85,6 +94,12 @@ class PlayerCollectable : public engine::Component {
               frame::ResourceType _takerType, engine::SceneObject* _takerParent,
               engine::Vec3 scaleObj, bool isFinalOutput = false,
               const engine::Template* finalObject = nullptr);
+    /// The hand-over routine; ends early once the kind's counter is 0 or below.
+    engine::Routine DelayedGive(engine::Vec3 _targetPosition, int32_t _amount,
+                                frame::ResourceType _takerType,
+                                engine::Ref<engine::SceneObject> _takerParent,
+                                engine::Vec3 scaleObj, bool isFinalOutput,
+                                const engine::Template* finalObject);
     void StopGiving();
 
     /// Payment at a purchase point: sets currentPurchaseItem and starts DelayedPurchase.
@@ -93,10 +108,44 @@ class PlayerCollectable : public engine::Component {
     /// Starts the payment routine alone (the purchase point sets currentPurchaseItem itself).
     void StartDelayedPurchase(frame::ResourceType _purchasableType, engine::Vec3 _targetPosition,
                               int32_t _price);
+    /// The payment routine; ends early once the kind's counter is 0 or below.
+    engine::Routine DelayedPurchase(frame::ResourceType _purchasableType,
+                                    engine::Vec3 _targetPosition, int32_t _price);
     void StopPurchasing();
 
     /// Throw-away into the trash marker; ignored while one runs.
     void trashAllCollect(engine::SceneObject* trashPos);
+    /// The throw-away routine: the children of StackParent from position amount - 1 down to
+    /// 0 (positions that no longer exist are skipped), then every list and counter cleared.
+    engine::Routine trashAllCollectables(engine::Ref<engine::SceneObject> trashPos, int32_t amount);
+
+    /// The slot of the j-th child of StackParent, in its local space: columns of ten.
+    static engine::Vec3 StackSlot(int32_t j);
+    /// The kind's carried list, or null when CollectedList has no entry for it.
+    std::vector<engine::Ref<engine::SceneObject>>* ListOf(frame::ResourceType kind);
+    /// The value of the kind's counter (0 when unset).
+    int32_t CounterValue(frame::ResourceType kind) const;
+
+  private:
+    /// The item a transfer step sends: the newest of the kind's list, or, when the list holds
+    /// none although the counter is positive, a copy of the kind's template made at the top
+    /// slot of the stack. `fromList` tells which. Null when neither exists.
+    engine::SceneObject* TakeNewest(frame::ResourceType kind, bool& fromList);
+    float FlightSeconds() const;
+    void TraceGive(frame::ResourceType kind);
+};
+
+/// The last look at the player's stack, for the run report.
+struct StackReport {
+    bool seen = false;
+    std::array<int32_t, frame::kResourceKindCount> stack{};
+    int32_t total = 0;
+    int32_t capacity = 0;
+
+    static StackReport& get();
+    void look(const PlayerCollectable& stack);
+    /// Looks at the PlayerCollectable of the object tagged "Player", if there is one.
+    void look(engine::World& world);
 };
 
 }  // namespace stack
