@@ -404,6 +404,14 @@ bool readFields(const Json& json, void* owner, const TypeInfo& info, LoadContext
             ctx.error("required " + f.typeName + " is not set");
             ok = false;
         }
+    if (ok && !info.checks.empty()) {
+        const size_t before = ctx.errors ? ctx.errors->size() : 0;
+        for (auto& check : info.checks) {
+            ctx.field = field;
+            check(owner, ctx);
+        }
+        if (ctx.errors && ctx.errors->size() != before) ok = false;
+    }
     ctx.typeName = typeName;
     ctx.field = field;
     return ok;

@@ -87,6 +87,8 @@ struct TypeInfo {
     std::function<bool(const Asset*)> isAsset;
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
+    /// Checks of the whole value, run after its fields are read (see Builder::validate).
+    std::vector<std::function<void(const void* owner, LoadContext& ctx)>> checks;
 
     const FieldInfo* findField(const std::string& field) const;
     const OpInfo* findOp(const std::string& op) const;
@@ -154,6 +156,20 @@ class Registry::Builder {
             info_.fields.push_back(std::move(copy));
         }
         for (const OpInfo& o : b->ops) info_.ops.push_back(o);
+        for (const auto& c : b->checks)
+            info_.checks.push_back([c](const void* owner, LoadContext& ctx) {
+                c(static_cast<const B*>(static_cast<const T*>(owner)), ctx);
+            });
+        return *this;
+    }
+
+    /// Adds a check of the loaded value, for rules a single field cannot state (list lengths,
+    /// value ranges). It runs after the fields are read and reports with `ctx.error` after
+    /// setting `ctx.field` to the field at fault.
+    Builder& validate(std::function<void(const T& value, LoadContext& ctx)> check) {
+        info_.checks.push_back([check = std::move(check)](const void* owner, LoadContext& ctx) {
+            check(*static_cast<const T*>(owner), ctx);
+        });
         return *this;
     }
 
