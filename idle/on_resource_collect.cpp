@@ -82,11 +82,17 @@ void OnResourceCollect::OnCollect(int32_t _amount, int32_t _whichOne,
 }
 
 engine::Routine OnResourceCollect::DelayedActivate(int32_t _amount) {
+    // Launch i is due (i + 1) delays after the start: waits are measured from the start, so the
+    // frame steps do not add up over a long effect.
+    const double begin = world().time().time;
+    auto untilDue = [this](double due) {
+        return engine::WaitSeconds{float(std::max(0.0, due - world().time().time))};
+    };
     for (int32_t i = 0; i < _amount; ++i) {
-        co_await engine::WaitSeconds{delay};
+        co_await untilDue(begin + double(delay) * double(i + 1));
         launch(i);
         if (i == _amount - 1) {
-            co_await engine::WaitSeconds{duration};
+            co_await untilDue(begin + double(delay) * double(_amount) + double(duration));
             OnCompleted();
         }
     }
@@ -149,8 +155,14 @@ void OnResourceCollect::DeactivateResource(int32_t _id) {
 
 void OnResourceCollect::OnCompleted() {
     if (SceneObject* parent = ResourceParent.get()) parent->setActive(false);
+    // Flights still under way (the last one's final step, or those of other effects) end here,
+    // so every icon waits at the start for the next effect.
+    engine::TweenSystem* tweens = engine::TweenSystem::of(world());
     for (auto& ref : resourceList)
-        if (SceneObject* icon = ref.get()) place(icon, startPosition);
+        if (SceneObject* icon = ref.get()) {
+            if (tweens) tweens->killTweensOf(icon, true);
+            place(icon, startPosition);
+        }
 }
 
 }  // namespace idle
