@@ -1,9 +1,11 @@
 #include "idle/arcade_manager.h"
 
+#include "engine/core/trace.h"
 #include "engine/platform/services.h"
 #include "engine/scene/world.h"
 #include "engine/ui/graphics.h"
 #include "frame/reference_manager.h"
+#include "idle/on_resource_collect.h"
 #include "ui/camera/smooth_camera.h"
 
 namespace idle {
@@ -68,9 +70,9 @@ const std::string& ArcadeManager::getResourceSprite(int32_t _collectableType) {
 }
 
 void ArcadeManager::IncreaseResource(int32_t _amount, int32_t _collectableType) {
-    getResourceSprite(_collectableType);
+    const std::string& sprite = getResourceSprite(_collectableType);
     const int32_t k = ReturnResourceIndex(_collectableType);
-    // The fly-to effect (coinsManager) plays here once it exists in the scene.
+    if (OnResourceCollect* effect = coinsManager.get()) effect->OnCollect(_amount, k, sprite);
     if (frame::IntVariable* c = counter(k)) c->Value += _amount;
     CheckLabels();
     OnUpdateResource();
@@ -98,10 +100,12 @@ void ArcadeManager::CloseMarketPanel() {
 void ArcadeManager::SellResourceButton() {
     const int32_t rate = ArcadeData ? ArcadeData->ResourceToCoinMultiply : 0;
     const int32_t coins = rate == 0 ? 0 : int32_t(int64_t(Counter(1)) / rate);
-    // The coin fly-to effect (coinsManager) plays here once it exists in the scene.
+    static const std::string kNoSprite;
+    if (OnResourceCollect* effect = coinsManager.get()) effect->OnCollect(coins, 0, kNoSprite);
     if (frame::IntVariable* c = counter(0)) c->Value += coins;
     if (frame::IntVariable* c = counter(1)) c->Value = 0;
     OnUpdateResource();
+    engine::traceEvent("sale", [&] { return nlohmann::json{{"coins", coins}}; });
 }
 
 void ArcadeManager::InitializeData() {

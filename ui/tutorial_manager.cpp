@@ -24,8 +24,25 @@ void TutorialManager::start() {
         if (auto* panel = tutorialParent.get()) panel->setActive(true);
         return;
     }
+    finish();
+}
+
+void TutorialManager::finish() {
+    done_ = true;
     if (auto* panel = tutorialParent.get()) panel->setActive(false);
     if (auto* investor = investorObj.get()) investor->setActive(true);
+}
+
+void TutorialManager::TipsButton() {
+    if (done_) return;
+    ++tutorialID;
+    for (auto& page : tutorialSections)
+        if (auto* p = page.get()) p->setActive(false);
+    if (tutorialID >= 0 && size_t(tutorialID) < tutorialSections.size()) {
+        if (auto* p = tutorialSections[size_t(tutorialID)].get()) p->setActive(true);
+        return;
+    }
+    finish();
 }
 
 }  // namespace ui

@@ -31,6 +31,15 @@ class TutorialManager : public engine::Component {
 
     void start() override;
     void OnEnableInit(frame::ReferenceManager* hub);
+    /// Shows the next page; after the last one hides the panel and shows the investor object.
+    /// Does nothing once the panel is closed.
+    void TipsButton();
+    /// The panel has been passed or skipped.
+    bool isDone() const { return done_; }
+
+  private:
+    void finish();
+    bool done_ = false;
 };
 
 }  // namespace ui

@@ -1,6 +1,9 @@
 #include "ui/ui_types.h"
 
+#include <string>
+
 #include "engine/content/registry.h"
+#include "engine/render/render_components.h"
 #include "frame/game_preferences.h"
 #include "frame/idle_data.h"
 #include "frame/reference_manager.h"
@@ -15,6 +18,16 @@
 #include "ui/window_manager.h"
 
 namespace ui {
+
+namespace {
+
+void requireSet(bool set, const char* field, engine::LoadContext& ctx) {
+    if (set) return;
+    ctx.field = field;
+    ctx.error("required reference is not set");
+}
+
+}  // namespace
 
 void registerTypes() {
     static bool done = false;
@@ -36,9 +49,42 @@ void registerTypes() {
         .field("tutorialID", &TutorialManager::tutorialID)
         .field("investorObj", &TutorialManager::investorObj)
         .field("tutorialParent", &TutorialManager::tutorialParent)
-        .field("tutorialSections", &TutorialManager::tutorialSections);
+        .field("tutorialSections", &TutorialManager::tutorialSections)
+        .required()
+        .op("TipsButton", &TutorialManager::TipsButton)
+        .validate([](const TutorialManager& t, engine::LoadContext& ctx) {
+            requireSet(bool(t.investorObj), "investorObj", ctx);
+            requireSet(bool(t.tutorialParent), "tutorialParent", ctx);
+            if (t.tutorialSections.empty()) {
+                ctx.field = "tutorialSections";
+                ctx.error("the panel needs at least one page");
+            }
+        });
     r.component<TutorialLineManager>("TutorialLineManager")
-        .field("referenceManager", &TutorialLineManager::referenceManager);
+        .field("referenceManager", &TutorialLineManager::referenceManager)
+        .field("tutorialPoint", &TutorialLineManager::tutorialPoint)
+        .required()
+        .field("line", &TutorialLineManager::line)
+        .required()
+        .field("player", &TutorialLineManager::player)
+        .required()
+        .field("counter", &TutorialLineManager::counter)
+        .op("setCounter", &TutorialLineManager::setCounter)
+        .op("setDisableLine", &TutorialLineManager::setDisableLine)
+        .op("doneTutorial", &TutorialLineManager::doneTutorial)
+        .validate([](const TutorialLineManager& t, engine::LoadContext& ctx) {
+            if (t.tutorialPoint.empty()) {
+                ctx.field = "tutorialPoint";
+                ctx.error("the guide needs at least one target");
+            } else if (t.counter < 0 || size_t(t.counter) >= t.tutorialPoint.size()) {
+                ctx.field = "counter";
+                ctx.error("must index a target (0 to " +
+                          std::to_string(t.tutorialPoint.size() - 1) + ")");
+            }
+            for (size_t i = 0; i < t.tutorialPoint.size(); ++i)
+                requireSet(bool(t.tutorialPoint[i]),
+                           ("tutorialPoint[" + std::to_string(i) + "]").c_str(), ctx);
+        });
     r.component<SFX_Controller>("SFX_Controller")
         .field("referenceManager", &SFX_Controller::referenceManager);
     r.component<VFX_Controller>("VFX_Controller")

@@ -101,4 +101,41 @@ TEST_F(ContentCheck, UnreadableJsonIsReportedNotCrashedOn) {
         << check.output;
 }
 
+TEST_F(ContentCheck, MarketAndTutorialRulesAreContentErrors) {
+    nlohmann::json resources = read("assets/island/resources.json");
+    resources["arcadeData"]["ResourceToCoinMultiply"] = 0;
+    write("assets/island/resources.json", resources);
+    const std::string content = (dir / "content").string();
+    GameRun check = runGame("--check-content --content " + content);
+    EXPECT_EQ(check.exitCode, 1) << check.output;
+    EXPECT_NE(
+        check.output.find("assets/island/resources.json: arcadeData: "
+                          "ArcadeData.ResourceToCoinMultiply: the sale rate must be positive"),
+        std::string::npos)
+        << check.output;
+
+    resources["arcadeData"]["ResourceToCoinMultiply"] = 3;
+    write("assets/island/resources.json", resources);
+    nlohmann::json main = read("scenes/Main.json");
+    for (auto& object : main["objects"]) {
+        if (object.value("name", "") == "ArcadeManager")
+            object["components"][0]["ResourceTexts"].erase(6);
+        if (object.value("name", "") == "Managers")
+            for (auto& child : object["children"])
+                if (child.value("name", "") == "TutorialLineManager")
+                    child["components"][0].erase("line");
+    }
+    write("scenes/Main.json", main);
+    check = runGame("--check-content --content " + content);
+    EXPECT_EQ(check.exitCode, 1) << check.output;
+    EXPECT_NE(check.output.find("scenes/Main.json: ArcadeManager: ArcadeManager.ResourceTexts: "
+                                "needs 7 entries"),
+              std::string::npos)
+        << check.output;
+    EXPECT_NE(check.output.find("scenes/Main.json: Managers/TutorialLineManager: "
+                                "TutorialLineManager.line: required"),
+              std::string::npos)
+        << check.output;
+}
+
 }  // namespace

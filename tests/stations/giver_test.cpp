@@ -266,11 +266,15 @@ TEST(GiverGive, StepsStopAtTheStackCapacityAndStillRunAfterTheStop) {
     g->StopGivingGift();  // a step already scheduled still runs
     w.run(0.3f);
     EXPECT_EQ(collected, 1);
-    g->GiveGift();
-    g->GiveGift();
-    g->GiveGift();
-    w.run(0.3f);
-    // Reaching the capacity resets the count of the hand-over, so the steps go on.
+    // Reaching the capacity resets the count of the hand-over, so the steps go on while the
+    // stack has room (emptied here between steps, as deliveries elsewhere would).
+    for (int i = 0; i < 3; ++i) {
+        w.stack->TotalCollectedCount = 0;
+        for (auto* counter : w.stack->CurrentCollectedCounts)
+            if (counter) counter->Value = 0;
+        g->GiveGift();
+        w.run(0.3f);
+    }
     EXPECT_EQ(collected, 4);
     w.stack->TotalCollectedCount = 2;  // the stack is full
     g->GiveGift();

@@ -1,0 +1,219 @@
+// The tutorial panel's pages and the guide line: its height, its targets, the stations' reports
+// and the "Tutorial" key.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/prefs.h"
+#include "engine/platform/services.h"
+#include "engine/render/render_components.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
+#include "frame/launch_state.h"
+#include "ui/tutorial_line_manager.h"
+#include "ui/tutorial_manager.h"
+
+namespace {
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+struct Save {
+    fs::path file;
+    Save() {
+        static std::atomic<int> counter{0};
+        std::random_device rd;
+        file = fs::temp_directory_path() /
+               ("driftwood-tutorial-test-" + std::to_string(::getpid()) + "-" +
+                std::to_string(counter++) + "-" + std::to_string(rd()) + ".json");
+    }
+    ~Save() {
+        std::error_code ec;
+        fs::remove(file, ec);
+    }
+};
+
+/// One launch of the game over a save file.
+struct Launch {
+    PreferenceStore prefs;
+    Services services;
+    World world;
+    explicit Launch(const fs::path& file) {
+        frame::LaunchState::BeginNewLaunch();
+        prefs.open(file);
+        services.prefs = &prefs;
+        world.setServices(&services);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) world.step(kFrame);
+    }
+};
+
+// --- the panel ---------------------------------------------------------------------------------
+
+struct Panel {
+    ui::TutorialManager* manager = nullptr;
+    SceneObject* root = nullptr;
+    SceneObject* investor = nullptr;
+    std::vector<SceneObject*> pages;
+
+    explicit Panel(World& world, int pageCount) {
+        root = world.createObject("Panel");
+        root->setActive(false);
+        investor = world.createObject("Investor");
+        investor->setActive(false);
+        manager = world.createObject("TutorialManager")->addComponent<ui::TutorialManager>();
+        manager->tutorialParent = root;
+        manager->investorObj = investor;
+        for (int i = 0; i < pageCount; ++i) {
+            pages.push_back(world.createObject("Page" + std::to_string(i), root));
+            pages.back()->setActive(i == 0);
+            manager->tutorialSections.emplace_back(pages.back());
+        }
+    }
+    int shownPage() const {
+        int shown = -1;
+        for (size_t i = 0; i < pages.size(); ++i)
+            if (pages[i]->activeSelf()) shown = shown == -1 ? int(i) : -2;
+        return shown;
+    }
+};
+
+TEST(TutorialPanel, ShowsOnTheFirstRunPagesThroughAndStaysClosed) {
+    Save save;
+    {
+        Launch run(save.file);
+        Panel panel(run.world, 3);
+        run.frames(1);
+        EXPECT_TRUE(panel.root->activeSelf());
+        EXPECT_FALSE(panel.investor->activeSelf());
+        EXPECT_EQ(run.prefs.getInt("HasPlayed"), 1);
+        EXPECT_EQ(panel.shownPage(), 0);
+
+        panel.manager->TipsButton();
+        EXPECT_EQ(panel.shownPage(), 1);
+        panel.manager->TipsButton();
+        EXPECT_EQ(panel.shownPage(), 2);
+        panel.manager->TipsButton();
+        EXPECT_EQ(panel.shownPage(), -1);
+        EXPECT_FALSE(panel.root->activeSelf());
+        EXPECT_TRUE(panel.investor->activeSelf());
+
+        // Pressed again after the panel closed: nothing changes.
+        panel.manager->TipsButton();
+        panel.manager->TipsButton();
+        EXPECT_EQ(panel.manager->tutorialID, 3);
+        EXPECT_EQ(panel.shownPage(), -1);
+        EXPECT_FALSE(panel.root->activeSelf());
+        EXPECT_TRUE(panel.investor->activeSelf());
+        run.prefs.save();
+    }
+    {
+        Launch run(save.file);
+        Panel panel(run.world, 3);
+        panel.root->setActive(true);
+        run.frames(1);
+        EXPECT_FALSE(panel.root->activeSelf());
+        EXPECT_TRUE(panel.investor->activeSelf());
+        panel.manager->TipsButton();
+        EXPECT_EQ(panel.manager->tutorialID, 0);
+        EXPECT_FALSE(panel.root->activeSelf());
+        EXPECT_EQ(panel.shownPage(), 0);  // untouched
+    }
+}
+
+// --- the guide line ----------------------------------------------------------------------------
+
+struct Guide {
+    ui::TutorialLineManager* manager = nullptr;
+    LineRenderer* line = nullptr;
+    SceneObject* player = nullptr;
+    std::vector<SceneObject*> targets;
+
+    Guide(World& world, std::vector<Vec3> at) {
+        ui::TutorialLineManager::_instance.reset();
+        player = world.createObject("Player");
+        line = world.createObject("GuideLine")->addComponent<LineRenderer>();
+        manager = world.createObject("Guide")->addComponent<ui::TutorialLineManager>();
+        manager->line = line;
+        manager->player = player;
+        for (size_t i = 0; i < at.size(); ++i) {
+            targets.push_back(world.createObject("Target" + std::to_string(i)));
+            targets.back()->setPosition(at[i]);
+            manager->tutorialPoint.emplace_back(targets.back());
+        }
+    }
+};
+
+TEST(GuideLine, RunsOnTheGroundFromThePlayerToTheCurrentTarget) {
+    Save save;
+    Launch run(save.file);
+    Guide guide(run.world, {{4, 0, 2}, {-6, 2.5f, 8}, {1, 0, -3}});
+    EXPECT_EQ(ui::TutorialLineManager::_instance.get(), guide.manager);
+    guide.player->setPosition({1, 3, 1});
+    run.frames(1);
+    ASSERT_EQ(guide.line->positionCount(), 2);
+    EXPECT_EQ(guide.line->positions[0], (Vec3{1, 0.1f, 1}));
+    EXPECT_EQ(guide.line->positions[1], (Vec3{4, 0.1f, 2}));
+
+    // A station hides the line until the next report; the points keep following.
+    guide.manager->setDisableLine();
+    EXPECT_FALSE(guide.line->enabled());
+    guide.player->setPosition({2, 0, 2});
+    run.frames(1);
+    EXPECT_EQ(guide.line->positions[0], (Vec3{2, 0.1f, 2}));
+    EXPECT_EQ(guide.manager->counter, 0);
+
+    guide.manager->setCounter();
+    EXPECT_TRUE(guide.line->enabled());
+    run.frames(1);
+    EXPECT_EQ(guide.manager->counter, 1);
+    EXPECT_EQ(guide.line->positions[1], (Vec3{-6, 0.1f, 8}));
+
+    // A later manager does not replace the first.
+    auto* second = run.world.createObject("Guide 2")->addComponent<ui::TutorialLineManager>();
+    EXPECT_NE(second, guide.manager);
+    EXPECT_EQ(ui::TutorialLineManager::_instance.get(), guide.manager);
+}
+
+TEST(GuideLine, ReportsPastTheLastTargetStayOnItAndOnlyTheLastTargetEndsTheGuide) {
+    Save save;
+    {
+        Launch run(save.file);
+        Guide guide(run.world, {{4, 0, 2}, {-6, 0, 8}, {1, 0, -3}});
+        run.frames(1);
+
+        guide.manager->doneTutorial();  // not at the last target: nothing happens
+        EXPECT_EQ(run.prefs.getInt("Tutorial"), 0);
+        EXPECT_TRUE(guide.line->object()->activeSelf());
+
+        for (int i = 0; i < 5; ++i) guide.manager->setCounter();
+        EXPECT_EQ(guide.manager->counter, 2);
+        run.frames(1);
+        EXPECT_EQ(guide.line->positions[1], (Vec3{1, 0.1f, -3}));
+
+        guide.manager->doneTutorial();
+        EXPECT_EQ(run.prefs.getInt("Tutorial"), 1);
+        EXPECT_FALSE(guide.line->object()->activeSelf());
+        run.prefs.save();
+    }
+    {
+        // Finished for good: the line is never updated again, even while its object is shown.
+        Launch run(save.file);
+        Guide guide(run.world, {{4, 0, 2}});
+        guide.line->positions = {Vec3{7, 7, 7}, Vec3{8, 8, 8}};
+        guide.player->setPosition({1, 0, 1});
+        run.frames(3);
+        EXPECT_EQ(guide.line->positions[0], (Vec3{7, 7, 7}));
+        EXPECT_EQ(guide.line->positions[1], (Vec3{8, 8, 8}));
+    }
+}
+
+}  // namespace
