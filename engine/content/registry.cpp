@@ -105,6 +105,13 @@ void LoadContext::error(const std::string& message) const {
     if (errors) errors->push_back(where() + ": " + message);
 }
 
+void LoadContext::fieldError(const std::string& fieldName, const std::string& message) {
+    const std::string outer = field;
+    field = outer.empty() ? fieldName : outer + "." + fieldName;
+    error(message);
+    field = outer;
+}
+
 SceneObject* LoadContext::resolveObject(const std::string& path) const {
     if (!world) {
         error("scene object \"" + path + "\" cannot be referenced from an asset");
@@ -404,6 +411,13 @@ bool readFields(const Json& json, void* owner, const TypeInfo& info, LoadContext
             ctx.error("required " + f.typeName + " is not set");
             ok = false;
         }
+    if (ok && !info.checks.empty()) {
+        // Checks see the values as read; they run only on a type whose fields all read well.
+        const size_t before = ctx.errors ? ctx.errors->size() : 0;
+        ctx.field = field;
+        for (auto& check : info.checks) check(owner, ctx);
+        if (ctx.errors && ctx.errors->size() != before) ok = false;
+    }
     ctx.typeName = typeName;
     ctx.field = field;
     return ok;

@@ -47,6 +47,8 @@ class LoadContext {
 
     /// Records "file: object: Type.field: message".
     void error(const std::string& message) const;
+    /// As error(), naming `fieldName` of the type being read (for checks of a whole type).
+    void fieldError(const std::string& fieldName, const std::string& message);
     std::string where() const;
     SceneObject* resolveObject(const std::string& path) const;
     Component* resolveComponent(const std::string& reference, const TypeInfo* wanted) const;
@@ -87,6 +89,9 @@ struct TypeInfo {
     std::function<bool(const Asset*)> isAsset;
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
+    /// Checks of the authored values as a whole, run after the fields are read; they report
+    /// problems with LoadContext::fieldError.
+    std::vector<std::function<void(const void* owner, LoadContext& ctx)>> checks;
 
     const FieldInfo* findField(const std::string& field) const;
     const OpInfo* findOp(const std::string& op) const;
@@ -154,6 +159,21 @@ class Registry::Builder {
             info_.fields.push_back(std::move(copy));
         }
         for (const OpInfo& o : b->ops) info_.ops.push_back(o);
+        for (const auto& c : b->checks)
+            info_.checks.push_back([c](const void* owner, LoadContext& ctx) {
+                c(static_cast<const B*>(static_cast<const T*>(owner)), ctx);
+            });
+        return *this;
+    }
+
+    /// Adds a check of the authored values, run once the fields are read:
+    ///   .check([](const TrapMove& t, LoadContext& ctx) {
+    ///       if (!t.pointA) ctx.fieldError("pointA", "needs an end");
+    ///   })
+    Builder& check(std::function<void(const T&, LoadContext&)> fn) {
+        info_.checks.push_back([fn = std::move(fn)](const void* owner, LoadContext& ctx) {
+            fn(*static_cast<const T*>(owner), ctx);
+        });
         return *this;
     }
 
