@@ -19,8 +19,7 @@ template <class List>
 void checkEntries(const List& list, const char* field, engine::LoadContext& ctx) {
     for (size_t i = 0; i < list.size(); ++i)
         if (!list[i])
-            ctx.fieldError(std::string(field) + "[" + std::to_string(i) + "]",
-                           "entry is not set");
+            ctx.fieldError(std::string(field) + "[" + std::to_string(i) + "]", "entry is not set");
 }
 
 }  // namespace

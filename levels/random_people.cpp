@@ -13,8 +13,7 @@ void RandomPeople::awake() {
 }
 
 void RandomPeople::SetNewDestination() {
-    if (PeopleManager* manager = PeopleManager::Instance())
-        destination = manager->RandomPoint();
+    if (PeopleManager* manager = PeopleManager::Instance()) destination = manager->RandomPoint();
 }
 
 void RandomPeople::update() {
