@@ -121,8 +121,7 @@ TEST(RandomPeople, TheSeedDecidesEveryWalk) {
         loadIsland(w, kCorners, {"Walker", "Runner"});
         w.run(15);
         std::vector<Vec3> at;
-        for (auto& o : levels::PeopleManager::Instance()->peopleList)
-            at.push_back(o->position());
+        for (auto& o : levels::PeopleManager::Instance()->peopleList) at.push_back(o->position());
         return at;
     };
     const std::vector<Vec3> first = run(5);
