@@ -502,6 +502,11 @@ void PhysicsSystem::Impl::writeBack() {
         Rigidbody& rb = *b->rb;
         SceneObject& o = *rb.object();
         if (!b->kinematic) {
+            // The step integrated this tick's torque on top of the capped speed: cap it again,
+            // so a body never turns faster than its greatest angular speed.
+            const float maxW = std::max(rb.maxAngularVelocity, 0.0f);
+            const btVector3 w = b->body->getAngularVelocity();
+            if (w.length2() > maxW * maxW) b->body->setAngularVelocity(w.normalized() * maxW);
             const btTransform& t = b->body->getWorldTransform();
             o.setPositionAndRotation(toVec(t.getOrigin()), toQuat(t.getRotation()));
         } else if (rb.hasMovePosition_ || rb.hasMoveRotation_) {

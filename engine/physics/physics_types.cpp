@@ -1,5 +1,6 @@
 #include "engine/content/registry.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/tap_target.h"
 
 namespace engine {
 
@@ -79,6 +80,10 @@ void registerPhysicsTypes() {
     capsule.field("radius", &CapsuleCollider::radius)
         .field("height", &CapsuleCollider::height)
         .field("direction", &CapsuleCollider::direction);
+
+    r.component<TapTarget>("TapTarget")
+        .field("mask", &TapTarget::mask)
+        .field("OnTap", &TapTarget::OnTap);
 
     r.asset<PhysicsSettings>("PhysicsSettings")
         .field("gravity", &PhysicsSettings::gravity)

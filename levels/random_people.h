@@ -1,0 +1,28 @@
+// A walker: walks with its navigation agent from one random destination to the next.
+#pragma once
+
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
+
+namespace engine {
+class NavMeshAgent;
+}
+
+namespace levels {
+
+class RandomPeople : public engine::Component {
+  public:
+    /// Run time: the agent on the same object (a walker without one stands still).
+    engine::Ref<engine::NavMeshAgent> agent;
+    engine::Ref<engine::SceneObject> destination;
+
+    /// A walker closer than this to its destination picks the next one.
+    static constexpr float kArriveDistance = 2.0f;
+
+    void awake() override;
+    void update() override;
+    /// A random point of the people manager.
+    void SetNewDestination();
+};
+
+}  // namespace levels

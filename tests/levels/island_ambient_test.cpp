@@ -1,0 +1,129 @@
+// The shipped island: its walkers, drone, traps and turbines run in the Main scene, and the
+// drone is collected by a tap on the screen through the real camera.
+#include <cmath>
+
+#include "ads/ads_types.h"
+#include "ambient_test_world.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/prefs.h"
+#include "engine/core/random.h"
+#include "engine/core/trace.h"
+#include "engine/nav/nav_mesh_agent.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_components.h"
+#include "idle/idle_types.h"
+#include "levels/drone.h"
+#include "levels/people_manager.h"
+#include "levels/trap_move.h"
+#include "levels/turbine_action.h"
+#include "player/player_types.h"
+#include "stack/stack_types.h"
+#include "stations/stations_types.h"
+#include "ui/camera/camera_types.h"
+#include "ui/ui_types.h"
+
+namespace ambienttest {
+namespace {
+
+class ShippedIsland : public testing::Test {
+  protected:
+    void SetUp() override {
+        ::ui::registerTypes();
+        idle::registerTypes();
+        ads::registerTypes();
+        player::registerTypes();
+        stack::registerTypes();
+        stations::registerTypes();
+        ::ui::registerCameraTypes();
+        w = std::make_unique<AmbientWorld>();
+        prefs.open(w->dir / "save.json");
+        w->services.prefs = &prefs;
+        w->services.vibration = &vibration;
+        w->services.links = &links;
+        w->services.nativeBridge = &bridge;
+        w->services.ads = &ads;
+        w->world.addSystem<AudioSystem>(w->world);
+        w->world.addSystem<RenderSystem>(w->world);
+        Random::seed(3);
+        std::vector<std::string> problems;
+        ASSERT_TRUE(w->library.load(std::string(DRIFTWOOD_SOURCE_DIR) + "/content", problems))
+            << ::testing::PrintToString(problems);
+        w->library.attachTo(w->world);
+        ASSERT_TRUE(w->world.loadSceneNow("Main"));
+    }
+    void TearDown() override { Trace::get().close(); }
+
+    PreferenceStore prefs;
+    RecordingVibration vibration;
+    RecordingLinks links;
+    NullNativeBridge bridge;
+    HeadlessAds ads;
+    std::unique_ptr<AmbientWorld> w;
+};
+
+TEST_F(ShippedIsland, WalkersDroneTrapsAndTurbinesRun) {
+    World& world = w->world;
+    w->run(3);
+    auto* people = levels::PeopleManager::Instance();
+    ASSERT_EQ(people->object(), world.find("Managers/PeopleManager"));
+    EXPECT_EQ(people->peopleCount, 10);
+    EXPECT_EQ(world.find("Ambient/People")->children().size(), 10u);
+    for (auto& walker : people->peopleList) {
+        ASSERT_TRUE(walker);
+        EXPECT_TRUE(walker->getComponent<NavMeshAgent>()->isOnNavMesh()) << walker->name();
+    }
+
+    auto* drone = world.find("Ambient/Drone/Drone")->getComponent<levels::Drone>();
+    EXPECT_FALSE(drone->move);
+    EXPECT_FALSE(world.find("Ambient/Drone/Drone/Mesh")->activeSelf());
+
+    for (const char* trap : {"Ambient/Cart Trap", "Ambient/Log Trap"}) {
+        auto* t = world.find(trap)->getComponent<levels::TrapMove>();
+        const Vec3 before = t->objectToUse->position();
+        w->run(0.5f);
+        EXPECT_GT(distance(t->objectToUse->position(), before), 0.5f) << trap;
+    }
+
+    for (const char* turbine : {"Ambient/Turbine 1", "Ambient/Turbine 2"}) {
+        auto* t = world.find(turbine)->getComponent<levels::TurbineAction>();
+        EXPECT_EQ(t->rigidbody->angularVelocity(), (Vec3{0, 0, 0})) << turbine;
+        t->Purchased();
+        w->run(3);
+        EXPECT_GT(t->rigidbody->angularVelocity().z, 0.5f) << turbine;
+        EXPECT_LE(t->rigidbody->angularVelocity().length(), t->maxAngularVelocity + 1e-3f);
+    }
+}
+
+TEST_F(ShippedIsland, ATapOnTheFlyingDroneCollectsIt) {
+    World& world = w->world;
+    // The first tap hands the camera to its play view; let it settle.
+    w->frame(kFrame, true, {360, 1100});
+    w->frame(kFrame, false);
+    w->run(3);
+    Trace::get().openInMemory();
+    auto* drone = world.find("Ambient/Drone/Drone")->getComponent<levels::Drone>();
+    drone->rewardTime = 24.995f;
+    bool tapped = false;
+    for (int f = 0; f < 600 && !tapped; ++f) {
+        Camera* camera = Camera::main(world);
+        ASSERT_NE(camera, nullptr);
+        const Vec4 clip = camera->projectionMatrix() * camera->viewMatrix() *
+                          Vec4{drone->object()->position().x, drone->object()->position().y,
+                               drone->object()->position().z, 1};
+        const Vec2 screen{(clip.x / clip.w + 1) * 360, (1 - clip.y / clip.w) * 640};
+        const bool onScreen = drone->move && clip.w > 0 && screen.x > 80 && screen.x < 640 &&
+                              screen.y > 200 && screen.y < 1100;
+        w->frame(kFrame, onScreen, screen);
+        tapped = onScreen;
+        if (!tapped) w->frame(kFrame, false);
+    }
+    ASSERT_TRUE(tapped) << "the drone never flew over the screen";
+    EXPECT_FALSE(drone->move);
+    EXPECT_FALSE(world.find("Ambient/Drone/Drone/Mesh")->activeSelf());
+    int collected = 0;
+    for (auto& e : Trace::get().events()) collected += e["ev"] == "drone_collected";
+    EXPECT_EQ(collected, 1);
+}
+
+}  // namespace
+}  // namespace ambienttest
