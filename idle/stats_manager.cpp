@@ -8,4 +8,6 @@ void StatsManager::OnEnableInit(frame::ReferenceManager* hub) {
     referenceManager = hub;
 }
 
+void StatsManager::LoadSpesificStat(int32_t /*id*/) {}
+
 }  // namespace idle

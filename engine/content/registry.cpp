@@ -105,6 +105,13 @@ void LoadContext::error(const std::string& message) const {
     if (errors) errors->push_back(where() + ": " + message);
 }
 
+void LoadContext::errorAt(const std::string& fieldName, const std::string& message) {
+    std::string saved = field;
+    field = saved.empty() ? fieldName : saved + "." + fieldName;
+    error(message);
+    field = saved;
+}
+
 SceneObject* LoadContext::resolveObject(const std::string& path) const {
     if (!world) {
         error("scene object \"" + path + "\" cannot be referenced from an asset");
@@ -404,6 +411,12 @@ bool readFields(const Json& json, void* owner, const TypeInfo& info, LoadContext
             ctx.error("required " + f.typeName + " is not set");
             ok = false;
         }
+    if (ok && !info.checks.empty()) {
+        const size_t before = ctx.errors ? ctx.errors->size() : 0;
+        ctx.field = field;
+        for (auto& rule : info.checks) rule(owner, ctx);
+        if (ctx.errors && ctx.errors->size() != before) ok = false;
+    }
     ctx.typeName = typeName;
     ctx.field = field;
     return ok;

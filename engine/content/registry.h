@@ -47,6 +47,8 @@ class LoadContext {
 
     /// Records "file: object: Type.field: message".
     void error(const std::string& message) const;
+    /// The same for another field of the value being read (used by content checks).
+    void errorAt(const std::string& fieldName, const std::string& message);
     std::string where() const;
     SceneObject* resolveObject(const std::string& path) const;
     Component* resolveComponent(const std::string& reference, const TypeInfo* wanted) const;
@@ -87,6 +89,9 @@ struct TypeInfo {
     std::function<bool(const Asset*)> isAsset;
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
+    /// Content rules checked once every field of a component or asset has been read; each
+    /// reports its problems through LoadContext::errorAt.
+    std::vector<std::function<void(const void* owner, LoadContext& ctx)>> checks;
 
     const FieldInfo* findField(const std::string& field) const;
     const OpInfo* findOp(const std::string& op) const;
@@ -154,6 +159,22 @@ class Registry::Builder {
             info_.fields.push_back(std::move(copy));
         }
         for (const OpInfo& o : b->ops) info_.ops.push_back(o);
+        for (const auto& c : b->checks)
+            info_.checks.push_back([c](const void* owner, LoadContext& ctx) {
+                c(static_cast<const B*>(static_cast<const T*>(owner)), ctx);
+            });
+        return *this;
+    }
+
+    /// Adds a content rule: `rule(const T& value, LoadContext& ctx)` runs after the fields of a
+    /// component or asset of this type were read without problems, and reports what breaks the
+    /// rule with ctx.errorAt("field", "message"), which makes the content invalid. An asset's
+    /// rule may see other assets before their fields are read; a component's sees them read.
+    template <class F>
+    Builder& check(F rule) {
+        info_.checks.push_back([rule](const void* owner, LoadContext& ctx) {
+            rule(*static_cast<const T*>(owner), ctx);
+        });
         return *this;
     }
 
