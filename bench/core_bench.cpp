@@ -28,6 +28,11 @@ void* countedAlignedAlloc(std::size_t size, std::align_val_t align) {
 }
 }  // namespace
 
+/// Heap allocations so far in this executable (read by the other benchmark files).
+uint64_t benchAllocationCount() {
+    return gAllocations.load(std::memory_order_relaxed);
+}
+
 void* operator new(std::size_t size) {
     return countedAlloc(size);
 }

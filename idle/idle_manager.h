@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
@@ -9,23 +11,56 @@
 
 namespace frame {
 class ReferenceManager;
-}
+class RD_IdleData;
+}  // namespace frame
 
 namespace idle {
+
+class RD_StatsData;
 
 class IdleManager : public engine::Component, public frame::SingleInstance<IdleManager> {
   public:
     static constexpr const char* kFallbackName = "IdleManager";
+    /// The income is paid on frames whose counter is a multiple of this.
+    static constexpr int64_t kIncomeFrames = 10;
+    /// What a tap on the money button earns.
+    static constexpr int32_t kTapReward = 5;
 
     engine::Ref<frame::ReferenceManager> referenceManager;
+    frame::RD_IdleData* data = nullptr;
+    RD_StatsData* statsData = nullptr;
 
     /// Publishes this manager as the single instance.
     void onEnable() override { PublishInstance(); }
     void OnEnableInit(frame::ReferenceManager* hub);
-    /// Adds `amount` to the balance (and to the farm's worth).
+
+    /// The income step: every 10th frame of the engine's frame counter, while the game is
+    /// loaded and the loader has let the income run.
+    void update() override;
+
+    /// Adds to the balance and to the total earned, then shows the gain.
     void IncreaseMoney(int32_t amount);
-    /// Takes `amount` off the balance; callers check the balance first.
+    /// Subtracts from the balance (callers check first that the balance is strictly greater
+    /// than the amount), then shows the spending.
     void DecreaseMoney(int32_t amount);
+    /// The tap reward: counts the tap (statistic 0) and earns 5.
+    void IdleAction();
+
+  private:
+    void noteBalance();
+    int64_t lastTracedSecond_ = -1;
 };
+
+/// The idle layer's figures for the run report, kept as the game changes them.
+struct IdleReport {
+    std::optional<double> money;
+    std::optional<double> farmWorth;
+    std::vector<int32_t> builds;
+    std::vector<int32_t> research;
+    static IdleReport& get();
+};
+
+/// Adds `money`, `farm_worth`, `builds` and `research` to the run report (once per process).
+void registerIdleReport();
 
 }  // namespace idle

@@ -8,4 +8,6 @@ void SFX_Controller::OnEnableInit(frame::ReferenceManager* hub) {
     referenceManager = hub;
 }
 
+void SFX_Controller::PlayClickSound() {}
+
 }  // namespace ui

@@ -20,6 +20,8 @@ class SFX_Controller : public engine::Component, public frame::SingleInstance<SF
     /// Publishes this manager as the single instance.
     void onEnable() override { PublishInstance(); }
     void OnEnableInit(frame::ReferenceManager* hub);
+    /// Plays the button click.
+    void PlayClickSound();
 };
 
 }  // namespace ui

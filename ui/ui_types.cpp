@@ -4,11 +4,14 @@
 
 #include "engine/content/registry.h"
 #include "engine/render/render_components.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphics.h"
 #include "frame/game_preferences.h"
 #include "frame/idle_data.h"
 #include "frame/reference_manager.h"
 #include "ui/audio_manager.h"
 #include "ui/panel_controller.h"
+#include "ui/panel_data.h"
 #include "ui/settings_manager.h"
 #include "ui/sfx_controller.h"
 #include "ui/start_scene_loader.h"
@@ -40,8 +43,33 @@ void registerTypes() {
         .field("gamePreferences", &PanelController::gamePreferences)
         .field("data", &PanelController::data)
         .op("TapTapButton", &PanelController::TapTapButton);
+    using WM = WindowManager;
     r.component<WindowManager>("WindowManager")
-        .field("referenceManager", &WindowManager::referenceManager);
+        .field("referenceManager", &WM::referenceManager)
+        .field("data", &WM::data)
+        .field("moneyText", &WM::moneyText)
+        .field("moneyStateText", &WM::moneyStateText)
+        .field("panelData", &WM::panelData)
+        .field("RandomRewardWindow", &WM::RandomRewardWindow)
+        .field("StatsWindow", &WM::StatsWindow)
+        .field("SettingsWindow", &WM::SettingsWindow)
+        .field("BoostWindow", &WM::BoostWindow)
+        .field("WorldWindow", &WM::WorldWindow)
+        .field("BuildWindow", &WM::BuildWindow)
+        .field("UpgradeWindow", &WM::UpgradeWindow)
+        .field("gameLogos", &WM::gameLogos)
+        .field("rewardButtonsContainer", &WM::rewardButtonsContainer)
+        .op("IncreaseMoney", &WM::IncreaseMoney)
+        .op("DecreaseMoney", &WM::DecreaseMoney)
+        .op("IdleButton", &WM::IdleButton)
+        .op("OpenRandomRewardWindow", &WM::OpenRandomRewardWindow)
+        .op("OpenStatsWindow", &WM::OpenStatsWindow)
+        .op("OpenSettingsWindow", &WM::OpenSettingsWindow)
+        .op("OpenBoostWindow", &WM::OpenBoostWindow)
+        .op("OpenWorldWindow", &WM::OpenWorldWindow)
+        .op("OpenBuildWindow", &WM::OpenBuildWindow)
+        .op("OpenUpgradeWindow", &WM::OpenUpgradeWindow)
+        .op("SetGameLogo", &WM::SetGameLogo);
     r.component<SettingsManager>("SettingsManager")
         .field("referenceManager", &SettingsManager::referenceManager);
     r.component<TutorialManager>("TutorialManager")

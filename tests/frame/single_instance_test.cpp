@@ -23,7 +23,7 @@ TEST(SingleInstance, InstanceCreatesTheFallbackObjectOnceAndReturnsItAgain) {
     EXPECT_EQ(idle::Build::Instance(), first);
     EXPECT_EQ(world.roots().size(), 1u);
     // The fallback names differ from the class name for the two effect controllers.
-    EXPECT_EQ(ui::SFX_Controller::Instance()->object()->name(), "SFX");
+    EXPECT_EQ(::ui::SFX_Controller::Instance()->object()->name(), "SFX");
     EXPECT_EQ(frame::TimeManager::Instance()->object()->name(), "TimeManager");
 }
 
@@ -59,9 +59,9 @@ TEST(SingleInstance, TheFirstCreatedGameManagerAndGuideLineStayPublished) {
     EXPECT_FALSE(second->destroyed());
     EXPECT_NE(world.find("B"), nullptr);
 
-    auto* line = world.createObject("C")->addComponent<ui::TutorialLineManager>();
-    world.createObject("D")->addComponent<ui::TutorialLineManager>();
-    EXPECT_EQ(ui::TutorialLineManager::_instance.get(), line);
+    auto* line = world.createObject("C")->addComponent<::ui::TutorialLineManager>();
+    world.createObject("D")->addComponent<::ui::TutorialLineManager>();
+    EXPECT_EQ(::ui::TutorialLineManager::_instance.get(), line);
 }
 
 TEST(SingleInstance, ScenePersistentDuplicatesRemoveThemselvesAndTheFirstSurvivesReloads) {
@@ -70,11 +70,11 @@ TEST(SingleInstance, ScenePersistentDuplicatesRemoveThemselvesAndTheFirstSurvive
     run.scenes["Level"] = [](World& w) {
         SceneObject* managers = w.createObject("Managers");
         w.createObject("AdsController", managers)->addComponent<ads::AdsController>();
-        w.createObject("AudioManager", managers)->addComponent<ui::AudioManager>();
+        w.createObject("AudioManager", managers)->addComponent<::ui::AudioManager>();
     };
     ASSERT_TRUE(run.world.loadSceneNow("Level"));
     ads::AdsController* ads = ads::AdsController::_instance.get();
-    ui::AudioManager* audio = ui::AudioManager::Instance();
+    ::ui::AudioManager* audio = ::ui::AudioManager::Instance();
     ASSERT_NE(ads, nullptr);
     ASSERT_NE(audio, nullptr);
     EXPECT_TRUE(ads->object()->persistent());
@@ -82,11 +82,11 @@ TEST(SingleInstance, ScenePersistentDuplicatesRemoveThemselvesAndTheFirstSurvive
     run.world.loadScene("Level");
     run.frames(2);  // the load, then the newcomers' own removal at the end of the next frame
     EXPECT_EQ(ads::AdsController::_instance.get(), ads);
-    EXPECT_EQ(ui::AudioManager::Instance(), audio);
+    EXPECT_EQ(::ui::AudioManager::Instance(), audio);
     int adsObjects = 0, audioObjects = 0;
     for (SceneObject* root : run.world.roots()) {
         std::vector<ads::AdsController*> a;
-        std::vector<ui::AudioManager*> m;
+        std::vector<::ui::AudioManager*> m;
         root->getComponentsInChildren(a, true);
         root->getComponentsInChildren(m, true);
         adsObjects += int(a.size());
@@ -98,7 +98,7 @@ TEST(SingleInstance, ScenePersistentDuplicatesRemoveThemselvesAndTheFirstSurvive
 
 TEST(SingleInstance, AudioManagerAccessorNeverCreates) {
     World world;
-    EXPECT_EQ(ui::AudioManager::Instance(), nullptr);
+    EXPECT_EQ(::ui::AudioManager::Instance(), nullptr);
     EXPECT_TRUE(world.roots().empty());
 }
 
