@@ -8,4 +8,6 @@ void Build::OnEnableInit(frame::ReferenceManager* hub) {
     referenceManager = hub;
 }
 
+void Build::Initialize() {}
+
 }  // namespace idle

@@ -22,6 +22,8 @@ class Build : public engine::Component, public frame::SingleInstance<Build> {
     /// Publishes this manager as the single instance.
     void onEnable() override { PublishInstance(); }
     void OnEnableInit(frame::ReferenceManager* hub);
+    /// Called by the start screen loader when this feature comes up.
+    void Initialize();
 };
 
 }  // namespace idle

@@ -8,4 +8,6 @@ void RewardManager::OnEnableInit(frame::ReferenceManager* hub) {
     referenceManager = hub;
 }
 
+void RewardManager::Initialize() {}
+
 }  // namespace idle

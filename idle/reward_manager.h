@@ -20,6 +20,8 @@ class RewardManager : public engine::Component, public frame::SingleInstance<Rew
     /// Publishes this manager as the single instance.
     void onEnable() override { PublishInstance(); }
     void OnEnableInit(frame::ReferenceManager* hub);
+    /// Called by the start screen loader when this feature comes up.
+    void Initialize();
 };
 
 }  // namespace idle

@@ -8,4 +8,6 @@ void Upgrade::OnEnableInit(frame::ReferenceManager* hub) {
     referenceManager = hub;
 }
 
+void Upgrade::Initialize() {}
+
 }  // namespace idle

@@ -4,14 +4,9 @@
 #include "frame/game_preferences.h"
 #include "frame/idle_data.h"
 #include "frame/reference_manager.h"
-#include "ui/audio_manager.h"
 #include "ui/panel_controller.h"
-#include "ui/settings_manager.h"
-#include "ui/sfx_controller.h"
-#include "ui/start_scene_loader.h"
 #include "ui/tutorial_line_manager.h"
 #include "ui/tutorial_manager.h"
-#include "ui/vfx_controller.h"
 #include "ui/window_manager.h"
 
 namespace ui {
@@ -27,10 +22,9 @@ void registerTypes() {
         .field("gamePreferences", &PanelController::gamePreferences)
         .field("data", &PanelController::data)
         .op("TapTapButton", &PanelController::TapTapButton);
+    registerShellTypes();
     r.component<WindowManager>("WindowManager")
         .field("referenceManager", &WindowManager::referenceManager);
-    r.component<SettingsManager>("SettingsManager")
-        .field("referenceManager", &SettingsManager::referenceManager);
     r.component<TutorialManager>("TutorialManager")
         .field("referenceManager", &TutorialManager::referenceManager)
         .field("tutorialID", &TutorialManager::tutorialID)
@@ -39,17 +33,6 @@ void registerTypes() {
         .field("tutorialSections", &TutorialManager::tutorialSections);
     r.component<TutorialLineManager>("TutorialLineManager")
         .field("referenceManager", &TutorialLineManager::referenceManager);
-    r.component<SFX_Controller>("SFX_Controller")
-        .field("referenceManager", &SFX_Controller::referenceManager);
-    r.component<VFX_Controller>("VFX_Controller")
-        .field("referenceManager", &VFX_Controller::referenceManager);
-    r.component<AudioManager>("AudioManager")
-        .field("referenceManager", &AudioManager::referenceManager)
-        .field("defaultBgmVolume", &AudioManager::defaultBgmVolume);
-    r.component<StartSceneLoader>("StartSceneLoader")
-        .field("framesBeforeLoad", &StartSceneLoader::framesBeforeLoad)
-        .field("sceneName", &StartSceneLoader::sceneName)
-        .field("loadingBar", &StartSceneLoader::loadingBar);
 }
 
 }  // namespace ui

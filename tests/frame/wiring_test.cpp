@@ -91,21 +91,21 @@ struct HubScene {
         controller->gamePreferences = &prefs;
         hub->gameController = controller;
         if (!leavePanelOut)
-            hub->panelController = add<ui::PanelController>(root, "PanelController");
+            hub->panelController = add<::ui::PanelController>(root, "PanelController");
         hub->variables = add<frame::Variables>(root, "Variables");
         hub->timeManager = add<frame::TimeManager>(root, "TimeManager");
-        hub->cameraController = add<ui::CameraController>(root, "CameraController");
-        hub->sfxController = add<ui::SFX_Controller>(root, "SFX");
-        hub->vfxController = add<ui::VFX_Controller>(root, "VFX");
+        hub->cameraController = add<::ui::CameraController>(root, "CameraController");
+        hub->sfxController = add<::ui::SFX_Controller>(root, "SFX");
+        hub->vfxController = add<::ui::VFX_Controller>(root, "VFX");
         hub->gameMechanic = add<frame::GameMechanic>(root, "GameMechanic");
         hub->idleManager = add<idle::IdleManager>(root, "IdleManager");
         hub->build = add<idle::Build>(root, "Build");
         hub->upgrade = add<idle::Upgrade>(root, "Upgrade");
         hub->boostManager = add<idle::BoostManager>(root, "BoostManager");
         hub->rewardManager = add<idle::RewardManager>(root, "RewardManager");
-        hub->settingsManager = add<ui::SettingsManager>(root, "SettingsManager");
+        hub->settingsManager = add<::ui::SettingsManager>(root, "SettingsManager");
         hub->statsManager = add<idle::StatsManager>(root, "StatsManager");
-        hub->tutorialManager = add<ui::TutorialManager>(root, "TutorialManager");
+        hub->tutorialManager = add<::ui::TutorialManager>(root, "TutorialManager");
         hub->worldManager = add<idle::WorldManager>(root, "WorldManager");
         world.endBuild();
     }
