@@ -1,20 +1,82 @@
 // The settings window: music, sound, credits, language, more games.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
 
+namespace engine {
+class SceneObject;
+namespace ui {
+class Button;
+class Image;
+class Window;
+}  // namespace ui
+}  // namespace engine
 namespace frame {
 class ReferenceManager;
 }
 
 namespace ui {
 
+class CD_Panel;
+
 class SettingsManager : public engine::Component {
   public:
     engine::Ref<frame::ReferenceManager> referenceManager;
+    engine::Ref<engine::ui::Window> creditsWindow;
+    engine::Ref<engine::ui::Window> languageWindow;
+    CD_Panel* panelData = nullptr;
+    /// The scene object that carries the music player.
+    engine::Ref<engine::SceneObject> MusicObject;
+    engine::Ref<engine::ui::Image> musicImage;
+    engine::Ref<engine::ui::Image> soundImage;
+    engine::Ref<engine::ui::Image> vibrationImage;
+    /// Both on when the component is made; not saved, so every run starts with both on.
+    bool isMusic = true;
+    bool isSound = true;
+    /// Developer pages opened by MoreGames on the phone platforms.
+    std::string androidDeveloperPage;
+    std::string iosDeveloperPage;
+    /// The settings window's controls. The window is a template of its own, so its buttons
+    /// cannot name this manager; when the manager wakes it binds each click to its operation:
+    /// MusicControl, SoundControl, Credits, Language, MoreGames, ShareGame.
+    engine::Ref<engine::ui::Button> musicButton;
+    engine::Ref<engine::ui::Button> soundButton;
+    engine::Ref<engine::ui::Button> creditsButton;
+    engine::Ref<engine::ui::Button> languageButton;
+    engine::Ref<engine::ui::Button> moreGamesButton;
+    engine::Ref<engine::ui::Button> shareButton;
 
+    void awake() override;
+    void onDestroy() override;
     void OnEnableInit(frame::ReferenceManager* hub);
+
+    void MusicControl();
+    void SoundControl();
+    void MusicOn();
+    void MusicOff();
+    void SoundOn();
+    void SoundOff();
+    void Credits();
+    void Language();
+    /// Opens the developer page of the running phone platform; does nothing elsewhere.
+    void MoreGames();
+    void ShareGame() {}
+
+  private:
+    struct Binding {
+        engine::Ref<engine::ui::Button> button;
+        uint32_t listener = 0;
+    };
+    void bind(const engine::Ref<engine::ui::Button>& button, void (SettingsManager::*op)(),
+              const char* name);
+    engine::SceneObject* musicObject() const;
+    std::vector<Binding> bindings_;
+    void showSprite(engine::ui::Image* image, const std::string CD_Panel::*sprite) const;
 };
 
 }  // namespace ui

@@ -1,17 +1,26 @@
 #include "ui/start_scene_loader.h"
 
 #include "engine/scene/world.h"
+#include "engine/ui/controls.h"
 
 namespace ui {
 
-void StartSceneLoader::update() {
-    if (requested_) return;
-    ++frames_;
-    if (loadingBar && framesBeforeLoad > 0)
-        loadingBar->setProgress(float(frames_) / float(framesBeforeLoad));
-    if (frames_ < framesBeforeLoad) return;
-    requested_ = true;
-    world().loadScene(sceneName);
+void SplaceScreen::start() {
+    startRoutine(LoadMain());
+}
+
+engine::Routine SplaceScreen::LoadMain() {
+    co_await engine::NextFrame{};
+    load_ = world().loadSceneAsync(kMainScene, false);
+    co_await engine::WaitSeconds{kHoldSeconds};
+    load_->allowSceneActivation = true;
+}
+
+void StartLoadingBar::update() {
+    auto* bar = loadingBar.get();
+    if (!bar) return;
+    elapsed_ += world().time().deltaTime;
+    bar->setProgress(seconds > 0 ? elapsed_ / seconds : 1.0f);
 }
 
 }  // namespace ui

@@ -1,28 +1,46 @@
-// Start scene: shows the title with a filling loading bar, then loads the scene "Main".
+// The start scene: after one frame it loads the scene "Main" in the background with its
+// activation held back, waits 5 seconds, then lets the main scene replace the start scene.
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include <memory>
 
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
-#include "engine/ui/controls.h"
+#include "engine/scene/routine.h"
+
+namespace engine {
+class SceneLoadOperation;
+namespace ui {
+class LoadingBar;
+}
+}  // namespace engine
 
 namespace ui {
 
-class StartSceneLoader : public engine::Component {
+class SplaceScreen : public engine::Component {
   public:
-    /// Frame ticks before the load is requested.
-    int32_t framesBeforeLoad = 5;
-    std::string sceneName = "Main";
-    /// Optional bar that fills as the frames pass.
+    static constexpr const char* kMainScene = "Main";
+    static constexpr float kHoldSeconds = 5.0f;
+
+    void start() override;
+    engine::Routine LoadMain();
+    /// The background load, once started (for the title's bar and for tests).
+    const engine::SceneLoadOperation* loadOperation() const { return load_.get(); }
+
+  private:
+    std::shared_ptr<engine::SceneLoadOperation> load_;
+};
+
+/// Presentation of the start scene: fills a loading bar over `seconds` of game time.
+class StartLoadingBar : public engine::Component {
+  public:
+    float seconds = SplaceScreen::kHoldSeconds;
     engine::Ref<engine::ui::LoadingBar> loadingBar;
 
     void update() override;
 
   private:
-    int32_t frames_ = 0;
-    bool requested_ = false;
+    float elapsed_ = 0.0f;
 };
 
 }  // namespace ui

@@ -9,7 +9,6 @@
 #include "frame/game_preferences.h"
 #include "frame/idle_data.h"
 #include "frame/reference_manager.h"
-#include "ui/audio_manager.h"
 #include "ui/panel_controller.h"
 #include "ui/panel_data.h"
 #include "ui/settings_manager.h"
@@ -17,7 +16,6 @@
 #include "ui/start_scene_loader.h"
 #include "ui/tutorial_line_manager.h"
 #include "ui/tutorial_manager.h"
-#include "ui/vfx_controller.h"
 #include "ui/window_manager.h"
 
 namespace ui {
@@ -72,6 +70,7 @@ void registerTypes() {
         .op("SetGameLogo", &WM::SetGameLogo);
     r.component<SettingsManager>("SettingsManager")
         .field("referenceManager", &SettingsManager::referenceManager);
+    registerShellTypes();
     r.component<TutorialManager>("TutorialManager")
         .field("referenceManager", &TutorialManager::referenceManager)
         .field("tutorialID", &TutorialManager::tutorialID)
@@ -113,17 +112,6 @@ void registerTypes() {
                 requireSet(bool(t.tutorialPoint[i]),
                            ("tutorialPoint[" + std::to_string(i) + "]").c_str(), ctx);
         });
-    r.component<SFX_Controller>("SFX_Controller")
-        .field("referenceManager", &SFX_Controller::referenceManager);
-    r.component<VFX_Controller>("VFX_Controller")
-        .field("referenceManager", &VFX_Controller::referenceManager);
-    r.component<AudioManager>("AudioManager")
-        .field("referenceManager", &AudioManager::referenceManager)
-        .field("defaultBgmVolume", &AudioManager::defaultBgmVolume);
-    r.component<StartSceneLoader>("StartSceneLoader")
-        .field("framesBeforeLoad", &StartSceneLoader::framesBeforeLoad)
-        .field("sceneName", &StartSceneLoader::sceneName)
-        .field("loadingBar", &StartSceneLoader::loadingBar);
 }
 
 }  // namespace ui

@@ -3,4 +3,6 @@
 
 namespace ui {
 void registerTypes();
-}
+/// Settings, panels, sound, effects and start screens (called by registerTypes).
+void registerShellTypes();
+}  // namespace ui

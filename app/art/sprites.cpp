@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/art/painter.h"
+#include "app/art/shell_sprites.h"
 
 namespace app::art {
 namespace {
@@ -404,13 +405,14 @@ SpriteImage makeSprite(std::string_view name, int size) {
     } else if (name == "ring") {
         p.stroke([](Vec2 q) { return sdf::circle(q, {64, 64}, 56.0f); }, 12.0f, hex(0xffffff));
     } else {
-        return {};
+        return makeShellSprite(name, size);
     }
     return p.image();
 }
 
 void registerSprites(SpriteRegistry& registry, int size) {
     for (std::string_view name : kNames) registry.add(name, makeSprite(name, size));
+    for (std::string_view name : shellSpriteNames()) registry.add(name, makeSprite(name, size));
 }
 
 }  // namespace app::art

@@ -320,6 +320,7 @@ void World::step(float realSeconds) {
         std::string name = std::move(pendingScene_);
         buildScene(name);
     }
+    if (!asyncLoads_.empty()) advanceAsyncLoads();
 }
 
 // --- destruction -----------------------------------------------------------------------------
@@ -416,6 +417,46 @@ void World::loadScene(int index) {
     loadScene(sceneList_[size_t(index)]);
 }
 
+std::shared_ptr<SceneLoadOperation> World::loadSceneAsync(const std::string& name,
+                                                          bool allowSceneActivation) {
+    auto op = std::make_shared<SceneLoadOperation>();
+    op->name_ = name;
+    op->allowSceneActivation = allowSceneActivation;
+    asyncLoads_.push_back(op);
+    return op;
+}
+
+void World::advanceAsyncLoads() {
+    // Prepare what was asked for; activate the oldest prepared load that is allowed to.
+    std::shared_ptr<SceneLoadOperation> activate;
+    for (auto& op : asyncLoads_) {
+        if (!op->prepared_ && !op->done_) {
+            op->build_ = sceneBuilder_ ? sceneBuilder_(op->name_) : nullptr;
+            if (!op->build_) {
+                if (!sceneBuilder_)
+                    log::error("no scene builder is set; cannot load scene \"" + op->name_ + "\"");
+                log::error("scene \"" + op->name_ +
+                           "\" could not be loaded; the running scene stays");
+                op->failed_ = true;
+                op->done_ = true;
+                continue;
+            }
+            // Prepared this frame: the earliest activation is at the end of the next one.
+            op->prepared_ = true;
+            continue;
+        }
+        if (!activate && op->prepared_ && !op->done_ && op->allowSceneActivation) activate = op;
+    }
+    std::erase_if(asyncLoads_, [&](const std::shared_ptr<SceneLoadOperation>& op) {
+        return op->done_ || op == activate;
+    });
+    if (!activate) return;
+    auto build = std::move(activate->build_);
+    activate->build_ = nullptr;
+    activateScene(activate->name_, build);
+    activate->done_ = true;
+}
+
 bool World::loadSceneNow(const std::string& name) {
     return buildScene(name);
 }
@@ -458,6 +499,11 @@ bool World::buildScene(const std::string& name) {
         log::error("scene \"" + name + "\" could not be loaded; the running scene stays");
         return false;
     }
+    activateScene(name, build);
+    return true;
+}
+
+void World::activateScene(const std::string& name, const std::function<void(World&)>& build) {
     unloadScene();
     activeScene_ = name;
     ++sceneLoads_;
@@ -465,7 +511,6 @@ bool World::buildScene(const std::string& name) {
     build(*this);
     for (auto& s : systems_) s->onSceneBuilt();
     endBuild();
-    return true;
 }
 
 // --- application -----------------------------------------------------------------------------

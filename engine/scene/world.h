@@ -20,6 +20,33 @@ namespace engine {
 
 struct Services;
 
+/// A scene load that prepares the scene in the background and replaces the running scene only
+/// once activation is allowed (World::loadSceneAsync). The scene is prepared (checked and made
+/// ready to build) at the end of the frame that asked for it; it is built at the end of the first
+/// frame after that in which allowSceneActivation is true.
+class SceneLoadOperation {
+  public:
+    /// While false, the prepared scene waits and the running scene stays.
+    bool allowSceneActivation = true;
+
+    const std::string& sceneName() const { return name_; }
+    /// 0 until prepared, 0.9 while prepared and held back, 1 once the scene is active (or the
+    /// load failed).
+    float progress() const { return done_ ? 1.0f : (prepared_ ? 0.9f : 0.0f); }
+    /// The load has ended: the scene replaced the running one, or it could not be loaded.
+    bool isDone() const { return done_; }
+    /// The scene could not be prepared or built; the running scene stayed.
+    bool failed() const { return failed_; }
+
+  private:
+    friend class World;
+    std::string name_;
+    std::function<void(World&)> build_;
+    bool prepared_ = false;
+    bool done_ = false;
+    bool failed_ = false;
+};
+
 /// An engine service stepped by the world (physics, tweens, navigation, audio...).
 class WorldSystem {
   public:
@@ -86,6 +113,10 @@ class World {
     /// Loads at once (start-up and tests). Returns false if the scene could not be built; the
     /// running scene is then left as it was.
     bool loadSceneNow(const std::string& name);
+    /// Starts a background load (see SceneLoadOperation). Loads started earlier are handled
+    /// first; one scene is activated per frame at most.
+    std::shared_ptr<SceneLoadOperation> loadSceneAsync(const std::string& name,
+                                                       bool allowSceneActivation = true);
     const std::string& activeSceneName() const { return activeScene_; }
     int activeSceneIndex() const;
     int sceneLoadCount() const { return sceneLoads_; }
@@ -164,6 +195,8 @@ class World {
     void collectActivation(SceneObject* o, bool nowActive, std::vector<Component*>& awake,
                            std::vector<Component*>& enable, std::vector<Component*>& disable);
     bool buildScene(const std::string& name);
+    void activateScene(const std::string& name, const std::function<void(World&)>& build);
+    void advanceAsyncLoads();
 
     Time time_;
     double fixedAccumulator_ = 0.0;
@@ -186,6 +219,7 @@ class World {
     std::string activeScene_;
     std::string pendingScene_;
     bool scenePending_ = false;
+    std::vector<std::shared_ptr<SceneLoadOperation>> asyncLoads_;
     int sceneLoads_ = 0;
     bool quitRequested_ = false;
     bool quitting_ = false;

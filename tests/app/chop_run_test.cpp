@@ -42,13 +42,14 @@ GameRun runGame(const std::string& name, const std::string& script, double secon
 }
 
 TEST(ChopRun, WalkingIntoATreeFellsItAndCreditsLogs) {
-    // Half a second of rest, then the finger down with the stick pushed straight up (north).
+    // The start screen holds the island back for its first 5 seconds; half a second of rest
+    // on the island, then the finger down with the stick pushed straight up (north).
     const GameRun run = runGame("chop", R"([
         {"t": 0, "pointer": false},
-        {"t": 0.5, "pointer": true, "joystick": [0, 1]},
-        {"t": 6, "pointer": false}
+        {"t": 5.5, "pointer": true, "joystick": [0, 1]},
+        {"t": 11, "pointer": false}
     ])",
-                                30);
+                                35);
     ASSERT_TRUE(run.report.is_object()) << "no report in " << run.dir;
     ASSERT_TRUE(run.report.contains("counters"));
     ASSERT_EQ(run.report["counters"].size(), 7u);
@@ -62,7 +63,7 @@ TEST(ChopRun, WalkingIntoATreeFellsItAndCreditsLogs) {
 }
 
 TEST(ChopRun, StandingStillChopsNothing) {
-    const GameRun run = runGame("idle", R"([{"t": 0, "pointer": false}])", 5);
+    const GameRun run = runGame("idle", R"([{"t": 0, "pointer": false}])", 10);
     ASSERT_TRUE(run.report.is_object()) << "no report in " << run.dir;
     EXPECT_EQ(run.report["counters"][1].get<int>(), 0);
     EXPECT_NEAR(run.report["player_position"][0].get<double>(), 0.0, 0.05);

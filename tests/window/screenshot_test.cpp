@@ -33,8 +33,9 @@ TEST(GameWindow, ScreenshotShowsTheIsland) {
     fs::path dir = fs::temp_directory_path() / ("driftwood-shot-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     fs::path png = dir / "island.png";
+    // 5 s of the start screen and 2.5 s of the splash at 60 frames a second, then the island.
     std::string cmd = std::string(DRIFTWOOD_BINARY_DIR) +
-                      "/app/driftwood --frames 240 --screenshot " + png.string() + " --save-dir " +
+                      "/app/driftwood --frames 540 --screenshot " + png.string() + " --save-dir " +
                       (dir / "save").string() + " > " + (dir / "log.txt").string() + " 2>&1";
     int rc = std::system(cmd.c_str());
     if (rc != 0 && !fs::exists(png)) {
