@@ -4,8 +4,13 @@
 #include <string>
 
 #include "engine/content/registry.h"
+#include "engine/core/prefs.h"
+#include "engine/core/run_report.h"
 #include "engine/physics/physics.h"
+#include "engine/platform/services.h"
+#include "engine/scene/world.h"
 #include "engine/ui/graphics.h"
+#include "frame/pref_keys.h"
 #include "frame/reference_manager.h"
 #include "levels/drone.h"
 #include "levels/game_manager.h"
@@ -74,6 +79,11 @@ void registerTypes() {
     static bool done = false;
     if (done) return;
     done = true;
+    engine::RunReport::get().addJson([](nlohmann::json& report, engine::World& world) {
+        engine::PreferenceStore* prefs = world.services().prefs;
+        report["level"] = prefs ? prefs->getInt(frame::keys::LevelNo, 0) : 0;
+        report["levels_won"] = GameManager::winsThisRun;
+    });
     auto& r = engine::Registry::get();
     r.record<levelData>("levelData")
         .field("takerType", &levelData::takerType)
