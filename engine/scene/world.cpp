@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
+#include "engine/platform/services.h"
 
 namespace engine {
 
@@ -401,6 +402,11 @@ void World::forgetBuilt() {
     // A component deleted while a build is open (a refused template) must not be awoken later.
     if (!builtComponents_.empty())
         std::erase_if(builtComponents_, [](const Component* c) { return c->destroyed_; });
+}
+
+Services& World::services() {
+    static Services none;
+    return services_ ? *services_ : none;
 }
 
 // --- scenes ----------------------------------------------------------------------------------

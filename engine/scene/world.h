@@ -158,7 +158,8 @@ class World {
         auto it = systemIndex_.find(typeid(T));
         return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
     }
-    Services& services() { return *services_; }
+    /// The platform services; a world without any (a bare test world) sees all of them unset.
+    Services& services();
     /// Work other threads hand to the main thread; drained at the start of every step, before
     /// anything else of the frame. Producers may keep the shared handle beyond the world's life
     /// (the queue is closed when the world goes).
