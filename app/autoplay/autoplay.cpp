@@ -13,8 +13,14 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/ui_system.h"
+#include "frame/idle_data.h"
 #include "frame/resource_type.h"
 #include "idle/arcade_manager.h"
+#include "idle/boost_manager.h"
+#include "idle/build.h"
+#include "idle/idle_manager.h"
+#include "idle/reward_manager.h"
+#include "idle/upgrade.h"
 #include "levels/game_manager.h"
 #include "player/tree_health.h"
 #include "stack/player_collectable.h"
@@ -24,6 +30,7 @@
 #include "stations/taker.h"
 #include "stations/trigger_zones.h"
 #include "ui/tutorial_manager.h"
+#include "ui/window_manager.h"
 
 namespace app {
 
@@ -35,16 +42,18 @@ using engine::Vec3;
 constexpr int kThinkEvery = 12;  // frames between decisions (a fifth of a second)
 
 template <class T>
-void gather(SceneObject* o, std::vector<T*>& out) {
-    if (!o->activeSelf()) return;
+void gather(SceneObject* o, std::vector<T*>& out, bool hidden = false) {
+    if (!o->activeSelf() && !hidden) return;
     if (T* c = o->getComponent<T>(); c && c->enabled()) out.push_back(c);
-    for (SceneObject* child : o->children()) gather(child, out);
+    for (SceneObject* child : o->children()) gather(child, out, hidden);
 }
 
+/// Every component of a type on active objects (or, with `hidden`, on all objects: rows of a
+/// closed window, for example).
 template <class T>
-std::vector<T*> all(engine::World& world) {
+std::vector<T*> all(engine::World& world, bool hidden = false) {
     std::vector<T*> out;
-    for (SceneObject* root : world.roots()) gather(root, out);
+    for (SceneObject* root : world.roots()) gather(root, out, hidden);
     return out;
 }
 
@@ -60,10 +69,11 @@ Vec3 zoneOf(const Station* s) {
     return s->object()->position();
 }
 
-/// The first active button under `root` whose click runs an operation named `op`.
-engine::ui::Button* buttonRunning(SceneObject* root, const std::string& op) {
+/// The first button under `root` whose click runs an operation named `op` (active ones only,
+/// unless `hidden`).
+engine::ui::Button* buttonRunning(SceneObject* root, const std::string& op, bool hidden = false) {
     std::vector<engine::ui::Button*> buttons;
-    gather(root, buttons);
+    gather(root, buttons, hidden);
     for (auto* b : buttons)
         for (size_t i = 0; i < b->onClick.listenerCount(); ++i) {
             const std::string& d = b->onClick.description(i);
@@ -204,6 +214,8 @@ void Autoplay::think(engine::World& world) {
             return;
         }
     }
+
+    if (idleTurn(world)) return;
 
     const auto takers = all<stations::Taker>(world);
     const auto givers = all<stations::Giver>(world);
@@ -350,6 +362,147 @@ void Autoplay::think(engine::World& world) {
         return;
     }
     goal_ = "wait";
+}
+
+namespace {
+
+engine::ui::Button* anyButtonRunning(engine::World& world, const std::string& op,
+                                     bool hidden = false) {
+    for (SceneObject* root : world.roots())
+        if (auto* b = buttonRunning(root, op, hidden)) return b;
+    return nullptr;
+}
+
+/// The window that holds `object` (its nearest ancestor carrying a Window).
+SceneObject* windowOf(SceneObject* object) {
+    for (SceneObject* o = object; o; o = o->parent())
+        if (o->getComponent<engine::ui::Window>()) return o;
+    return nullptr;
+}
+
+bool visible(SceneObject* o) {
+    return o && o->activeInHierarchy();
+}
+
+}  // namespace
+
+bool Autoplay::idleTurn(engine::World& world) {
+    // A window opened by the last chore: do its business, then close it.
+    if (openWindow_) {
+        SceneObject* window = openWindow_;
+        if (!visible(window)) {
+            openWindow_ = nullptr;
+            return false;
+        }
+        if (idleWindowStep_ == 0) {
+            idleWindowStep_ = 1;
+            return true;  // let the opening transition settle
+        }
+        openWindow_ = nullptr;
+        engine::ui::Button* close = nullptr;
+        if (auto* w = window->getComponent<engine::ui::Window>()) close = w->closeButton.get();
+        if (!close) close = buttonRunning(window, "Close");
+        if (close && visible(close->object())) {
+            presses_.push_back(close->object());
+            goal_ = "close a window";
+            return true;
+        }
+        return false;
+    }
+    if (frame_ < nextIdle_) return false;
+    auto* idle = idle::IdleManager::instance.get();
+    const frame::RD_IdleData* data = idle ? idle->data : nullptr;
+    if (!data || !data->gameLoaded || !data->loadIdleManager) return false;
+    nextIdle_ = frame_ + 480;  // one chore every eight seconds of play
+    const double money = data->moneyAmountDouble;
+    const int chore = idleChore_++ % 5;
+
+    auto openAndPress = [&](const char* openOp, SceneObject* rowButton, const char* why) {
+        if (!rowButton) return false;
+        if (!visible(rowButton)) {
+            if (auto* open = anyButtonRunning(world, openOp)) {
+                presses_.push_back(open->object());
+                goal_ = why;
+                nextIdle_ = frame_ + 30;  // come back once the window is open
+                --idleChore_;
+                return true;
+            }
+            return false;
+        }
+        presses_.push_back(rowButton);
+        openWindow_ = windowOf(rowButton);
+        idleWindowStep_ = 0;
+        goal_ = why;
+        return true;
+    };
+
+    switch (chore) {
+        case 0: {  // tap for money
+            auto* tap = anyButtonRunning(world, "IdleButton");
+            if (!tap) tap = anyButtonRunning(world, "IdleAction");
+            if (!tap || !visible(tap->object())) return false;
+            for (int i = 0; i < 3; ++i) presses_.push_back(tap->object());
+            goal_ = "tap for money";
+            return true;
+        }
+        case 1: {  // the cheapest building that money buys
+            auto* build = idle::Build::instance.get();
+            if (!build || !build->rd_Build) return false;
+            SceneObject* best = nullptr;
+            int32_t bestPrice = 0;
+            for (auto* row : all<idle::BuildItem>(world, true)) {
+                const auto& prices = build->rd_Build->buildPrices;
+                if (row->btnNo < 0 || size_t(row->btnNo) >= prices.size()) continue;
+                const int32_t price = prices[size_t(row->btnNo)];
+                auto* button = row->buildButtonGUI.get();
+                if (!button || !button->interactable || money <= double(price)) continue;
+                if (!best || price < bestPrice) best = button->object(), bestPrice = price;
+            }
+            return openAndPress("OpenBuildWindow", best, "buy a building");
+        }
+        case 2: {  // the cheapest research level that money buys
+            auto* upgrade = idle::Upgrade::instance.get();
+            if (!upgrade || !upgrade->rd_Upgrade) return false;
+            SceneObject* best = nullptr;
+            int32_t bestPrice = 0;
+            for (auto* row : all<idle::UpgradeItem>(world, true)) {
+                const auto& prices = upgrade->rd_Upgrade->upgradePrices;
+                const auto& levels = upgrade->rd_Upgrade->upgradeAmounts;
+                const size_t i = size_t(std::max(row->btnNo, 0));
+                if (i >= prices.size() || (i < levels.size() && levels[i] >= 10)) continue;
+                auto* button = row->upgradeButtonGUI.get();
+                if (!button || !button->interactable || money <= double(prices[i])) continue;
+                if (!best || prices[i] < bestPrice) best = button->object(), bestPrice = prices[i];
+            }
+            return openAndPress("OpenUpgradeWindow", best, "research");
+        }
+        case 3: {  // a boost when none runs
+            auto candidates = all<idle::BoostManager>(world);
+            auto* boosts = candidates.empty() ? nullptr : candidates.front();
+            if (!boosts || !boosts->boostData || boosts->boostData->isBoostActive) return false;
+            auto* use = anyButtonRunning(world, "BoostGame", true);
+            return openAndPress("OpenBoostWindow", use ? use->object() : nullptr, "start a boost");
+        }
+        default: {  // collect a pending reward: its button opens the reward window
+            if (auto* collect = anyButtonRunning(world, "CollectRewardButton");
+                collect && visible(collect->object())) {
+                presses_.push_back(collect->object());
+                openWindow_ = windowOf(collect->object());
+                idleWindowStep_ = 1;
+                goal_ = "collect a reward";
+                return true;
+            }
+            auto* windows = ui::WindowManager::instance.get();
+            SceneObject* row = windows ? windows->rewardButtonsContainer.get() : nullptr;
+            auto* reward = visible(row) ? firstButton(row) : nullptr;
+            if (!reward) return false;
+            presses_.push_back(reward->object());
+            goal_ = "collect a reward";
+            nextIdle_ = frame_ + 30;
+            --idleChore_;
+            return true;
+        }
+    }
 }
 
 void Autoplay::steer(engine::World& world, engine::ScriptedInput& input) {

@@ -38,6 +38,9 @@ class Autoplay {
     };
 
     void think(engine::World& world);
+    /// The idle layer, now and then: taps for money, buys what is affordable, starts boosts
+    /// and collects rewards. Returns true when it queued presses this turn.
+    bool idleTurn(engine::World& world);
     bool tapInterface(engine::World& world, engine::SceneObject* object,
                       engine::ScriptedInput& input);
     void steer(engine::World& world, engine::ScriptedInput& input);
@@ -62,6 +65,11 @@ class Autoplay {
     int64_t sidestepUntil_ = 0;
     engine::Vec2 sidestep_{};
     uint32_t rng_;
+    /// Which idle chore comes next, when the next may start, and the window it left open.
+    int idleChore_ = 0;
+    int64_t nextIdle_ = 600;
+    engine::SceneObject* openWindow_ = nullptr;
+    int idleWindowStep_ = 0;
     engine::Vec2 finger_{};
     bool fingerChosen_ = false;
 };
