@@ -10,9 +10,13 @@ class World;
 
 namespace app {
 
+class Autoplay;
+
 class Frontend {
   public:
     virtual ~Frontend() = default;
+    /// The demo player steers instead of a finger or a script (null: none).
+    void setAutoplay(Autoplay* autoplay) { autoplay_ = autoplay; }
     virtual bool init(engine::Services& services) = 0;
     /// Pumps platform events; returns false when the player or the system asked to quit.
     /// `seconds` receives the real time of the frame to run.
@@ -20,6 +24,9 @@ class Frontend {
     /// Draws and presents the frame just run.
     virtual void endFrame(engine::World& world) = 0;
     virtual void shutdown() {}
+
+  protected:
+    Autoplay* autoplay_ = nullptr;
 };
 
 /// Points `services` at a front end's platform pieces; headless is the platform Headless.

@@ -5,9 +5,11 @@
 #include <fstream>
 #include <iomanip>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
+#include "app/autoplay/autoplay.h"
 #include "app/desktop/desktop_frontend.h"
 #include "app/game_types.h"
 #include "app/headless/headless_frontend.h"
@@ -139,6 +141,24 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
             std::make_unique<HeadlessFrontend>(options.inputFile.empty() ? nullptr : &script);
     else
         frontend = makeDesktopFrontend(options, options.inputFile.empty() ? nullptr : &script);
+    std::optional<Autoplay> autoplay;
+    if (options.autoplay) {
+        autoplay.emplace(options.seed);
+        frontend->setAutoplay(&*autoplay);
+    }
+    // The report names the demo player's goal while one plays.
+    static const Autoplay* reportedAutoplay = nullptr;
+    static const bool reportRegistered = [] {
+        engine::RunReport::get().addJson([](nlohmann::json& report, engine::World&) {
+            if (reportedAutoplay) report["autoplay"] = reportedAutoplay->goal();
+        });
+        return true;
+    }();
+    (void)reportRegistered;
+    reportedAutoplay = autoplay ? &*autoplay : nullptr;
+    struct AutoplayReportReset {
+        ~AutoplayReportReset() { reportedAutoplay = nullptr; }
+    } autoplayReportReset;
     engine::Services services;
     if (!frontend || !frontend->init(services)) {
         err << "driftwood: could not open a window (no display?); use --headless to run without "

@@ -117,7 +117,11 @@ const InputStep* InputScript::at(double t) const {
 }
 
 bool interfaceObjectCentre(engine::World& world, const std::string& path, engine::Vec2& screen) {
-    engine::SceneObject* object = world.find(path);
+    return interfaceObjectCentre(world, world.find(path), screen);
+}
+
+bool interfaceObjectCentre(engine::World& world, engine::SceneObject* object,
+                           engine::Vec2& screen) {
     if (!object || !object->activeInHierarchy()) return false;
     auto* rect = object->getComponent<engine::ui::RectTransform>();
     if (!rect) return false;

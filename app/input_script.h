@@ -14,6 +14,7 @@
 namespace engine {
 class World;
 class ScriptedInput;
+class SceneObject;
 }  // namespace engine
 
 namespace app {
@@ -61,5 +62,6 @@ class ScriptPlayer {
 /// Screen pixels of an interface object's centre (laid out first); false when there is no such
 /// object or it is not an interface element.
 bool interfaceObjectCentre(engine::World& world, const std::string& path, engine::Vec2& screen);
+bool interfaceObjectCentre(engine::World& world, engine::SceneObject* object, engine::Vec2& screen);
 
 }  // namespace app

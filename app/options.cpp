@@ -29,6 +29,7 @@ std::string usage() {
            "  --report FILE       at quit, write a JSON report of the run\n"
            "  --input FILE        timed input script (JSON steps {\"t\", \"pointer\", "
            "\"joystick\"}, {\"t\", \"tap\": [x, y]}, {\"t\", \"press\": \"Path\"})\n"
+           "  --autoplay          the demo player plays the game (with or without a window)\n"
            "  --trace FILE        write the run's game events, one JSON object per line\n"
            "  --screenshot FILE   with --frames N: write the last frame to a PNG and quit\n"
            "  --help              this text\n";
@@ -61,6 +62,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         std::string v;
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
         } else if (a == "--check-content") {
             o.checkContent = true;
         } else if (a == "--help" || a == "-h") {
@@ -111,6 +114,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     }
     if (!o.screenshotFile.empty() && !o.frames) {
         error = "--screenshot needs --frames N";
+        return std::nullopt;
+    }
+    if (o.autoplay && !o.inputFile.empty()) {
+        error = "--autoplay and --input cannot be used together";
         return std::nullopt;
     }
     if (!o.screenshotFile.empty() && o.headless) {

@@ -10,6 +10,7 @@ namespace app {
 
 struct Options {
     bool headless = false;
+    bool autoplay = false;
     std::optional<int64_t> frames;
     std::optional<double> seconds;
     std::string saveDir;     // empty: the XDG data directory

@@ -1,11 +1,153 @@
 #include "levels/game_manager.h"
 
+#include <string>
+
+#include "ads/ads_controller.h"
+#include "engine/core/log.h"
+#include "engine/core/prefs.h"
+#include "engine/core/trace.h"
+#include "engine/platform/services.h"
+#include "engine/render/camera.h"
+#include "engine/scene/world.h"
+#include "engine/tween/tween_system.h"
+#include "engine/ui/graphics.h"
+#include "frame/pref_keys.h"
 #include "frame/reference_manager.h"
+#include "stations/purchasable_item.h"
+#include "stations/taker.h"
+#include "ui/camera/perspective_switcher.h"
 
 namespace levels {
 
+namespace {
+
+void setActive(const engine::Ref<engine::SceneObject>& object, bool active) {
+    if (engine::SceneObject* o = object.get()) o->setActive(active);
+}
+
+template <class T>
+T* at(const std::vector<engine::Ref<T>>& list, size_t index) {
+    return index < list.size() ? list[index].get() : nullptr;
+}
+
+void setPrice(engine::SceneObject* machine, int32_t price) {
+    if (!machine) return;
+    if (auto* point = machine->getComponent<stations::PurchasableItem>()) point->Price = price;
+}
+
+}  // namespace
+
+void GameManager::awake() {
+    frame::publishIfNone(instance, this);
+    // Content checks guarantee the list lengths; the guards keep a broken test scene safe.
+    for (size_t i = 0; i < shipStoreCollection.size(); ++i) {
+        setActive(shipStoreCollection[i], false);
+        if (i < shipStoreCollectionPoint.size()) setActive(shipStoreCollectionPoint[i], false);
+        if (i < trainStoreCollection.size()) setActive(trainStoreCollection[i], false);
+    }
+    for (size_t j = 0; j < basicMachineBothActive.size(); ++j) {
+        setActive(basicMachineBothActive[j], false);
+        if (j < medMachineBothActive.size()) setActive(medMachineBothActive[j], false);
+        if (j < proMachineBothActive.size()) setActive(proMachineBothActive[j], false);
+    }
+    if (engine::SceneObject* s = ship.get()) s->setLocalPosition({0, 0, 0});
+
+    engine::PreferenceStore* prefs = world().services().prefs;
+    const int32_t n = prefs ? prefs->getInt(frame::keys::LevelNo, 0) : 0;
+    currentLevelData = nullptr;
+    if (!levelsDetails.empty())
+        currentLevelData = (n >= 0 && size_t(n) < levelsDetails.size()) ? levelsDetails[size_t(n)]
+                                                                        : levelsDetails.back();
+    if (engine::ui::Text* caption = levelNo.get())
+        caption->setText("关卡: " + std::to_string(int64_t(n) + 1));
+
+    currentLevelTaker.clear();
+    won_ = false;
+    if (!currentLevelData) {
+        engine::log::warning("GameManager: no level assets in levelsDetails");
+        return;
+    }
+    const auto& slots = currentLevelData->levels;
+    for (size_t k = 0; k < slots.size(); ++k) {
+        setActive(k < shipStoreCollection.size() ? shipStoreCollection[k]
+                                                 : engine::Ref<engine::SceneObject>{},
+                  true);
+        setActive(k < shipStoreCollectionPoint.size() ? shipStoreCollectionPoint[k]
+                                                      : engine::Ref<engine::SceneObject>{},
+                  true);
+        if (stations::Taker* taker = at(shipTaker, k)) {
+            taker->MaxTakerCount = slots[k].maxCounter;
+            taker->takerType = slots[k].takerType;
+            currentLevelTaker.emplace_back(taker);
+        }
+        SetData(int32_t(k));
+    }
+    engine::traceEvent("level_start", [&] {
+        return nlohmann::json{{"level", n}, {"slots", slots.size()}};
+    });
+}
+
 void GameManager::OnEnableInit(frame::ReferenceManager* hub) {
     referenceManager = hub;
+}
+
+void GameManager::SetData(int32_t i) {
+    if (!currentLevelData || i < 0 || size_t(i) >= currentLevelData->levels.size()) return;
+    const levelData& slot = currentLevelData->levels[size_t(i)];
+    const std::vector<engine::Ref<engine::SceneObject>>* tier = &basicMachineBothActive;
+    bool both = slot.basicMachineBothActive;
+    if (i == 1) {
+        tier = &medMachineBothActive;
+        both = slot.medMachineBothActive;
+    } else if (i == 2) {
+        tier = &proMachineBothActive;
+        both = slot.proMachineBothActive;
+    }
+    engine::SceneObject* first = at(*tier, 0);
+    engine::SceneObject* second = at(*tier, 1);
+    if (both) {
+        if (second) second->setActive(true);
+        if (first) first->setActive(true);
+        setPrice(second, slot.purchasablePrice_2);
+    } else {
+        if (second) second->setActive(false);
+        if (first) first->setActive(true);
+    }
+    setPrice(first, slot.purchasablePrice_1);
+}
+
+void GameManager::checkStatusGame() {
+    for (const auto& taker : currentLevelTaker)
+        if (!taker || !taker->isFull) return;
+    if (won_) return;  // the store takers refuse items once full; this guards a double call
+    won_ = true;
+    engine::PreferenceStore* prefs = world().services().prefs;
+    const int32_t level = prefs ? prefs->getInt(frame::keys::LevelNo, 0) : 0;
+    if (prefs) {
+        prefs->setInt(frame::keys::LevelNo, level + 1);
+        prefs->save();
+    }
+    ++winsThisRun;
+    engine::traceEvent("level_won", [&] { return nlohmann::json{{"level", level}}; });
+
+    if (engine::Camera* camera = engine::Camera::main(world()))
+        if (auto* switcher = camera->object()->getComponent<ui::PerspectiveSwitcher>())
+            switcher->winAnimation();
+    if (ads::AdsController* ads = ads::AdsController::_instance.get())
+        ads->ShowInterstitialAd();
+    else
+        engine::log::warning(
+            "GameManager: no AdsController registered; the win shows no interstitial");
+    if (engine::SceneObject* s = ship.get())
+        if (auto* tweens = world().system<engine::TweenSystem>())
+            tweens->localMove(s, {0, 0, 30}, 35.0f);
+    setActive(levelWinPopup, true);
+    setActive(levelWinParticle, true);
+    setActive(levelWinFireParticle, true);
+}
+
+void GameManager::nextBtnClick() {
+    world().loadScene(1);
 }
 
 }  // namespace levels

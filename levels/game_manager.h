@@ -1,15 +1,44 @@
-// Level set-up and the level win.
+// Level set-up and the level win: each level asks for the ship's stores; filling them wins.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "engine/content/asset.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
+#include "frame/resource_type.h"
 #include "frame/single_instance.h"
 
 namespace frame {
 class ReferenceManager;
 }
+namespace engine::ui {
+class Text;
+}
+namespace stations {
+class Taker;
+}
 
 namespace levels {
+
+/// One store slot of a level: what its store taker takes, how many fill it, and the machine
+/// tier that belongs to it.
+struct levelData {
+    frame::ResourceType takerType = frame::ResourceType::Type1;
+    int32_t maxCounter = 0;
+    bool basicMachineBothActive = false;
+    bool medMachineBothActive = false;
+    bool proMachineBothActive = false;
+    int32_t purchasablePrice_1 = 0;
+    int32_t purchasablePrice_2 = 0;
+};
+
+/// One level: entry k describes store slot k.
+class GameLevelManager : public engine::Asset {
+  public:
+    std::vector<levelData> levels;
+};
 
 class GameManager : public engine::Component {
   public:
@@ -17,9 +46,37 @@ class GameManager : public engine::Component {
     static inline engine::Ref<GameManager> instance;
 
     engine::Ref<frame::ReferenceManager> referenceManager;
+    engine::Ref<engine::ui::Text> levelNo;
+    std::vector<engine::Ref<engine::SceneObject>> trainStoreCollection;
+    engine::Ref<engine::SceneObject> ship;
+    std::vector<engine::Ref<engine::SceneObject>> shipStoreCollection;
+    std::vector<engine::Ref<engine::SceneObject>> shipStoreCollectionPoint;
+    std::vector<engine::Ref<stations::Taker>> shipTaker;
+    std::vector<GameLevelManager*> levelsDetails;
+    GameLevelManager* currentLevelData = nullptr;
+    std::vector<engine::Ref<stations::Taker>> currentLevelTaker;
+    engine::Ref<engine::SceneObject> levelWinPopup;
+    engine::Ref<engine::SceneObject> levelWinParticle;
+    engine::Ref<engine::SceneObject> levelWinFireParticle;
+    std::vector<engine::Ref<engine::SceneObject>> basicMachineBothActive;
+    std::vector<engine::Ref<engine::SceneObject>> medMachineBothActive;
+    std::vector<engine::Ref<engine::SceneObject>> proMachineBothActive;
 
-    void awake() override { frame::publishIfNone(instance, this); }
+    /// Level set-up runs here, before any component of the scene is enabled.
+    void awake() override;
     void OnEnableInit(frame::ReferenceManager* hub);
+
+    /// The win check, run by a store taker when its last slot fills.
+    void checkStatusGame();
+    /// Bound to the win popup's button: loads the game scene again for the next level.
+    void nextBtnClick();
+
+    /// Wins counted since the program started (for the run report).
+    static inline int32_t winsThisRun = 0;
+
+  private:
+    void SetData(int32_t i);
+    bool won_ = false;
 };
 
 }  // namespace levels

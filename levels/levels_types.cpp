@@ -1,17 +1,67 @@
 #include "levels/levels_types.h"
 
+#include <algorithm>
+#include <string>
+
 #include "engine/content/registry.h"
+#include "engine/core/prefs.h"
+#include "engine/core/run_report.h"
 #include "engine/physics/physics.h"
+#include "engine/platform/services.h"
+#include "engine/scene/world.h"
+#include "engine/ui/graphics.h"
+#include "frame/pref_keys.h"
 #include "frame/reference_manager.h"
 #include "levels/drone.h"
 #include "levels/game_manager.h"
 #include "levels/people_manager.h"
-#include "levels/train_controller.h"
 #include "levels/random_people.h"
+#include "levels/train_controller.h"
 #include "levels/trap_move.h"
 #include "levels/turbine_action.h"
+#include "stations/taker.h"
 
 namespace levels {
+
+namespace {
+
+// The authored lists must cover every level's slots: store lists as long as the most slots of
+// any level, the train and point lists as long as the store list, and two machines per tier.
+void checkLevelLists(const GameManager& m, engine::LoadContext& ctx) {
+    if (m.levelsDetails.empty()) {
+        ctx.fieldError("levelsDetails", "needs at least one level asset");
+        return;
+    }
+    size_t slots = 0;
+    for (size_t i = 0; i < m.levelsDetails.size(); ++i) {
+        if (!m.levelsDetails[i]) {
+            ctx.fieldError("levelsDetails[" + std::to_string(i) + "]", "level asset is not set");
+            continue;
+        }
+        slots = std::max(slots, m.levelsDetails[i]->levels.size());
+    }
+    const std::string need = " (the largest level has " + std::to_string(slots) + " slots)";
+    auto atLeast = [&](size_t size, size_t wanted, const char* field, const std::string& why) {
+        if (size < wanted)
+            ctx.fieldError(field, "has " + std::to_string(size) + " entries, needs " +
+                                      std::to_string(wanted) + why);
+    };
+    atLeast(m.shipStoreCollection.size(), slots, "shipStoreCollection", need);
+    atLeast(m.shipTaker.size(), slots, "shipTaker", need);
+    const size_t stores = m.shipStoreCollection.size();
+    atLeast(m.shipStoreCollectionPoint.size(), stores, "shipStoreCollectionPoint",
+            " (one per ship store)");
+    atLeast(m.trainStoreCollection.size(), stores, "trainStoreCollection", " (one per ship store)");
+    atLeast(m.basicMachineBothActive.size(), 2, "basicMachineBothActive", " (two machines a tier)");
+    atLeast(m.medMachineBothActive.size(), std::max<size_t>(2, m.basicMachineBothActive.size()),
+            "medMachineBothActive", " (two machines a tier, as many as the basic tier)");
+    atLeast(m.proMachineBothActive.size(), std::max<size_t>(2, m.basicMachineBothActive.size()),
+            "proMachineBothActive", " (two machines a tier, as many as the basic tier)");
+    for (size_t i = 0; i < m.shipTaker.size(); ++i)
+        if (!m.shipTaker[i]) ctx.fieldError("shipTaker[" + std::to_string(i) + "]", "is not set");
+}
+
+}  // namespace
 
 namespace {
 
@@ -29,9 +79,50 @@ void registerTypes() {
     static bool done = false;
     if (done) return;
     done = true;
+    engine::RunReport::get().addJson([](nlohmann::json& report, engine::World& world) {
+        engine::PreferenceStore* prefs = world.services().prefs;
+        report["level"] = prefs ? prefs->getInt(frame::keys::LevelNo, 0) : 0;
+        report["levels_won"] = GameManager::winsThisRun;
+    });
     auto& r = engine::Registry::get();
+    r.record<levelData>("levelData")
+        .field("takerType", &levelData::takerType)
+        .field("maxCounter", &levelData::maxCounter)
+        .field("basicMachineBothActive", &levelData::basicMachineBothActive)
+        .field("medMachineBothActive", &levelData::medMachineBothActive)
+        .field("proMachineBothActive", &levelData::proMachineBothActive)
+        .field("purchasablePrice_1", &levelData::purchasablePrice_1)
+        .field("purchasablePrice_2", &levelData::purchasablePrice_2)
+        .check([](const levelData& d, engine::LoadContext& ctx) {
+            if (d.maxCounter <= 0) ctx.fieldError("maxCounter", "a store needs at least one item");
+            if (d.purchasablePrice_1 < 0 || d.purchasablePrice_2 < 0)
+                ctx.fieldError("purchasablePrice_1", "prices cannot be negative");
+        });
+    r.asset<GameLevelManager>("GameLevelManager")
+        .field("levels", &GameLevelManager::levels)
+        .check([](const GameLevelManager& l, engine::LoadContext& ctx) {
+            if (l.levels.empty()) ctx.fieldError("levels", "a level needs at least one store slot");
+        });
     r.component<GameManager>("GameManager")
-        .field("referenceManager", &GameManager::referenceManager);
+        .field("referenceManager", &GameManager::referenceManager)
+        .field("levelNo", &GameManager::levelNo)
+        .field("trainStoreCollection", &GameManager::trainStoreCollection)
+        .field("ship", &GameManager::ship)
+        .required()
+        .field("shipStoreCollection", &GameManager::shipStoreCollection)
+        .field("shipStoreCollectionPoint", &GameManager::shipStoreCollectionPoint)
+        .field("shipTaker", &GameManager::shipTaker)
+        .field("levelsDetails", &GameManager::levelsDetails)
+        .required()
+        .field("levelWinPopup", &GameManager::levelWinPopup)
+        .field("levelWinParticle", &GameManager::levelWinParticle)
+        .field("levelWinFireParticle", &GameManager::levelWinFireParticle)
+        .field("basicMachineBothActive", &GameManager::basicMachineBothActive)
+        .field("medMachineBothActive", &GameManager::medMachineBothActive)
+        .field("proMachineBothActive", &GameManager::proMachineBothActive)
+        .op("nextBtnClick", &GameManager::nextBtnClick)
+        .op("checkStatusGame", &GameManager::checkStatusGame)
+        .check(checkLevelLists);
     r.component<PeopleManager>("PeopleManager")
         .field("referenceManager", &PeopleManager::referenceManager)
         .field("peoplePrefabs", &PeopleManager::peoplePrefabs)

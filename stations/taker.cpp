@@ -9,6 +9,7 @@
 #include "engine/tween/tween_system.h"
 #include "engine/ui/graphics.h"
 #include "idle/arcade_manager.h"
+#include "levels/game_manager.h"
 #include "stack/player_collectable.h"
 #include "stations/counter_panel.h"
 #include "stations/giver.h"
@@ -113,6 +114,9 @@ void Taker::GetResource(engine::SceneObject* _object) {
     if (isCollectionDone && int32_t(k) + 1 == MaxTakerCount) {
         isFull = true;
         onStoreFilled(this);
+        // The level's win check runs before this taker shows its new count.
+        if (levels::GameManager* level = levels::GameManager::instance.get())
+            level->checkStatusGame();
     }
     countChanged();
     engine::traceEvent("taken", [&] {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/art/sprites.h"
+#include "app/autoplay/autoplay.h"
 #include "app/desktop/desktop_audio.h"
 #include "app/desktop/desktop_interface.h"
 #include "app/gl/gl_renderer.h"
@@ -176,7 +177,9 @@ class DesktopFrontend : public Frontend {
         SDL_GL_GetDrawableSize(window_, &dw, &dh);
         engine::Vec2 pos{float(mx) * float(dw) / float(std::max(ww, 1)),
                          float(my) * float(dh) / float(std::max(wh, 1))};
-        if (script_) {
+        if (autoplay_) {
+            autoplay_->apply(world, input_);
+        } else if (script_) {
             player_->apply(world, world.time().time, input_);
         } else if (fingerDown_) {
             input_.setPointer(true, {fingerPos_.x * float(dw), fingerPos_.y * float(dh)});

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <csignal>
 
+#include "app/autoplay/autoplay.h"
 #include "engine/scene/world.h"
 
 namespace app {
@@ -32,7 +33,10 @@ bool HeadlessFrontend::init(engine::Services& services) {
 bool HeadlessFrontend::beginFrame(engine::World& world, float& seconds) {
     if (quitSignalled()) return false;
     seconds = 1.0f / 60.0f;
-    if (player_) player_->apply(world, world.time().time, input_);
+    if (autoplay_)
+        autoplay_->apply(world, input_);
+    else if (player_)
+        player_->apply(world, world.time().time, input_);
     input_.beginFrame();
     return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/core/trace.h"
 
 namespace engine {
 
@@ -507,6 +508,9 @@ void World::activateScene(const std::string& name, const std::function<void(Worl
     unloadScene();
     activeScene_ = name;
     ++sceneLoads_;
+    traceEvent("scene_load", [&] {
+        return nlohmann::json{{"name", name}, {"index", activeSceneIndex()}};
+    });
     beginBuild();
     build(*this);
     for (auto& s : systems_) s->onSceneBuilt();

@@ -1,0 +1,407 @@
+#include "app/autoplay/autoplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "app/input_script.h"
+#include "engine/nav/navigation_system.h"
+#include "engine/platform/headless.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/joystick.h"
+#include "engine/ui/ui_system.h"
+#include "frame/resource_type.h"
+#include "idle/arcade_manager.h"
+#include "levels/game_manager.h"
+#include "player/tree_health.h"
+#include "stack/player_collectable.h"
+#include "stack/trash_controller.h"
+#include "stations/giver.h"
+#include "stations/purchasable_item.h"
+#include "stations/taker.h"
+#include "stations/trigger_zones.h"
+#include "ui/tutorial_manager.h"
+
+namespace app {
+
+namespace {
+
+using engine::SceneObject;
+using engine::Vec3;
+
+constexpr int kThinkEvery = 12;  // frames between decisions (a fifth of a second)
+
+template <class T>
+void gather(SceneObject* o, std::vector<T*>& out) {
+    if (!o->activeSelf()) return;
+    if (T* c = o->getComponent<T>(); c && c->enabled()) out.push_back(c);
+    for (SceneObject* child : o->children()) gather(child, out);
+}
+
+template <class T>
+std::vector<T*> all(engine::World& world) {
+    std::vector<T*> out;
+    for (SceneObject* root : world.roots()) gather(root, out);
+    return out;
+}
+
+float flatDistance(Vec3 a, Vec3 b) {
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+/// The zone a station is used through: its relay's object, else its own.
+template <class Station>
+Vec3 zoneOf(const Station* s) {
+    if (auto* relay = s->ObjectTrigger.get()) return relay->object()->position();
+    return s->object()->position();
+}
+
+/// The first active button under `root` whose click runs an operation named `op`.
+engine::ui::Button* buttonRunning(SceneObject* root, const std::string& op) {
+    std::vector<engine::ui::Button*> buttons;
+    gather(root, buttons);
+    for (auto* b : buttons)
+        for (size_t i = 0; i < b->onClick.listenerCount(); ++i) {
+            const std::string& d = b->onClick.description(i);
+            if (d.size() >= op.size() + 1 && d.compare(d.size() - op.size(), op.size(), op) == 0 &&
+                d[d.size() - op.size() - 1] == '.')
+                return b;
+        }
+    return nullptr;
+}
+
+engine::ui::Button* firstButton(SceneObject* root) {
+    std::vector<engine::ui::Button*> buttons;
+    gather(root, buttons);
+    return buttons.empty() ? nullptr : buttons.front();
+}
+
+struct Stock {
+    stack::PlayerCollectable* stack = nullptr;
+    int count(int kind) const {
+        if (!stack) return 0;
+        auto* v = stack->CurrentCollectedCounts[size_t(std::clamp(kind, 0, 6))];
+        return v ? v->Value : 0;
+    }
+    int capacity() const {
+        return stack && stack->MaxCollectableCount ? stack->MaxCollectableCount->Value : 0;
+    }
+};
+
+}  // namespace
+
+/// A point for the steering finger that no interface element catches.
+engine::Vec2 Autoplay::fingerPoint(engine::World& world) {
+    if (fingerChosen_) return finger_;
+    const engine::Screen* screen = world.services().screen;
+    const float w = screen ? float(screen->width()) : 720.0f;
+    const float h = screen ? float(screen->height()) : 1280.0f;
+    const engine::Vec2 candidates[] = {{0.5f, 0.7f}, {0.5f, 0.55f}, {0.25f, 0.6f}, {0.75f, 0.6f},
+                                       {0.5f, 0.4f}, {0.3f, 0.45f}, {0.7f, 0.45f}};
+    finger_ = engine::Vec2{w * 0.5f, h * 0.7f};
+    if (auto* ui = world.system<engine::ui::UiSystem>()) {
+        for (engine::Vec2 c : candidates) {
+            const engine::Vec2 p{c.x * w, c.y * h};
+            SceneObject* hit = ui->raycast(p);
+            if (!hit || hit->getComponentInParent<engine::ui::Joystick>()) {
+                finger_ = p;
+                break;
+            }
+        }
+    }
+    fingerChosen_ = true;
+    return finger_;
+}
+
+uint32_t Autoplay::nextRandom() {
+    rng_ = rng_ * 1664525u + 1013904223u;
+    return rng_ >> 8;
+}
+
+bool Autoplay::tapInterface(engine::World& world, SceneObject* object,
+                            engine::ScriptedInput& input) {
+    if (!object || !interfaceObjectCentre(world, object, pressPoint_)) return false;
+    input.setJoystick(std::nullopt);
+    if (input.pointerHeld()) {
+        input.setPointer(false, input.pointerPosition());
+        pressPhase_ = 1;  // lift first, press next frame
+    } else {
+        input.setPointer(true, pressPoint_);
+        pressPhase_ = 2;  // release next frame
+    }
+    return true;
+}
+
+void Autoplay::apply(engine::World& world, engine::ScriptedInput& input) {
+    ++frame_;
+    if (pressPhase_ == 1) {
+        input.setPointer(true, pressPoint_);
+        pressPhase_ = 2;
+        return;
+    }
+    if (pressPhase_ == 2) {
+        input.setPointer(false, pressPoint_);
+        pressPhase_ = 0;
+        return;
+    }
+    if (!firstTapDone_ && frame_ > 30) {
+        // The first touch hands the camera from the island view to the play view.
+        const engine::Screen* screen = world.services().screen;
+        pressPoint_ = screen ? engine::Vec2{screen->width() * 0.5f, screen->height() * 0.3f}
+                             : engine::Vec2{360, 400};
+        input.setJoystick(std::nullopt);
+        input.setPointer(true, pressPoint_);
+        pressPhase_ = 2;
+        firstTapDone_ = true;
+        return;
+    }
+    if (!presses_.empty()) {
+        SceneObject* next = presses_.front();
+        presses_.erase(presses_.begin());
+        if (tapInterface(world, next, input)) return;
+    }
+    if (frame_ >= nextThink_) {
+        think(world);
+        nextThink_ = frame_ + kThinkEvery;
+        if (!presses_.empty()) {
+            SceneObject* next = presses_.front();
+            presses_.erase(presses_.begin());
+            if (tapInterface(world, next, input)) return;
+        }
+    }
+    steer(world, input);
+}
+
+void Autoplay::think(engine::World& world) {
+    hasTarget_ = false;
+    fingerChosen_ = false;  // windows come and go: find a free spot again
+    SceneObject* playerObject = world.findWithTag("Player");
+    if (!playerObject) {
+        goal_ = "no player";
+        return;
+    }
+    Stock stock{playerObject->getComponent<stack::PlayerCollectable>()};
+    const Vec3 me = playerObject->position();
+
+    // Panels that wait for a press come first: the level's win popup, the tutorial.
+    if (auto* gm = levels::GameManager::instance.get()) {
+        SceneObject* popup = gm->levelWinPopup.get();
+        if (popup && popup->activeInHierarchy()) {
+            goal_ = "next level";
+            if (auto* b = buttonRunning(popup, "nextBtnClick")) presses_.push_back(b->object());
+            return;
+        }
+    }
+    for (auto* tutorial : all<ui::TutorialManager>(world)) {
+        SceneObject* panel = tutorial->tutorialParent.get();
+        if (panel && panel->activeInHierarchy()) {
+            goal_ = "read the tutorial";
+            if (auto* b = firstButton(panel)) presses_.push_back(b->object());
+            return;
+        }
+    }
+
+    const auto takers = all<stations::Taker>(world);
+    const auto givers = all<stations::Giver>(world);
+    const auto points = all<stations::PurchasableItem>(world);
+    const auto trees = all<player::TreeHealth>(world);
+    const auto doors = all<stations::DoorTrigger>(world);
+    const auto trashes = all<stack::TrashController>(world);
+
+    auto go = [&](const char* why, SceneObject* object, Vec3 where, float radius, bool pushInto) {
+        goal_ = why;
+        target_ = Target{object, where, radius, pushInto};
+        hasTarget_ = true;
+    };
+
+    // What the level still wants: the store takers that are not full.
+    struct Need {
+        stations::Taker* taker;
+        int kind;
+        int remaining;
+    };
+    std::vector<Need> needs;
+    auto isStore = [](const stations::Taker* t) { return !t->giver && !t->isTakerAndGiver; };
+    if (auto* gm = levels::GameManager::instance.get()) {
+        for (const auto& ref : gm->currentLevelTaker)
+            if (auto* t = ref.get(); t && !t->isFull && t->object()->activeInHierarchy())
+                needs.push_back(
+                    {t, frame::kindIndex(t->takerType), t->MaxTakerCount - t->TakedObjectsCount});
+    } else {
+        for (auto* t : takers)
+            if (isStore(t) && !t->isFull)
+                needs.push_back(
+                    {t, frame::kindIndex(t->takerType), t->MaxTakerCount - t->TakedObjectsCount});
+    }
+    if (needs.empty()) {
+        goal_ = "nothing to do";
+        return;
+    }
+    std::sort(needs.begin(), needs.end(),
+              [](const Need& a, const Need& b) { return a.remaining < b.remaining; });
+
+    // How to come by `kind`: recursively through the chain of converters, machines to buy,
+    // trees and the market. Returns false when nothing on the island makes it yet.
+    std::function<bool(int, int, int)> obtain = [&](int kind, int wanted, int depth) -> bool {
+        if (depth > 6) return false;
+        const int have = stock.count(kind);
+        const int room = std::max(0, stock.capacity() - stock.stack->TotalCollectedCount);
+        // Givers of the kind with gifts ready: collect until enough or the stack is full.
+        stations::Giver* bestGiver = nullptr;
+        float best = std::numeric_limits<float>::max();
+        for (auto* g : givers) {
+            if (frame::kindIndex(g->collectableType) != kind || g->GiftList.empty()) continue;
+            const float d = flatDistance(me, zoneOf(g));
+            if (d < best) best = d, bestGiver = g;
+        }
+        if (bestGiver && have < wanted && room > 0 && have < stock.capacity()) {
+            go("collect from a giver", bestGiver->object(), zoneOf(bestGiver), 0.6f, false);
+            return true;
+        }
+        // Converters that make the kind: feed them, or wait at their giver while they work.
+        for (auto* t : takers) {
+            stations::Giver* out = t->giver.get();
+            if (!out || frame::kindIndex(out->collectableType) != kind) continue;
+            if (!t->object()->activeInHierarchy() || !out->object()->activeInHierarchy()) continue;
+            const int input = frame::kindIndex(t->takerType);
+            if (stock.count(input) > 0 && t->TakedObjectsCount < t->MaxTakerCount) {
+                go("feed a machine", t->object(), zoneOf(t), 0.6f, false);
+                return true;
+            }
+            if (t->TakedObjectsCount > 0 || t->isConverting) {
+                go("wait for a machine", out->object(), zoneOf(out), 0.6f, false);
+                return true;
+            }
+            if (obtain(input, t->MaxTakerCount, depth + 1)) return true;
+        }
+        // Raw goods: trees that give the kind.
+        player::TreeHealth* bestTree = nullptr;
+        best = std::numeric_limits<float>::max();
+        for (auto* tree : trees) {
+            if (frame::kindIndex(tree->collectableType) != kind || tree->IsDead()) continue;
+            const float d = flatDistance(me, tree->object()->position());
+            if (d < best) best = d, bestTree = tree;
+        }
+        if (bestTree && have < stock.capacity()) {
+            go("chop a tree", bestTree->object(), bestTree->object()->position(), 1.2f, true);
+            return true;
+        }
+        // Coins come from the market: sell logs there.
+        if (kind == 0 && !doors.empty()) {
+            if (stock.count(1) > 0) {
+                auto* am = idle::ArcadeManager::instance.get();
+                SceneObject* panel = am ? am->MarketPanel.get() : nullptr;
+                if (panel && panel->activeInHierarchy()) {
+                    goal_ = "sell logs";
+                    if (auto* b = buttonRunning(panel, "SellResourceButton"))
+                        presses_.push_back(b->object());
+                    // stay where we are while the panel is open
+                    go("sell logs", playerObject, me, 10.0f, false);
+                    return true;
+                }
+                go("walk to the market", doors.front()->object(),
+                   doors.front()->object()->position(), 0.5f, false);
+                return true;
+            }
+            return obtain(1, wanted, depth + 1);
+        }
+        return false;
+    };
+
+    // Pay for a machine or area that is on offer: bring its kind, then stand on it.
+    auto buySomething = [&]() -> bool {
+        stations::PurchasableItem* cheapest = nullptr;
+        for (auto* p : points) {
+            if (p->isPurchased || p->runtimePrice <= 0) continue;
+            if (!cheapest || p->runtimePrice < cheapest->runtimePrice) cheapest = p;
+        }
+        if (!cheapest) return false;
+        const int kind = frame::kindIndex(cheapest->purchasableType);
+        if (stock.count(kind) >= std::min(cheapest->runtimePrice, stock.capacity()) ||
+            (stock.count(kind) > 0 && !obtain(kind, cheapest->runtimePrice, 1))) {
+            go("pay for a machine", cheapest->object(), zoneOf(cheapest), 0.5f, false);
+            return true;
+        }
+        return obtain(kind, cheapest->runtimePrice, 1);
+    };
+
+    for (const Need& need : needs) {
+        const int have = stock.count(need.kind);
+        const int enough = std::min(need.remaining, stock.capacity());
+        if (have >= enough && have > 0) {
+            go("deliver to the ship", need.taker->object(), zoneOf(need.taker), 0.5f, false);
+            return;
+        }
+        if (obtain(need.kind, enough, 0)) return;
+        if (have > 0) {
+            go("deliver to the ship", need.taker->object(), zoneOf(need.taker), 0.5f, false);
+            return;
+        }
+    }
+    if (buySomething()) return;
+    // Nothing helps: a stack full of goods nobody wants goes to the trash.
+    if (stock.stack && stock.stack->TotalCollectedCount > 0 && !trashes.empty()) {
+        go("empty the stack", trashes.front()->object(), trashes.front()->object()->position(),
+           0.5f, false);
+        return;
+    }
+    goal_ = "wait";
+}
+
+void Autoplay::steer(engine::World& world, engine::ScriptedInput& input) {
+    SceneObject* playerObject = world.findWithTag("Player");
+    if (!playerObject || !hasTarget_) {
+        input.setPointer(false);
+        input.setJoystick(std::nullopt);
+        return;
+    }
+    const Vec3 me = playerObject->position();
+    Vec3 aim = target_.position;
+    const float distance = flatDistance(me, target_.position);
+    if (distance <= target_.radius && !target_.pushInto) {
+        // There: keep the finger down with the stick centred so the character stands still.
+        input.setPointer(true, fingerPoint(world));
+        input.setJoystick(engine::Vec2{0, 0});
+        return;
+    }
+    // Follow the navigation mesh's path when there is one; straight otherwise.
+    if (auto* nav = world.system<engine::NavigationSystem>(); nav && nav->hasMesh()) {
+        if (frame_ % kThinkEvery == 1 || path_.empty()) {
+            Vec3 end = target_.position;
+            Vec3 snapped;
+            if (nav->samplePosition(end, 4.0f, snapped)) end = snapped;
+            path_.clear();
+            pathIndex_ = 1;
+            if (!nav->calculatePath(me, end, path_)) path_.clear();
+        }
+        while (pathIndex_ < path_.size() && flatDistance(me, path_[pathIndex_]) < 0.4f)
+            ++pathIndex_;
+        if (pathIndex_ + 1 < path_.size()) aim = path_[pathIndex_];
+    }
+    // Unstick: a walk that has not moved for a second tries a short step to one side.
+    if (flatDistance(me, lastPosition_) > 0.05f) {
+        lastPosition_ = me;
+        stuckSince_ = frame_;
+    } else if (frame_ - stuckSince_ > 60 && !target_.pushInto) {
+        const float angle = float(nextRandom() % 628) / 100.0f;
+        sidestep_ = engine::Vec2{std::cos(angle), std::sin(angle)};
+        sidestepUntil_ = frame_ + 30;
+        stuckSince_ = frame_;
+    }
+    engine::Vec2 axes{aim.x - me.x, aim.z - me.z};
+    if (frame_ < sidestepUntil_) axes = sidestep_;
+    const float length = axes.length();
+    if (length < 1e-4f) {
+        input.setPointer(true, fingerPoint(world));
+        input.setJoystick(engine::Vec2{0, 0});
+        return;
+    }
+    input.setPointer(true, fingerPoint(world));
+    input.setJoystick(axes / length);
+}
+
+}  // namespace app
