@@ -288,6 +288,12 @@ SceneObject* ContentLibrary::buildObject(World& world, const Json& def, SceneObj
                 Component* raw = object->addComponentPtr(std::move(component));
                 pending.push_back({raw, type, &c, documentRoot, file, object->path()});
             }
+        } else if (key == "overrides") {
+            if (!def.contains("template")) {
+                ctx.error("overrides apply to a template placement (this object has none)");
+                continue;
+            }
+            addOverrides(object, value, documentRoot, file, pending, ctx);
         } else if (key == "children") {
             if (!value.is_array()) {
                 ctx.error("expected a list of objects, got " + jsonKind(value));
@@ -299,10 +305,58 @@ SceneObject* ContentLibrary::buildObject(World& world, const Json& def, SceneObj
         } else {
             ctx.error(
                 "unknown object key (known: name, tag, layer, active, position, rotation, "
-                "scale, template, components, children)");
+                "scale, template, overrides, components, children)");
         }
     }
     return object;
+}
+
+void ContentLibrary::addOverrides(SceneObject* instance, const Json& list,
+                                  SceneObject* documentRoot, const std::string& file,
+                                  std::vector<PendingComponent>& pending, LoadContext& ctx) {
+    if (!list.is_array()) {
+        ctx.error("expected a list of overrides, got " + jsonKind(list));
+        return;
+    }
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Json& o = list[i];
+        ctx.field = "overrides[" + std::to_string(i) + "]";
+        if (!o.is_object() || !o.contains("component") || !o["component"].is_string() ||
+            !o.contains("fields") || !o["fields"].is_object() ||
+            (o.contains("path") && !o["path"].is_string())) {
+            ctx.error(
+                "an override needs \"component\" (a type name), \"fields\" (an object) and "
+                "optionally \"path\" (inside the template)");
+            continue;
+        }
+        for (auto& [key, value] : o.items())
+            if (key != "path" && key != "component" && key != "fields")
+                ctx.error("unknown override key \"" + key + "\"");
+        const std::string path = o.contains("path") ? o["path"].get<std::string>() : ".";
+        SceneObject* target =
+            path.empty() || path == "."
+                ? instance
+                : instance->find(path.rfind("./", 0) == 0 ? path.substr(2) : path);
+        if (!target) {
+            ctx.error("no object \"" + path + "\" inside the template");
+            continue;
+        }
+        const std::string typeName = o["component"].get<std::string>();
+        const TypeInfo* type = Registry::get().find(typeName);
+        Component* component = nullptr;
+        if (type)
+            for (auto& c : target->components())
+                if (c->typeName() == type->name) {
+                    component = c.get();
+                    break;
+                }
+        if (!component) {
+            ctx.error("no " + typeName + " on \"" + path + "\" of the template");
+            continue;
+        }
+        pending.push_back(
+            {component, type, &o["fields"], documentRoot, file, target->path(), true});
+    }
 }
 
 bool ContentLibrary::readPending(World& world, std::vector<PendingComponent>& pending,
@@ -316,7 +370,10 @@ bool ContentLibrary::readPending(World& world, std::vector<PendingComponent>& pe
         ctx.documentRoot = p.documentRoot;
         ctx.file = p.file;
         ctx.objectPath = p.objectPath;
-        readFields(*p.json, p.component, *p.type, ctx, {"type", "enabled"});
+        if (p.override)
+            readFields(*p.json, p.component, *p.type, ctx, {}, /*requireAll=*/false);
+        else
+            readFields(*p.json, p.component, *p.type, ctx, {"type", "enabled"});
     }
     return problems.size() == before;
 }

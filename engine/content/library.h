@@ -8,8 +8,16 @@
 //   assets/<path>.json     {"<name>": {"type": "FloatVariable", "_defaultValue": 4}, ...}
 //                          asset id = "<path>/<name>"
 // An object: {"name", "tag", "layer", "active", "position", "rotation" (Euler degrees),
-//   "scale" (number or vector), "template" (build a template here), "components": [
+//   "scale" (number or vector), "template" (build a template here), "overrides" (see below),
+//   "components": [
 //   {"type": "TypeName", "enabled": bool, "<field>": value, ...}], "children": [object, ...]}
+// A template placement may override fields of components inside its copy:
+//   "overrides": [{"path": "Child/Path" (inside the template; "." or absent = its root),
+//                  "component": "TypeName", "fields": {"<field>": value, ...}}]
+// The fields are read after the template's own values, in the placing document (so references
+// are paths of the scene, or of the outer template): a value replaces the template's, a list
+// of event bindings is added to the template's bindings. Required fields need not be repeated;
+// the type's whole-value checks run again on the result.
 #pragma once
 
 #include <filesystem>
@@ -73,6 +81,7 @@ class ContentLibrary : public WorldSystem {
         SceneObject* documentRoot;
         std::string file;
         std::string objectPath;
+        bool override = false;  // a placement's override: read over the template's values
     };
     struct SceneFile {
         std::string file;
@@ -82,6 +91,9 @@ class ContentLibrary : public WorldSystem {
                              SceneObject* documentRoot, bool newDocument, const std::string& file,
                              std::vector<PendingComponent>& pending,
                              std::vector<std::string>& problems, int depth);
+    void addOverrides(SceneObject* instance, const Json& list, SceneObject* documentRoot,
+                      const std::string& file, std::vector<PendingComponent>& pending,
+                      LoadContext& ctx);
     bool readPending(World& world, std::vector<PendingComponent>& pending,
                      std::vector<std::string>& problems);
     bool buildSceneInto(World& world, const std::string& name, std::vector<std::string>& problems);

@@ -390,7 +390,7 @@ bool FieldCodec<Event>::read(const Json& v, Event& out, LoadContext& ctx) {
 }
 
 bool readFields(const Json& json, void* owner, const TypeInfo& info, LoadContext& ctx,
-                std::initializer_list<const char*> reserved) {
+                std::initializer_list<const char*> reserved, bool requireAll) {
     bool ok = true;
     std::string typeName = ctx.typeName;
     std::string field = ctx.field;
@@ -409,7 +409,8 @@ bool readFields(const Json& json, void* owner, const TypeInfo& info, LoadContext
         ok = f->read(owner, value, ctx) && ok;
     }
     for (auto& f : info.fields)
-        if (f.required && (!json.contains(f.name) || json[f.name].is_null())) {
+        if (f.required && (requireAll || json.contains(f.name)) &&
+            (!json.contains(f.name) || json[f.name].is_null())) {
             ctx.field = field.empty() ? f.name : field + "." + f.name;
             ctx.error("required " + f.typeName + " is not set");
             ok = false;

@@ -561,7 +561,8 @@ struct FieldCodec {
 
 /// Reads the fields of `json` (an object) into `owner`, a value of type `info`. Keys listed in
 /// `reserved` are skipped. Reports unknown fields and missing required ones.
+/// With `requireAll` false (an override over values read before), required fields may be absent.
 bool readFields(const Json& json, void* owner, const TypeInfo& info, LoadContext& ctx,
-                std::initializer_list<const char*> reserved);
+                std::initializer_list<const char*> reserved, bool requireAll = true);
 
 }  // namespace engine

@@ -248,6 +248,79 @@ TEST_F(Content, TemplateReferencesResolveInsideEachInstance) {
     EXPECT_EQ(b->getComponent<Probe>()->speed, 1.0f);
 }
 
+TEST_F(Content, PlacementOverridesReplaceValuesAndAddBindingsInThePlacingDocument) {
+    scenes(R"(["Main"])");
+    write("scenes/Main.json", R"({"objects": [
+        {"name": "Lamp", "components": [{"type": "Marker", "label": "lamp"}]},
+        {"name": "Yard", "children": [
+          {"template": "crate", "name": "A", "overrides": [
+            {"component": "Probe", "fields": {"speed": 3, "target": "Lamp",
+              "onHit": [{"target": "Lamp", "op": "SetActive", "arg": false}]}},
+            {"path": "Lid", "component": "Marker", "fields": {"label": "open"}}]},
+          {"template": "crate", "name": "B"}]}]})");
+    write("templates/crate.json", R"({"name": "Crate", "components": [
+        {"type": "Probe", "target": "Lid", "speed": 2,
+         "onHit": [{"target": ".", "component": "Probe", "op": "Hit"}]}],
+        "children": [{"name": "Lid", "components": [{"type": "Marker", "label": "shut"}]}]})");
+    loadOrFail();
+    ASSERT_TRUE(world.loadSceneNow("Main"));
+    auto* a = world.find("Yard/A")->getComponent<Probe>();
+    auto* b = world.find("Yard/B")->getComponent<Probe>();
+    EXPECT_EQ(a->speed, 3.0f);
+    EXPECT_EQ(a->target.get(), world.find("Lamp")) << "paths of the placing document";
+    EXPECT_EQ(world.find("Yard/A/Lid")->getComponent<Marker>()->label, "open");
+    a->onHit.invoke();
+    EXPECT_EQ(a->hits, 1) << "the template's own binding stays";
+    EXPECT_FALSE(world.find("Lamp")->activeSelf()) << "the override's binding is added";
+    EXPECT_EQ(b->speed, 2.0f) << "other placements keep the template's values";
+    EXPECT_EQ(b->target.get(), world.find("Yard/B/Lid"));
+    EXPECT_EQ(world.find("Yard/B/Lid")->getComponent<Marker>()->label, "shut");
+
+    struct Case {
+        const char* what;
+        std::string overrides;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"no such child",
+         R"([{"path": "Hinge", "component": "Marker", "fields": {}}])",
+         {"scenes/Main.json", "Yard/A", "overrides[0]", "no object \"Hinge\""}},
+        {"no such component",
+         R"([{"path": "Lid", "component": "Probe", "fields": {}}])",
+         {"Yard/A", "overrides[0]", "no Probe on \"Lid\""}},
+        {"unknown field",
+         R"([{"component": "Probe", "fields": {"sped": 1}}])",
+         {"scenes/Main.json", "Yard/A", "Probe.sped", "unknown field"}},
+        {"reference resolved in the scene",
+         R"([{"component": "Probe", "fields": {"target": "Lid"}}])",
+         {"Yard/A", "Probe.target", "no scene object \"Lid\""}},
+        {"required value cleared",
+         R"([{"component": "Probe", "fields": {"target": null}}])",
+         {"Yard/A", "Probe.target"}},
+        {"malformed", R"([{"component": "Probe"}])", {"Yard/A", "overrides[0]", "\"fields\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("scenes/Main.json", R"({"objects": [{"name": "Lamp"}, {"name": "Yard", "children": [
+            {"template": "crate", "name": "A", "overrides": )" +
+                                      c.overrides + "}]}]}");
+        std::vector<std::string> problems = problemsOf();
+        bool found = false;
+        for (const std::string& p : problems) {
+            bool all = true;
+            for (const std::string& part : c.expected)
+                all = all && p.find(part) != std::string::npos;
+            found = found || all;
+        }
+        EXPECT_TRUE(found) << ::testing::PrintToString(problems);
+    }
+    write("scenes/Main.json", R"({"objects": [{"name": "Lamp", "overrides": []}]})");
+    std::vector<std::string> problems = problemsOf();
+    ASSERT_FALSE(problems.empty());
+    EXPECT_NE(problems[0].find("overrides apply to a template placement"), std::string::npos)
+        << problems[0];
+}
+
 TEST_F(Content, BrokenTemplateInstantiatedDuringPlayLeavesNothingBehind) {
     scenes(R"(["Main"])");
     write("scenes/Main.json", R"({"objects": [{"name": "Yard"}]})");
