@@ -290,6 +290,17 @@ void Autoplay::think(engine::World& world) {
             }
             if (obtain(input, t->MaxTakerCount, depth + 1)) return true;
         }
+        // A giver that makes the kind by itself while the player stands there (a counting
+        // giver, a pile that refills): go and wait beside it.
+        for (auto* g : givers) {
+            if (frame::kindIndex(g->collectableType) != kind) continue;
+            bool fed = false;
+            for (auto* t : takers)
+                if (t->giver.get() == g) fed = true;
+            if (fed || have >= stock.capacity() || room <= 0) continue;
+            go("wait at a giver", g->object(), zoneOf(g), 0.6f, false);
+            return true;
+        }
         // Raw goods: trees that give the kind.
         player::TreeHealth* bestTree = nullptr;
         best = std::numeric_limits<float>::max();
@@ -302,49 +313,122 @@ void Autoplay::think(engine::World& world) {
             go("chop a tree", bestTree->object(), bestTree->object()->position(), 1.2f, true);
             return true;
         }
-        // Coins come from the market: sell logs there.
+        // Coins come from the market: gather enough logs for what is wanted, then sell there.
         if (kind == 0 && !doors.empty()) {
-            if (stock.count(1) > 0) {
-                auto* am = idle::ArcadeManager::instance.get();
-                SceneObject* panel = am ? am->MarketPanel.get() : nullptr;
-                if (panel && panel->activeInHierarchy()) {
-                    goal_ = "sell logs";
-                    if (auto* b = buttonRunning(panel, "SellResourceButton"))
-                        presses_.push_back(b->object());
-                    // stay where we are while the panel is open
-                    go("sell logs", playerObject, me, 10.0f, false);
-                    return true;
-                }
+            auto* am = idle::ArcadeManager::instance.get();
+            const int rate =
+                am && am->ArcadeData ? std::max(am->ArcadeData->ResourceToCoinMultiply, 1) : 1;
+            const int logsWanted = std::max(1, std::min(stock.capacity(), (wanted - have) * rate));
+            SceneObject* panel = am ? am->MarketPanel.get() : nullptr;
+            const int logs = stock.count(1);
+            if (logs >= rate && panel && panel->activeInHierarchy()) {
+                if (auto* b = buttonRunning(panel, "SellResourceButton"))
+                    presses_.push_back(b->object());
+                go("sell logs", playerObject, me, 10.0f, false);
+                return true;
+            }
+            if (logs >= logsWanted || (logs >= rate && !obtain(1, logsWanted, depth + 1))) {
                 go("walk to the market", doors.front()->object(),
                    doors.front()->object()->position(), 0.5f, false);
                 return true;
             }
-            return obtain(1, wanted, depth + 1);
+            return obtain(1, logsWanted, depth + 1);
         }
         return false;
     };
 
-    // Pay for a machine or area that is on offer: bring its kind, then stand on it.
+    // Pay for a machine or area that is on offer: bring its kind, then stand on it. The level's
+    // machines come first (they make what the stores want), then the rest, cheapest first.
     auto buySomething = [&]() -> bool {
-        stations::PurchasableItem* cheapest = nullptr;
-        for (auto* p : points) {
-            if (p->isPurchased || p->runtimePrice <= 0) continue;
-            if (!cheapest || p->runtimePrice < cheapest->runtimePrice) cheapest = p;
+        std::vector<const stations::PurchasableItem*> levelMachines;
+        if (auto* gm = levels::GameManager::instance.get())
+            for (const auto* tier : {&gm->basicMachineBothActive, &gm->medMachineBothActive,
+                                     &gm->proMachineBothActive})
+                for (const auto& m : *tier)
+                    if (SceneObject* o = m.get())
+                        if (auto* p = o->getComponent<stations::PurchasableItem>())
+                            levelMachines.push_back(p);
+        // What each point would start making: the givers in its tree, hidden until bought.
+        std::vector<int> neededKinds;
+        for (const Need& n : needs) neededKinds.push_back(n.kind);
+        for (size_t i = 0; i < neededKinds.size() && i < 16; ++i)  // and the inputs of their chain
+            for (auto* t : all<stations::Taker>(world, true))
+                if (stations::Giver* out = t->giver.get();
+                    out && frame::kindIndex(out->collectableType) == neededKinds[i]) {
+                    const int input = frame::kindIndex(t->takerType);
+                    if (std::find(neededKinds.begin(), neededKinds.end(), input) ==
+                        neededKinds.end())
+                        neededKinds.push_back(input);
+                }
+        auto producedNow = [&](int kind) {
+            for (auto* g : givers)
+                if (frame::kindIndex(g->collectableType) == kind) return true;
+            return false;
+        };
+        auto rank = [&](const stations::PurchasableItem* p) {
+            std::vector<stations::Giver*> makes;
+            gather(p->object(), makes, true);
+            int best = 3;
+            for (auto* g : makes) {
+                const int kind = frame::kindIndex(g->collectableType);
+                const bool wanted =
+                    std::find(neededKinds.begin(), neededKinds.end(), kind) != neededKinds.end();
+                if (wanted && !producedNow(kind))
+                    best = std::min(best, 0);
+                else if (!producedNow(kind))
+                    best = std::min(best, 2);
+            }
+            const bool machine =
+                std::find(levelMachines.begin(), levelMachines.end(), p) != levelMachines.end();
+            if (makes.empty()) best = 2;  // an area or a turbine
+            if (machine && best > 1) best = best == 3 ? 3 : 1;
+            return std::pair<int, int>{best, p->runtimePrice};
+        };
+        std::vector<stations::PurchasableItem*> forSale;
+        for (auto* p : points)
+            if (!p->isPurchased && p->runtimePrice > 0) forSale.push_back(p);
+        std::stable_sort(forSale.begin(), forSale.end(),
+                         [&](auto* a, auto* b) { return rank(a) < rank(b); });
+        for (auto* point : forSale) {
+            const int kind = frame::kindIndex(point->purchasableType);
+            const int due = std::min(point->runtimePrice, std::max(stock.capacity(), 1));
+            if (stock.count(kind) >= due) {
+                go("pay for a machine", point->object(), zoneOf(point), 0.5f, false);
+                return true;
+            }
+            if (obtain(kind, point->runtimePrice, 1)) return true;
+            if (stock.count(kind) > 0) {
+                go("pay for a machine", point->object(), zoneOf(point), 0.5f, false);
+                return true;
+            }
         }
-        if (!cheapest) return false;
-        const int kind = frame::kindIndex(cheapest->purchasableType);
-        if (stock.count(kind) >= std::min(cheapest->runtimePrice, stock.capacity()) ||
-            (stock.count(kind) > 0 && !obtain(kind, cheapest->runtimePrice, 1))) {
-            go("pay for a machine", cheapest->object(), zoneOf(cheapest), 0.5f, false);
-            return true;
-        }
-        return obtain(kind, cheapest->runtimePrice, 1);
+        return false;
     };
 
+    // Items whose counters were sold or spent elsewhere still ride on the back; once they fill
+    // the stack the givers refuse more, so empty it (when no coins would be lost).
+    if (stock.stack && !trashes.empty()) {
+        int counted = 0;
+        for (int k = 1; k <= 6; ++k) counted += std::max(stock.count(k), 0);
+        const int total = stock.stack->TotalCollectedCount;
+        if (total >= stock.capacity() && counted < total && stock.count(0) == 0) {
+            go("empty the stack", trashes.front()->object(), trashes.front()->object()->position(),
+               0.5f, false);
+            return;
+        }
+    }
+
+    // Patience: a kind that has not grown for ten seconds is delivered as it is.
+    for (int k = 0; k < 7; ++k) {
+        const int c = stock.count(k);
+        if (c > lastCount_[size_t(k)]) lastGain_[size_t(k)] = frame_;
+        lastCount_[size_t(k)] = c;
+    }
     for (const Need& need : needs) {
         const int have = stock.count(need.kind);
         const int enough = std::min(need.remaining, stock.capacity());
-        if (have >= enough && have > 0) {
+        const bool stalled = frame_ - lastGain_[size_t(need.kind)] > 600;
+        if (have > 0 && (have >= enough || stalled)) {
             go("deliver to the ship", need.taker->object(), zoneOf(need.taker), 0.5f, false);
             return;
         }

@@ -4,6 +4,7 @@
 // names or coordinates are written here; it works for any island built from these components.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -70,6 +71,8 @@ class Autoplay {
     int64_t nextIdle_ = 600;
     engine::SceneObject* openWindow_ = nullptr;
     int idleWindowStep_ = 0;
+    std::array<int, 7> lastCount_{};
+    std::array<int64_t, 7> lastGain_{};
     engine::Vec2 finger_{};
     bool fingerChosen_ = false;
 };
