@@ -1,21 +1,25 @@
-// The idle HUD's per-frame cost: income on the frame counter with the balance label, a
-// countdown text and progress fills written every frame, laid out by the interface system.
-// Warm frames must allocate nothing.
+// The idle HUD's per-frame cost, built from the shipped interface templates: the balance label
+// with its change label (income on the frame counter), the boost badge's countdown text and
+// the splash loader's progress fill, all written every frame and laid out by the interface
+// system. Warm frames must allocate nothing.
 #include <benchmark/benchmark.h>
 
-#include <charconv>
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "app/game_app.h"
+#include "app/game_types.h"
+#include "engine/content/library.h"
 #include "engine/platform/headless.h"
 #include "engine/platform/services.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
-#include "engine/tween/tween_system.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/ui_system.h"
 #include "frame/idle_data.h"
+#include "idle/boost_manager.h"
 #include "idle/idle_manager.h"
 #include "ui/window_manager.h"
 
@@ -25,36 +29,20 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-/// What a running boost shows each frame: its countdown text and its fills.
-class HudTicker : public engine::Component {
-  public:
-    engine::ui::Text* countdown = nullptr;
-    engine::ui::Image* fills[3] = {};
-    float remaining = 600.0f;
-    void update() override {
-        remaining -= 0.01f;
-        if (remaining < 0) remaining = 600.0f;
-        const int minutes = int(remaining / 60.0f);
-        const int millis = int((remaining - float(minutes) * 60.0f) * 1000.0f);
-        char buffer[16];
-        char* p = std::to_chars(buffer, buffer + 4, minutes).ptr;
-        *p++ = ':';
-        p = std::to_chars(p, buffer + sizeof buffer, millis).ptr;
-        countdown->setText(std::string_view(buffer, size_t(p - buffer)));
-        for (auto* fill : fills) fill->setFillAmount(remaining / 600.0f);
-    }
-};
-
-engine::SceneObject* element(engine::World& world, engine::SceneObject* parent, const char* name,
-                             engine::Vec2 position, engine::Vec2 size) {
-    engine::SceneObject* o = world.createObject(name, parent);
-    auto* rt = o->addComponent<engine::ui::RectTransform>();
-    rt->anchoredPosition = position;
-    rt->sizeDelta = size;
-    return o;
+template <class T>
+T* componentAt(engine::World& world, const std::string& path) {
+    engine::SceneObject* object = world.find(path);
+    return object ? object->getComponent<T>() : nullptr;
 }
 
 void BM_IdleHudFrame(benchmark::State& state) {
+    app::registerAllTypes();
+    engine::ContentLibrary library;
+    std::vector<std::string> problems;
+    if (!library.load(app::shippedContentDir(), problems)) {
+        state.SkipWithError("the shipped content did not load");
+        return;
+    }
     engine::HeadlessScreen screen;
     engine::ScriptedInput input;
     engine::Services services;
@@ -62,48 +50,63 @@ void BM_IdleHudFrame(benchmark::State& state) {
     services.input = &input;
     engine::World world;
     world.setServices(&services);
-    world.addSystem<engine::TweenSystem>(world);
-    world.addSystem<engine::ui::UiSystem>(world);
+    engine::World::setCurrent(&world);
+    engine::ContentLibrary::setCurrent(&library);
+    app::installEngineSystems(world);
 
-    frame::RD_IdleData data;
-    data.gameLoaded = true;
-    data.loadIdleManager = true;
-    data.gameSpeed = 3.0f;
-    data.moneyAmountDouble = 123456.0;
-
-    engine::SceneObject* canvas = world.createObject("HUD");
-    canvas->addComponent<engine::ui::Canvas>();
-    auto* money =
-        element(world, canvas, "Money", {0, -560}, {340, 78})->addComponent<engine::ui::Text>();
-    auto* change =
-        element(world, canvas, "Change", {0, -480}, {340, 56})->addComponent<engine::ui::Text>();
-    auto* ticker = world.createObject("Boost")->addComponent<HudTicker>();
-    ticker->countdown =
-        element(world, canvas, "Countdown", {0, -400}, {200, 50})->addComponent<engine::ui::Text>();
-    for (int i = 0; i < 3; ++i) {
-        auto* fill = element(world, canvas, "Fill", {0, float(i) * 40.0f}, {300, 26})
-                         ->addComponent<engine::ui::Image>();
-        fill->type = engine::ui::ImageType::Filled;
-        ticker->fills[i] = fill;
+    auto* data = library.asset<frame::RD_IdleData>("frame/idle/idleData");
+    auto* boostData = library.asset<frame::BoostData>("frame/idle/boostData");
+    const engine::Template* moneyHud = library.findTemplate("ui/MoneyHud");
+    const engine::Template* boostBadge = library.findTemplate("ui/BoostBadge");
+    const engine::Template* splash = library.findTemplate("ui/SplashScreen");
+    if (!data || !boostData || !moneyHud || !boostBadge || !splash) {
+        state.SkipWithError("the HUD's templates or idle assets are missing");
+        return;
     }
 
-    auto* idle = world.createObject("IdleManager")->addComponent<idle::IdleManager>();
-    idle->data = &data;
-    auto* windows = world.createObject("WindowManager")->addComponent<ui::WindowManager>();
-    windows->data = &data;
-    windows->moneyText = money;
-    windows->moneyStateText = change;
+    world.beginBuild();
+    engine::SceneObject* canvas = world.createObject("HUD");
+    canvas->addComponent<engine::ui::Canvas>();
+    library.instantiate(world, *moneyHud, canvas);
+    library.instantiate(world, *boostBadge, canvas);
+    library.instantiate(world, *splash, canvas);
+    engine::SceneObject* managers = world.createObject("Managers");
+    auto* idle = world.createObject("IdleManager", managers)->addComponent<idle::IdleManager>();
+    idle->data = data;
+    auto* windows =
+        world.createObject("WindowManager", managers)->addComponent<ui::WindowManager>();
+    windows->data = data;
+    windows->moneyText = componentAt<engine::ui::Text>(world, "HUD/MoneyHud/Balance/Amount");
+    windows->moneyStateText = componentAt<engine::ui::Text>(world, "HUD/MoneyHud/Change");
+    auto* boost = world.createObject("BoostManager", managers)->addComponent<idle::BoostManager>();
+    boost->data = data;
+    boost->boostData = boostData;
+    boost->boostTimeText = componentAt<engine::ui::Text>(world, "HUD/BoostBadge/Time");
+    boost->currentBoostAmount = componentAt<engine::ui::Text>(world, "HUD/BoostBadge/Amount/Text");
+    world.endBuild();
+    if (!windows->moneyText || !windows->moneyStateText || !boost->boostTimeText ||
+        !boost->currentBoostAmount) {
+        state.SkipWithError("the HUD's labels are not where the bench looks for them");
+        return;
+    }
 
-    for (int i = 0; i < 240; ++i) {  // warm: starts, layouts, text buffers, tween pools
+    data->gameLoaded = true;
+    data->moneyAmountDouble = 123456.0;
+    // A boost long enough to count down through every measured frame.
+    boostData->boostLength = 1.0e6f;
+    for (int i = 0; i < 240; ++i) {  // warm: the loader's stages, layouts, text buffers, tweens
         world.step(kFrame);
+        if (i == 120) boost->BoostGame(3);
         if (i % 60 == 0) idle->IncreaseMoney(5);
     }
     const uint64_t before = benchAllocationCount();
     for (auto _ : state) world.step(kFrame);
     const uint64_t allocations = benchAllocationCount() - before;
     state.counters["allocs_per_frame"] = double(allocations) / double(state.iterations());
-    benchmark::DoNotOptimize(data.moneyAmountDouble);
+    benchmark::DoNotOptimize(data->moneyAmountDouble);
+    if (!boostData->isBoostActive) state.SkipWithError("the boost ended during the bench");
     if (allocations != 0) state.SkipWithError("a warm HUD frame allocated");
+    engine::ContentLibrary::setCurrent(nullptr);
 }
 BENCHMARK(BM_IdleHudFrame)->Unit(benchmark::kMicrosecond);
 

@@ -79,7 +79,12 @@ void Build::CreatePrefabs() {
     LoadIsland();
 }
 
+void Build::noteBuilding(int32_t row, engine::SceneObject* building) {
+    if (building) IdleReport::get().buildings.emplace_back(row, building->position());
+}
+
 void Build::LoadIsland() {
+    IdleReport::get().buildings.clear();
     for (size_t i = 0; i < size_t(buildObjectsLength); ++i) {
         const ObjectsModel& model = cd_Build->buildItems[i].itemPrefab;
         const int32_t amount = valueAt(rd_Build ? &rd_Build->buildAmounts : nullptr, i);
@@ -89,7 +94,8 @@ void Build::LoadIsland() {
         // A saved count above the row's points (an older catalogue) builds what fits.
         const size_t standing = std::min(size_t(std::max(amount, 0)), model.objPoints.size());
         for (size_t k = 0; k < standing; ++k)
-            BuildObject(model.objPrefab, model.objPoints[k], nullptr, "newBuild", {1, 1, 1});
+            noteBuilding(int32_t(i), BuildObject(model.objPrefab, model.objPoints[k], nullptr,
+                                                 "newBuild", {1, 1, 1}));
     }
     if (data) data->gameLoaded = true;
     publishReport();
@@ -125,7 +131,8 @@ void Build::BuildButton(int32_t buttonID) {
     rd_Build->buildPrices[row] = newPrice;
     showPurchase(world(), refAt(statusImages, row), refAt(statusTexts, row), refAt(priceTexts, row),
                  newAmount, newPrice, progressOf(newAmount, points));
-    BuildObject(model.objPrefab, model.objPoints[size_t(amount)], nullptr, "newBuild", {1, 1, 1});
+    noteBuilding(buttonID, BuildObject(model.objPrefab, model.objPoints[size_t(amount)], nullptr,
+                                       "newBuild", {1, 1, 1}));
 
     if (engine::PreferenceStore* prefs = world().services().prefs) {
         prefs->setInt(frame::keys::indexed(frame::keys::build_count, buttonID), newAmount);

@@ -131,6 +131,8 @@ class Build : public engine::Component, public frame::SingleInstance<Build> {
 
   private:
     void publishReport() const;
+    /// Lists a building on the island for the run report.
+    static void noteBuilding(int32_t row, engine::SceneObject* building);
 };
 
 /// Doubles a price; a result outside the 32-bit signed range stays at its end

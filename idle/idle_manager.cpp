@@ -79,6 +79,10 @@ void registerIdleReport() {
         if (r.farmWorth) out["farm_worth"] = *r.farmWorth;
         out["builds"] = r.builds;
         out["research"] = r.research;
+        nlohmann::json standing = nlohmann::json::array();
+        for (const auto& [row, p] : r.buildings)
+            standing.push_back({{"row", row}, {"position", {p.x, p.y, p.z}}});
+        out["buildings"] = std::move(standing);
     });
 }
 

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "engine/math/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
 #include "frame/single_instance.h"
@@ -57,10 +59,13 @@ struct IdleReport {
     std::optional<double> farmWorth;
     std::vector<int32_t> builds;
     std::vector<int32_t> research;
+    /// The buildings of the build catalogue placed on the island: row and world position.
+    std::vector<std::pair<int32_t, engine::Vec3>> buildings;
     static IdleReport& get();
 };
 
-/// Adds `money`, `farm_worth`, `builds` and `research` to the run report (once per process).
+/// Adds `money`, `farm_worth`, `builds`, `research` and `buildings` (row and position of each
+/// building placed) to the run report (once per process).
 void registerIdleReport();
 
 }  // namespace idle

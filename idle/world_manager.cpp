@@ -74,6 +74,9 @@ void WorldManager::PurchaseButtonAction() {
     const int32_t price = worldData->worldPrices[size_t(slider)];
     if (!(data->moneyAmountDouble > double(price))) return;
     if (IdleManager* idle = IdleManager::Instance()) idle->DecreaseMoney(price);
+    engine::traceEvent("spend", [&] {
+        return nlohmann::json{{"what", "world"}, {"row", slider}, {"price", price}};
+    });
     data->WorldLevel = slider;
     SetWorld();
     const int32_t index = slider;

@@ -1,0 +1,178 @@
+// Whole-game runs of the idle layer: an input script presses through the HUD's windows (build,
+// research, boost, reward, world), then a second launch over the same save folder shows what
+// was bought restored: counts and prices, buildings at their points, rewards as buttons.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/app/game_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kBuildRows = "HUD/BuildWindow/Panel/Scroll/Content/BuildButton_";
+constexpr const char* kResearchRows = "HUD/UpgradeWindow/Panel/Scroll/Content/UpgradeButton_";
+
+/// Clears the run's folder and writes a save in it: a returning player (no tutorial panel)
+/// with money to spend and one reward waiting.
+void seedSave(const std::string& name, double money, int rewards) {
+    const fs::path dir = gamerun::runFolder(name);
+    fs::remove_all(dir);
+    fs::create_directories(dir / "save");
+    nlohmann::json save = {
+        {"format", "driftwood-prefs"},
+        {"version", 1},
+        {"ints",
+         {{"HasPlayed", 1}, {"Tutorial", 1}, {"worldLevel", 0}, {"randomRewardCount", rewards}}},
+        {"floats", {{"money", money}, {"farmValue", 0.0}, {"gameSpeed", 1.0}}}};
+    std::ofstream(dir / "save" / "driftwood-save.json") << save.dump(2);
+}
+
+std::string press(double t, const std::string& path) {
+    return nlohmann::json{{"t", t}, {"press", path}}.dump();
+}
+
+/// Presses through every window that spends or pays: two buildings of row 0 and one of row
+/// 1, a research level of row 0, the x3 boost, the waiting reward and the second world.
+std::string shoppingScript() {
+    const std::vector<std::string> steps = {
+        press(8.0, "HUD/TapMoneyButton"),
+        press(8.5, "HUD/BuildWindowButton"),
+        press(9.2, std::string(kBuildRows) + "0/Buy"),
+        press(9.6, std::string(kBuildRows) + "0/Buy"),
+        press(10.0, std::string(kBuildRows) + "1/Buy"),
+        press(10.4, "HUD/BuildWindow/Panel/Close"),
+        press(11.0, "HUD/ResearchWindowButton"),
+        press(11.7, std::string(kResearchRows) + "0/Buy"),
+        press(12.1, "HUD/UpgradeWindow/Panel/Close"),
+        press(12.7, "HUD/BoostWindowButton"),
+        press(13.3, "HUD/BoostWindow/Use3"),
+        press(13.7, "HUD/BoostWindow/Panel/Close"),
+        press(14.3, "HUD/RewardButtons/RewardButton"),
+        press(15.0, "HUD/RewardWindow/Collect"),
+        press(15.6, "HUD/WorldWindowButton"),
+        press(16.3, "HUD/WorldWindow/Next"),
+        press(16.9, "HUD/WorldWindow/Purchase"),
+        press(17.5, "HUD/WorldWindow/Panel/Close"),
+        press(18.0, "HUD/StatsWindowButton"),
+        press(18.6, "HUD/StatsWindow/Panel/Close"),
+        press(19.0, "HUD/SettingsButton"),
+        press(19.6, "HUD/SettingsWindow/Panel/Close"),
+    };
+    std::string script = "[";
+    for (size_t i = 0; i < steps.size(); ++i) script += (i ? ",\n" : "") + steps[i];
+    return script + "]";
+}
+
+int saved(const gamerun::GameRun& r, const std::string& key) {
+    return r.save["ints"].value(key, -1);
+}
+
+TEST(IdleWindowsRun, PurchasesThroughTheWindowsAreSpentTracedAndRestoredOnTheNextLaunch) {
+    const std::string name = "idle-windows";
+    seedSave(name, 100000.0, 1);
+    const gamerun::GameRun first = gamerun::run(name, "--seconds 21", shoppingScript(), false);
+    ASSERT_EQ(first.exitCode, 0) << first.log;
+    EXPECT_EQ(first.log.find("no interface object"), std::string::npos) << first.log;
+
+    // The loader brought the features up in order, each stage once.
+    std::vector<int> stages;
+    for (const auto& e : first.events("loader")) stages.push_back(e["stage"]);
+    EXPECT_EQ(stages, (std::vector<int>{20, 40, 60, 80, 100}));
+
+    // Every purchase was paid at its price, in the order pressed.
+    std::vector<std::pair<std::string, int>> spent;
+    for (const auto& e : first.events("spend")) spent.emplace_back(e["what"], e["price"]);
+    ASSERT_EQ(spent.size(), 5u);
+    EXPECT_EQ(spent[0], (std::pair<std::string, int>{"build", 100}));
+    EXPECT_EQ(spent[1], (std::pair<std::string, int>{"build", 200}));
+    EXPECT_EQ(spent[2], (std::pair<std::string, int>{"build", 400}));
+    EXPECT_EQ(spent[3].first, "research");
+    EXPECT_EQ(spent[4].first, "world");
+    const auto builds = first.events("build");
+    ASSERT_EQ(builds.size(), 3u);
+    EXPECT_EQ(builds[1]["row"], 0);
+    EXPECT_EQ(builds[1]["count"], 2);
+    EXPECT_EQ(builds[1]["price"], 400);
+    EXPECT_EQ(builds[2]["row"], 1);
+    EXPECT_EQ(builds[2]["price"], 800);
+    const auto research = first.events("research");
+    ASSERT_EQ(research.size(), 1u);
+    EXPECT_EQ(research[0]["row"], 0);
+    EXPECT_EQ(research[0]["level"], 1);
+    const auto boost = first.events("boost");
+    ASSERT_EQ(boost.size(), 1u);
+    EXPECT_EQ(boost[0]["factor"], 3);
+    const auto collected = first.events("reward_collected");
+    ASSERT_EQ(collected.size(), 1u);
+    EXPECT_EQ(collected[0]["amount"], 5000);
+    const auto worlds = first.events("world_bought");
+    ASSERT_EQ(worlds.size(), 1u);
+    EXPECT_EQ(worlds[0]["index"], 1);
+    EXPECT_FALSE(first.events("income").empty());
+
+    // The report agrees with the trace.
+    EXPECT_EQ(first.report["builds"], (nlohmann::json{2, 1, 0, 0, 0}));
+    EXPECT_EQ(first.report["research"][0], 1);
+    EXPECT_EQ(first.report["boost"], 3);
+    EXPECT_EQ(first.report["buildings"].size(), 3u);
+    EXPECT_LT(first.report["money"].get<double>(), 100000.0);
+    EXPECT_GE(first.report["farm_worth"].get<double>(), 0.0);
+
+    // The save holds what was bought.
+    EXPECT_EQ(saved(first, "build_count0"), 2);
+    EXPECT_EQ(saved(first, "build_price0"), 400);
+    EXPECT_EQ(saved(first, "build_count1"), 1);
+    EXPECT_EQ(saved(first, "build_price1"), 800);
+    EXPECT_EQ(saved(first, "researchStatus0"), 1);
+    EXPECT_EQ(saved(first, "researchPrice0"), research[0]["price"].get<int>());
+    EXPECT_EQ(saved(first, "worldLevel"), 1);
+    EXPECT_EQ(saved(first, "randomRewardCount"), first.report["rewards_pending"].get<int>());
+
+    // The next launch over the same folder restores it all without a press.
+    const gamerun::GameRun second = gamerun::run(name, "--seconds 8", "", false);
+    ASSERT_EQ(second.exitCode, 0) << second.log;
+    EXPECT_EQ(second.report["builds"], first.report["builds"]);
+    EXPECT_EQ(second.report["research"], first.report["research"]);
+    EXPECT_TRUE(second.events("build").empty());
+    EXPECT_TRUE(second.events("spend").empty());
+    // The buildings stand where the first run put them.
+    ASSERT_EQ(second.report["buildings"].size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(second.report["buildings"][i]["row"], first.report["buildings"][i]["row"]);
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(second.report["buildings"][i]["position"][k].get<double>(),
+                        first.report["buildings"][i]["position"][k].get<double>(), 1e-4);
+    }
+    EXPECT_EQ(saved(second, "build_price0"), 400);
+    EXPECT_EQ(saved(second, "worldLevel"), 1);
+}
+
+TEST(IdleWindowsRun, SavedRewardsComeBackAsButtonsThatPayOut) {
+    const std::string name = "idle-rewards";
+    seedSave(name, 10.0, 2);
+    // The loader restores the two rewards at its 40th frame; both buttons are pressed and
+    // collected, one after the other.
+    const std::string script = "[" + press(8.0, "HUD/RewardButtons/RewardButton") + "," +
+                               press(8.7, "HUD/RewardWindow/Collect") + "," +
+                               press(9.5, "HUD/RewardButtons/RewardButton") + "," +
+                               press(10.2, "HUD/RewardWindow/Collect") + "," +
+                               // No reward is on show any more: collecting again pays nothing.
+                               press(10.9, "HUD/RewardWindowButton") + "," +
+                               press(11.5, "HUD/RewardWindow/Collect") + "]";
+    const gamerun::GameRun run = gamerun::run(name, "--seconds 12", script, false);
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    const auto collected = run.events("reward_collected");
+    ASSERT_EQ(collected.size(), 2u) << run.log;
+    for (const auto& e : collected) EXPECT_EQ(e["amount"], 5000);
+    EXPECT_EQ(run.report["rewards_pending"], 0);
+    EXPECT_GT(run.report["money"].get<double>(), 10000.0);
+    EXPECT_EQ(saved(run, "randomRewardCount"), 0);
+}
+
+}  // namespace
