@@ -1,0 +1,57 @@
+// The demo player plays through the input layer only, so its runs are whole-game checks: it
+// must win the levels, play the idle layer, and two runs with the same seed must match exactly.
+#include <fstream>
+#include <sstream>
+
+#include "tests/app/game_run.h"
+
+namespace {
+
+std::string fileText(const gamerun::fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(AutoplayRun, SameSeedSameReportAndTraceToTheByte) {
+    const auto first = gamerun::run("autoplay-a", "--autoplay --seconds 150 --seed 3");
+    const auto second = gamerun::run("autoplay-b", "--autoplay --seconds 150 --seed 3");
+    ASSERT_EQ(first.exitCode, 0) << first.log;
+    ASSERT_EQ(second.exitCode, 0) << second.log;
+    ASSERT_FALSE(first.trace.empty());
+    EXPECT_EQ(fileText(first.dir / "report.json"), fileText(second.dir / "report.json"));
+    EXPECT_EQ(fileText(first.dir / "trace.jsonl"), fileText(second.dir / "trace.jsonl"));
+    // The bot did play: it gathered, paid and handed goods over.
+    EXPECT_FALSE(first.events("collect").empty());
+    EXPECT_FALSE(first.events("pay").empty());
+    EXPECT_FALSE(first.events("give").empty());
+    EXPECT_TRUE(first.report.contains("autoplay"));
+}
+
+// The long run: all five levels from a fresh save within an hour of game time, at least three
+// of them within the first half hour, with the idle layer played along the way.
+TEST(LongRun, TheDemoPlayerWinsEveryLevelAndPlaysTheIdleLayer) {
+    const auto run = gamerun::run("autoplay-long", "--autoplay --seconds 3600 --seed 1");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    const auto wins = run.events("level_won");
+    int early = 0;
+    for (const auto& w : wins)
+        if (w["t"].get<double>() <= 1800.0) ++early;
+    EXPECT_GE(early, 3) << "levels won in the first 1800 s";
+    ASSERT_GE(wins.size(), 5u);
+    for (int level = 0; level < 5; ++level) EXPECT_EQ(wins[size_t(level)]["level"], level);
+    EXPECT_GE(run.report["levels_won"].get<int>(), 5);
+    EXPECT_GE(run.report["level"].get<int>(), 5);
+    EXPECT_EQ(run.save["ints"]["LevelNo"], run.report["level"]);
+    // Each win reloads the game scene and sets up the next level.
+    EXPECT_GE(run.events("scene_load").size(), wins.size() + 1);
+    EXPECT_GE(run.events("level_start").size(), wins.size());
+    // The idle layer: taps, buildings, research, boosts and rewards.
+    EXPECT_FALSE(run.events("build").empty());
+    EXPECT_FALSE(run.events("research").empty());
+    EXPECT_FALSE(run.events("boost").empty());
+    EXPECT_FALSE(run.events("reward_collected").empty());
+}
+
+}  // namespace
