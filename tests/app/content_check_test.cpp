@@ -139,3 +139,40 @@ TEST_F(ContentCheck, MarketAndTutorialRulesAreContentErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ContentCheck, LevelListsMustCoverEveryLevelsSlots) {
+    nlohmann::json main = read("scenes/Main.json");
+    for (auto& object : main["objects"])
+        if (object.value("name", "") == "Managers")
+            for (auto& child : object["children"])
+                if (child.value("name", "") == "GameManager") {
+                    auto& manager = child["components"][0];
+                    manager["shipTaker"].erase(2);             // the last level has three slots
+                    manager["proMachineBothActive"].erase(1);  // a tier has two machines
+                }
+    write("scenes/Main.json", main);
+    const std::string content = (dir / "content").string();
+    GameRun check = runGame("--check-content --content " + content);
+    EXPECT_EQ(check.exitCode, 1) << check.output;
+    EXPECT_NE(check.output.find("scenes/Main.json: Managers/GameManager: GameManager.shipTaker: "
+                                "has 2 entries, needs 3"),
+              std::string::npos)
+        << check.output;
+    EXPECT_NE(check.output.find("GameManager.proMachineBothActive: has 1 entries, needs 2"),
+              std::string::npos)
+        << check.output;
+
+    for (auto& object : main["objects"])
+        if (object.value("name", "") == "Managers")
+            for (auto& child : object["children"])
+                if (child.value("name", "") == "GameManager")
+                    child["components"][0]["levelsDetails"] = nlohmann::json::array();
+    write("scenes/Main.json", main);
+    check = runGame("--check-content --content " + content);
+    EXPECT_EQ(check.exitCode, 1) << check.output;
+    EXPECT_NE(check.output.find("GameManager.levelsDetails"), std::string::npos) << check.output;
+}
+
+}  // namespace
