@@ -10,7 +10,7 @@
 #include "frame/idle_data.h"
 #include "frame/reference_manager.h"
 #include "ui/panel_controller.h"
-#include "ui/panel_data.h"
+#include "ui/cd_panel.h"
 #include "ui/settings_manager.h"
 #include "ui/sfx_controller.h"
 #include "ui/start_scene_loader.h"

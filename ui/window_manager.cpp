@@ -9,7 +9,7 @@
 #include "frame/idle_data.h"
 #include "frame/reference_manager.h"
 #include "idle/idle_manager.h"
-#include "ui/panel_data.h"
+#include "ui/cd_panel.h"
 
 namespace ui {
 
