@@ -194,4 +194,24 @@ TEST(IdleWindowsRun, SavedRewardsComeBackAsButtonsThatPayOut) {
     EXPECT_EQ(saved(run, "randomRewardCount"), 0);
 }
 
+TEST(IdleWindowsRun, ARewardEarnedOnTheTimerWaitsAsAButtonAfterARestart) {
+    const std::string name = "idle-reward-timer";
+    seedSave(name, 10.0, 0);
+    // The reward timer fills once in a minute of play after the loader's 40th frame.
+    const gamerun::GameRun first = gamerun::run(name, "--seconds 60", "", false);
+    ASSERT_EQ(first.exitCode, 0) << first.log;
+    ASSERT_EQ(first.events("reward_added").size(), 1u);
+    EXPECT_EQ(first.report["rewards_pending"], 1);
+    EXPECT_EQ(saved(first, "randomRewardCount"), 1);
+
+    const std::string script = "[" + press(8.0, "HUD/RewardButtons/RewardButton") + "," +
+                               press(8.7, "HUD/RewardWindow/Collect") + "]";
+    const gamerun::GameRun second = gamerun::run(name, "--seconds 10", script, false);
+    ASSERT_EQ(second.exitCode, 0) << second.log;
+    EXPECT_EQ(second.log.find("no interface object"), std::string::npos) << second.log;
+    ASSERT_EQ(second.events("reward_collected").size(), 1u);
+    EXPECT_EQ(second.report["rewards_pending"], 0);
+    EXPECT_EQ(saved(second, "randomRewardCount"), 0);
+}
+
 }  // namespace
