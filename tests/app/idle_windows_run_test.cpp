@@ -69,6 +69,16 @@ std::string shoppingScript() {
     return script + "]";
 }
 
+/// The points of each row of the shipped build catalogue.
+nlohmann::json catalogueRowPoints() {
+    std::ifstream in(fs::path(DRIFTWOOD_SOURCE_DIR) / "content" / "assets" / "idle" / "build.json");
+    const nlohmann::json assets = nlohmann::json::parse(in, nullptr, false);
+    nlohmann::json rows = nlohmann::json::array();
+    for (const auto& item : assets["catalogue"]["buildItems"])
+        rows.push_back(item["itemPrefab"]["objPoints"]);
+    return rows;
+}
+
 int saved(const gamerun::GameRun& r, const std::string& key) {
     return r.save["ints"].value(key, -1);
 }
@@ -120,7 +130,6 @@ TEST(IdleWindowsRun, PurchasesThroughTheWindowsAreSpentTracedAndRestoredOnTheNex
     EXPECT_EQ(first.report["builds"], (nlohmann::json{2, 1, 0, 0, 0}));
     EXPECT_EQ(first.report["research"][0], 1);
     EXPECT_EQ(first.report["boost"], 3);
-    EXPECT_EQ(first.report["buildings"].size(), 3u);
     EXPECT_LT(first.report["money"].get<double>(), 100000.0);
     EXPECT_GE(first.report["farm_worth"].get<double>(), 0.0);
 
@@ -141,13 +150,21 @@ TEST(IdleWindowsRun, PurchasesThroughTheWindowsAreSpentTracedAndRestoredOnTheNex
     EXPECT_EQ(second.report["research"], first.report["research"]);
     EXPECT_TRUE(second.events("build").empty());
     EXPECT_TRUE(second.events("spend").empty());
-    // The buildings stand where the first run put them.
-    ASSERT_EQ(second.report["buildings"].size(), 3u);
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(second.report["buildings"][i]["row"], first.report["buildings"][i]["row"]);
-        for (size_t k = 0; k < 3; ++k)
-            EXPECT_NEAR(second.report["buildings"][i]["position"][k].get<double>(),
-                        first.report["buildings"][i]["position"][k].get<double>(), 1e-4);
+    // The buildings stand at their rows' first points of the catalogue, as they did when
+    // they were bought.
+    const nlohmann::json points = catalogueRowPoints();
+    const std::vector<std::pair<int, int>> expected = {{0, 0}, {0, 1}, {1, 0}};  // row, point
+    for (const auto* r : {&first, &second}) {
+        const nlohmann::json& standing = r->report["buildings"];
+        ASSERT_EQ(standing.size(), expected.size()) << standing.dump();
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const auto [row, point] = expected[i];
+            EXPECT_EQ(standing[i]["row"], row);
+            for (size_t k = 0; k < 3; ++k)
+                EXPECT_NEAR(standing[i]["position"][k].get<double>(),
+                            points[size_t(row)][size_t(point)][k].get<double>(), 1e-3)
+                    << "building " << i;
+        }
     }
     EXPECT_EQ(saved(second, "build_price0"), 400);
     EXPECT_EQ(saved(second, "worldLevel"), 1);
@@ -167,12 +184,34 @@ TEST(IdleWindowsRun, SavedRewardsComeBackAsButtonsThatPayOut) {
                                press(11.5, "HUD/RewardWindow/Collect") + "]";
     const gamerun::GameRun run = gamerun::run(name, "--seconds 12", script, false);
     ASSERT_EQ(run.exitCode, 0) << run.log;
+    // Both saved rewards were on the HUD as buttons to press.
+    EXPECT_EQ(run.log.find("no interface object"), std::string::npos) << run.log;
     const auto collected = run.events("reward_collected");
     ASSERT_EQ(collected.size(), 2u) << run.log;
     for (const auto& e : collected) EXPECT_EQ(e["amount"], 5000);
     EXPECT_EQ(run.report["rewards_pending"], 0);
     EXPECT_GT(run.report["money"].get<double>(), 10000.0);
     EXPECT_EQ(saved(run, "randomRewardCount"), 0);
+}
+
+TEST(IdleWindowsRun, ARewardEarnedOnTheTimerWaitsAsAButtonAfterARestart) {
+    const std::string name = "idle-reward-timer";
+    seedSave(name, 10.0, 0);
+    // The reward timer fills once in a minute of play after the loader's 40th frame.
+    const gamerun::GameRun first = gamerun::run(name, "--seconds 60", "", false);
+    ASSERT_EQ(first.exitCode, 0) << first.log;
+    ASSERT_EQ(first.events("reward_added").size(), 1u);
+    EXPECT_EQ(first.report["rewards_pending"], 1);
+    EXPECT_EQ(saved(first, "randomRewardCount"), 1);
+
+    const std::string script = "[" + press(8.0, "HUD/RewardButtons/RewardButton") + "," +
+                               press(8.7, "HUD/RewardWindow/Collect") + "]";
+    const gamerun::GameRun second = gamerun::run(name, "--seconds 10", script, false);
+    ASSERT_EQ(second.exitCode, 0) << second.log;
+    EXPECT_EQ(second.log.find("no interface object"), std::string::npos) << second.log;
+    ASSERT_EQ(second.events("reward_collected").size(), 1u);
+    EXPECT_EQ(second.report["rewards_pending"], 0);
+    EXPECT_EQ(saved(second, "randomRewardCount"), 0);
 }
 
 }  // namespace
