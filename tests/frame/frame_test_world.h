@@ -16,6 +16,7 @@
 #include "engine/platform/services.h"
 #include "engine/scene/world.h"
 #include "frame/launch_state.h"
+#include "tests/support/temp_dir.h"
 
 namespace frametest {
 
@@ -23,22 +24,7 @@ namespace fs = std::filesystem;
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-/// A temporary folder removed with the object.
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        static std::atomic<int> counter{0};
-        std::random_device rd;
-        path = fs::temp_directory_path() /
-               ("driftwood-frame-test-" + std::to_string(::getpid()) + "-" +
-                std::to_string(counter++) + "-" + std::to_string(rd()));
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using TempDir = testsupport::TempDir;
 
 /// One launch of the game: a world with services and a store opened on `saveFile`. Scenes are
 /// built by the functions in `scenes`.

@@ -37,6 +37,7 @@
 #include "player/player_types.h"
 #include "stack/stack_types.h"
 #include "stations/stations_types.h"
+#include "tests/support/temp_dir.h"
 #include "ui/camera/camera_types.h"
 #include "ui/ui_types.h"
 #include "ui/window_manager.h"
@@ -73,21 +74,7 @@ inline engine::ContentLibrary& shippedContent() {
     return *library;
 }
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        static std::atomic<int> counter{0};
-        std::random_device rd;
-        path =
-            fs::temp_directory_path() / ("driftwood-idle-test-" + std::to_string(::getpid()) + "-" +
-                                         std::to_string(counter++) + "-" + std::to_string(rd()));
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using TempDir = testsupport::TempDir;
 
 /// Authored catalogues: each launch gets fresh copies, as a restart reloads the assets.
 struct Authored {

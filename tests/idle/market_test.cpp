@@ -26,6 +26,7 @@
 #include "idle/idle_types.h"
 #include "idle/on_resource_collect.h"
 #include "player/player_types.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -34,25 +35,7 @@ namespace fs = std::filesystem;
 
 constexpr float kDt = 0.01f;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        static std::atomic<int> counter{0};
-        std::random_device rd;
-        path = fs::temp_directory_path() /
-               ("driftwood-market-test-" + std::to_string(::getpid()) + "-" +
-                std::to_string(counter++) + "-" + std::to_string(rd()));
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    void write(const std::string& relative, const std::string& text) const {
-        fs::create_directories((path / relative).parent_path());
-        std::ofstream(path / relative) << text;
-    }
-};
+using TempDir = testsupport::TempDir;
 
 void registerTypes() {
     registerEngineTypes();

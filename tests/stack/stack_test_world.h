@@ -26,6 +26,7 @@
 #include "idle/arcade_manager.h"
 #include "stack/player_collectable.h"
 #include "stack/stack_types.h"
+#include "tests/support/temp_dir.h"
 
 namespace stacktest {
 
@@ -37,26 +38,7 @@ using stack::PlayerCollectable;
 // A step that divides the transfers' waits exactly, so each wait ends on its due frame.
 constexpr float kDt = 0.0125f;
 
-/// A temporary folder removed with the object.
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        static std::atomic<int> counter{0};
-        std::random_device rd;
-        path = fs::temp_directory_path() /
-               ("driftwood-stack-test-" + std::to_string(::getpid()) + "-" +
-                std::to_string(counter++) + "-" + std::to_string(rd()));
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    void write(const std::string& name, const std::string& text) const {
-        fs::create_directories((path / name).parent_path());
-        std::ofstream(path / name) << text;
-    }
-};
+using TempDir = testsupport::TempDir;
 
 inline void registerTypesOnce() {
     engine::registerEngineTypes();
