@@ -5,6 +5,7 @@
 #include "engine/core/trace.h"
 #include "engine/math/math.h"
 #include "engine/scene/scene_object.h"
+#include "ui/effects.h"
 
 namespace levels {
 
@@ -43,7 +44,11 @@ void Drone::Collect() {
         const int i = engine::Random::range(0, int(explosionParticle.size()));
         const engine::Template* effect = explosionParticle[size_t(i)];
         if (auto* library = engine::ContentLibrary::current(); library && effect)
-            library->instantiate(world(), *effect, at, engine::Quat::identity());
+            if (engine::SceneObject* burst =
+                    library->instantiate(world(), *effect, at, engine::Quat::identity()))
+                // A burst that carries a Destroy clears itself away once it has played.
+                if (auto* cleanup = burst->getComponent<ui::Destroy>())
+                    cleanup->DestroyObj(explosionLifetime);
     }
     if (engine::SceneObject* a = pointA.get()) object()->setPosition(a->position());
     engine::traceEvent("drone_collected");

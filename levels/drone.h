@@ -15,6 +15,8 @@ class Drone : public engine::Component {
     engine::Ref<engine::SceneObject> droneMesh;
     /// One of these is spawned where the drone is collected.
     std::vector<const engine::Template*> explosionParticle;
+    /// Seconds a spawned burst stays before it is removed (when it carries a Destroy).
+    float explosionLifetime = 2.0f;
     engine::Ref<engine::SceneObject> pointA;
     engine::Ref<engine::SceneObject> pointB;
     /// Greatest distance flown per physics tick.

@@ -141,6 +141,7 @@ void registerTypes() {
         .field("droneMesh", &Drone::droneMesh)
         .required()
         .field("explosionParticle", &Drone::explosionParticle)
+        .field("explosionLifetime", &Drone::explosionLifetime)
         .field("pointA", &Drone::pointA)
         .required()
         .field("pointB", &Drone::pointB)

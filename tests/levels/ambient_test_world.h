@@ -23,6 +23,7 @@
 #include "engine/ui/ui_system.h"
 #include "frame/frame_types.h"
 #include "levels/levels_types.h"
+#include "ui/ui_types.h"
 
 namespace ambienttest {
 
@@ -45,6 +46,7 @@ struct AmbientWorld {
         registerEngineTypes();
         frame::registerTypes();
         levels::registerTypes();
+        ::ui::registerTypes();
         static std::atomic<int> counter{0};
         dir = fs::temp_directory_path() / ("driftwood-levels-test-" + std::to_string(::getpid()) +
                                            "-" + std::to_string(counter++));

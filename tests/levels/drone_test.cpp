@@ -13,8 +13,11 @@ namespace {
 class DroneTest : public testing::Test {
   protected:
     void SetUp() override {
-        world.write("templates/Boom.json", R"({"name": "Boom"})");
-        world.write("templates/Spark.json", R"({"name": "Spark"})");
+        // Bursts clear themselves away when they carry a Destroy.
+        world.write("templates/Boom.json",
+                    R"({"name": "Boom", "components": [{"type": "Destroy"}]})");
+        world.write("templates/Spark.json",
+                    R"({"name": "Spark", "components": [{"type": "Destroy"}]})");
         // The camera looks along +z at the drone, which flies away from it along z.
         world.loadScene(R"([
           {"name": "Camera", "tag": "MainCamera", "position": [0, 5, -10],
@@ -127,6 +130,8 @@ TEST_F(DroneTest, TapOnTheFlyingDroneCollectsItOnce) {
     world.frame(kFrame, true, {360, 640});
     EXPECT_EQ(effects(), 1);
     EXPECT_NEAR(drone->rewardTime, 0.02f, 1e-6f);
+    world.run(drone->explosionLifetime + 0.1f);
+    EXPECT_EQ(effects(), 0) << "the burst is removed once it has played";
 }
 
 TEST_F(DroneTest, CollectWithoutEffectsStillHidesTheDrone) {
