@@ -27,7 +27,9 @@ Mat4 Camera::viewMatrix() const {
 }
 
 Camera* Camera::main(World& world) {
-    std::vector<SceneObject*> tagged;
+    // Asked several times a frame (screen anchors, the renderer): the list is reused.
+    thread_local std::vector<SceneObject*> tagged;
+    tagged.clear();
     world.findAllWithTag("MainCamera", tagged);
     for (auto* o : tagged)
         if (auto* c = o->getComponent<Camera>(); c && c->isActiveAndEnabled()) return c;

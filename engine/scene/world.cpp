@@ -162,10 +162,20 @@ void World::collectActivation(SceneObject* o, bool nowActive, std::vector<Compon
 void World::activeChanged(SceneObject* object) {
     bool nowActive =
         object->activeSelf_ && (!object->parent_ || object->parent_->activeInHierarchy_);
-    std::vector<Component*> awake, enable, disable;
+    if (activationDepth_ == activationScratch_.size())
+        activationScratch_.push_back(std::make_unique<ActivationScratch>());
+    ActivationScratch& scratch = *activationScratch_[activationDepth_];
+    struct Depth {
+        size_t& depth;
+        ~Depth() { --depth; }
+    } depth{++activationDepth_};
+    auto& [awake, enable, disable, refs] = scratch;
+    awake.clear();
+    enable.clear();
+    disable.clear();
+    refs.clear();
     collectActivation(object, nowActive, awake, enable, disable);
     if (building_ > 0) return;
-    std::vector<Ref<Component>> refs;
     if (nowActive) {
         for (auto* c : awake) refs.emplace_back(c);
         for (auto& r : refs)

@@ -211,6 +211,14 @@ class World {
     std::vector<Ref<Component>> pendingDestroyComponents_;
     std::vector<Component*> builtComponents_;
     int building_ = 0;
+    /// Lists reused by activeChanged, one set per nesting level (enabling a component may
+    /// activate other objects), so toggling an object allocates nothing once warm.
+    struct ActivationScratch {
+        std::vector<Component*> awake, enable, disable;
+        std::vector<Ref<Component>> refs;
+    };
+    std::vector<std::unique_ptr<ActivationScratch>> activationScratch_;
+    size_t activationDepth_ = 0;
     std::vector<std::unique_ptr<WorldSystem>> systems_;
     std::unordered_map<std::type_index, WorldSystem*> systemIndex_;
     Services* services_ = nullptr;

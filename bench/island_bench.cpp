@@ -1,0 +1,232 @@
+// Whole frames of the shipped Main scene, built as the game builds it: the engine systems, the
+// game's types, the shipped content and a headless set of platform services.
+//
+// BM_IslandFrame: every machine bought and running, the player standing in a bought debarker
+// with a stack of 40 items (topped up with logs as the debarker takes them). Frames in which no
+// scene object is made or destroyed must allocate nothing.
+//
+// BM_MainSceneFrame: the average frame while the demo player plays a level (all stations, the
+// walkers, the drone, the traps and the turbines), past the start screen and the loader.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/autoplay/autoplay.h"
+#include "app/game_app.h"
+#include "app/game_types.h"
+#include "app/headless/headless_frontend.h"
+#include "engine/content/library.h"
+#include "engine/core/prefs.h"
+#include "engine/core/random.h"
+#include "engine/engine_types.h"
+#include "engine/platform/services.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
+#include "frame/resource_type.h"
+#include "stack/player_collectable.h"
+#include "stations/giver.h"
+#include "stations/purchasable_item.h"
+#include "stations/taker.h"
+
+uint64_t benchAllocationCount();
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+/// Counts the scene objects deleted, so a frame that made or destroyed one can be told apart.
+class DestroyCounter : public engine::WorldSystem {
+  public:
+    void onObjectDestroyed(engine::SceneObject&) override { ++destroyed; }
+    uint64_t destroyed = 0;
+};
+
+/// The game as `app::runGame` builds it, headless, with a save in a folder of its own.
+struct GameWorld {
+    engine::ContentLibrary library;
+    app::HeadlessFrontend frontend;
+    engine::Services services;
+    engine::PreferenceStore prefs;
+    fs::path saveDir;
+    std::unique_ptr<engine::World> world;
+    DestroyCounter* destroyed = nullptr;
+    bool ok = false;
+
+    explicit GameWorld(const char* tag) {
+        app::registerAllTypes();
+        std::vector<std::string> problems;
+        if (!library.load(app::shippedContentDir(), problems) || !library.validateAll(problems))
+            return;
+        frontend.init(services);
+        saveDir = fs::temp_directory_path() /
+                  ("driftwood-bench-" + std::string(tag) + "-" + std::to_string(::getpid()));
+        fs::remove_all(saveDir);
+        prefs.open(saveDir / "driftwood-save.json");
+        services.prefs = &prefs;
+        engine::Random::seed(1);
+        world = std::make_unique<engine::World>();
+        world->setServices(&services);
+        app::installEngineSystems(*world);
+        destroyed = world->addSystem<DestroyCounter>();
+        library.attachTo(*world);
+        ok = true;
+    }
+    ~GameWorld() {
+        world.reset();
+        engine::ContentLibrary::setCurrent(nullptr);
+        std::error_code ec;
+        fs::remove_all(saveDir, ec);
+    }
+    /// One frame as the headless front end runs it (the demo player, if any, steers first).
+    void frame() {
+        float seconds = kFrame;
+        frontend.beginFrame(*world, seconds);
+        world->step(seconds);
+        frontend.endFrame(*world);
+    }
+};
+
+/// The objects of the world and which of them are active, folded into a few numbers.
+struct ActiveSet {
+    size_t objects = 0;
+    size_t active = 0;
+    uintptr_t activeSum = 0;
+    bool operator==(const ActiveSet&) const = default;
+};
+
+void foldActive(const engine::SceneObject* o, ActiveSet& set) {
+    if (o->activeInHierarchy()) {
+        ++set.active;
+        set.activeSum += reinterpret_cast<uintptr_t>(o);
+    }
+    for (const engine::SceneObject* child : o->children()) foldActive(child, set);
+}
+
+ActiveSet activeSet(const engine::World& world) {
+    ActiveSet set;
+    set.objects = world.objectCount();
+    for (const engine::SceneObject* root : world.roots()) foldActive(root, set);
+    return set;
+}
+
+template <class T>
+void componentsOf(engine::World& world, std::vector<T*>& out) {
+    for (engine::SceneObject* root : world.roots()) root->getComponentsInChildren<T>(out, true);
+}
+
+void BM_IslandFrame(benchmark::State& state) {
+    GameWorld game("island");
+    if (!game.ok || !game.world->loadSceneNow("Main")) {
+        state.SkipWithError("the shipped Main scene did not load");
+        return;
+    }
+    engine::World& world = *game.world;
+    for (int i = 0; i < 8 * 60; ++i) game.frame();  // the splash and the loader
+
+    // Every purchase point bought: machines, the grove, the turbines.
+    std::vector<stations::PurchasableItem*> points;
+    componentsOf(world, points);
+    for (stations::PurchasableItem* point : points)
+        if (!point->isPurchased) point->OnPurchased();
+
+    engine::SceneObject* player = world.findWithTag("Player");
+    auto* stack = player ? player->getComponent<stack::PlayerCollectable>() : nullptr;
+    engine::SceneObject* debarker = world.find("Stations/Debarker A Point/Debarker A");
+    auto* taker = debarker ? debarker->getComponent<stations::Taker>() : nullptr;
+    if (!stack || !stack->MaxCollectableCount || !taker || !taker->isTakerAndGiver) {
+        state.SkipWithError("the player's stack or the debarker is not where the bench looks");
+        return;
+    }
+    constexpr int kStack = 40;
+    stack->MaxCollectableCount->Value = 2 * kStack;
+    const frame::ResourceType input = taker->takerType;
+    stations::Giver* output = taker->giver.get();
+    // The player keeps 40 logs on its back, and a second pair of hands carries the bark-less
+    // logs away whenever the debarker's output is full (as the giver's own pick-up does), so
+    // the debarker never stalls.
+    const auto topUp = [&] {
+        while (stack->TotalCollectedCount < kStack) stack->Collect(player->position(), input);
+        if (!output || !output->isFull()) return;
+        for (auto& gift : output->GiftList)
+            if (engine::SceneObject* g = gift.get()) world.destroy(g);
+        output->GiftList.clear();
+        output->CurrentGiftCount = 0;
+    };
+    topUp();
+    player->setPosition(debarker->position());
+    for (int i = 0; i < 60 * 60; ++i) {  // warm: hand-over, conversions, gifts, flights
+        topUp();
+        game.frame();
+    }
+
+    const int32_t giftsBefore = output ? output->giftsMade() : 0;
+    for (auto _ : state) {
+        topUp();
+        game.frame();
+    }
+    state.counters["stack"] = double(stack->TotalCollectedCount);
+    state.counters["converted"] = double((output ? output->giftsMade() : 0) - giftsBefore);
+
+    // Then, untimed, as many frames again, each one counted on its own: a frame is quiet when
+    // no scene object was made, destroyed, shown or hidden in it (the drone appearing enables
+    // its tap collider, which makes the collider's physics record). Quiet frames allocate
+    // nothing.
+    uint64_t quietFrames = 0;
+    uint64_t quietAllocations = 0;
+    for (int64_t i = 0; i < int64_t(state.iterations()); ++i) {
+        topUp();
+        const ActiveSet before = activeSet(world);
+        const uint64_t destroyedBefore = game.destroyed->destroyed;
+        const uint64_t allocationsBefore = benchAllocationCount();
+        game.frame();
+        const uint64_t allocations = benchAllocationCount() - allocationsBefore;
+        if (game.destroyed->destroyed == destroyedBefore && activeSet(world) == before) {
+            ++quietFrames;
+            quietAllocations += allocations;
+        }
+    }
+    state.counters["quiet_frames"] = double(quietFrames);
+    state.counters["allocs_per_quiet_frame"] =
+        quietFrames ? double(quietAllocations) / double(quietFrames) : 0.0;
+    if (quietAllocations != 0) state.SkipWithError("a frame that made no item allocated");
+}
+BENCHMARK(BM_IslandFrame)->Unit(benchmark::kMicrosecond)->Iterations(3600);
+
+/// The demo player from a fresh save; the frames of level `range(0)` (1 = the first) are timed
+/// once the level's scene has come up and its loader has run.
+void BM_MainSceneFrame(benchmark::State& state) {
+    GameWorld game("main");
+    if (!game.ok || game.library.sceneList().empty() ||
+        !game.world->loadSceneNow(game.library.sceneList().front())) {
+        state.SkipWithError("the shipped start scene did not load");
+        return;
+    }
+    engine::World& world = *game.world;
+    app::Autoplay autoplay(1);
+    game.frontend.setAutoplay(&autoplay);
+    // Scene loads: the start scene, then Main once per level.
+    const int level = int(state.range(0));
+    const int64_t limit = int64_t(level) * 10 * 60 * 60;
+    int64_t frames = 0;
+    while (world.sceneLoadCount() < level + 1 && frames++ < limit) game.frame();
+    for (int i = 0; i < 8 * 60; ++i) game.frame();  // the splash and the loader
+    if (world.activeSceneName() != "Main" || world.sceneLoadCount() != level + 1) {
+        state.SkipWithError("the demo player did not reach the level");
+        return;
+    }
+    for (auto _ : state) game.frame();
+    state.counters["game_seconds"] = world.time().time;
+    if (world.sceneLoadCount() != level + 1)
+        state.SkipWithError("the level ended during the bench (a scene load was timed)");
+}
+// 30 s of play: the first level is won after about 50 s, the third takes minutes.
+BENCHMARK(BM_MainSceneFrame)->Unit(benchmark::kMicrosecond)->Arg(1)->Arg(3)->Iterations(30 * 60);
+
+}  // namespace
