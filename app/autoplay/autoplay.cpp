@@ -39,7 +39,8 @@ namespace {
 using engine::SceneObject;
 using engine::Vec3;
 
-constexpr int kThinkEvery = 12;  // frames between decisions (a fifth of a second)
+constexpr int kThinkEvery = 12;              // frames between decisions (a fifth of a second)
+constexpr int64_t kCelebrationFrames = 300;  // five seconds at the win popup
 
 template <class T>
 void gather(SceneObject* o, std::vector<T*>& out, bool hidden = false) {
@@ -201,10 +202,16 @@ void Autoplay::think(engine::World& world) {
     if (auto* gm = levels::GameManager::instance.get()) {
         SceneObject* popup = gm->levelWinPopup.get();
         if (popup && popup->activeInHierarchy()) {
-            goal_ = "next level";
-            if (auto* b = buttonRunning(popup, "nextBtnClick")) presses_.push_back(b->object());
+            // Enjoy the celebration (camera, ship, fireworks) for a while, then go on.
+            if (popupSince_ < 0) popupSince_ = frame_;
+            goal_ = "celebrate";
+            if (frame_ - popupSince_ >= kCelebrationFrames) {
+                goal_ = "next level";
+                if (auto* b = buttonRunning(popup, "nextBtnClick")) presses_.push_back(b->object());
+            }
             return;
         }
+        popupSince_ = -1;
     }
     for (auto* tutorial : all<ui::TutorialManager>(world)) {
         SceneObject* panel = tutorial->tutorialParent.get();

@@ -56,6 +56,7 @@ class Autoplay {
     int pressPhase_ = 0;
     engine::Vec2 pressPoint_{};
     int64_t frame_ = 0;
+    int64_t popupSince_ = -1;
     int64_t nextThink_ = 0;
     int64_t dwellUntil_ = 0;
     bool firstTapDone_ = false;
