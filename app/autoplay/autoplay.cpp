@@ -171,7 +171,7 @@ void Autoplay::apply(engine::World& world, engine::ScriptedInput& input) {
         return;
     }
     if (!presses_.empty()) {
-        SceneObject* next = presses_.front();
+        SceneObject* next = presses_.front().get();  // null once a scene load took it
         presses_.erase(presses_.begin());
         if (tapInterface(world, next, input)) return;
     }
@@ -179,7 +179,7 @@ void Autoplay::apply(engine::World& world, engine::ScriptedInput& input) {
         think(world);
         nextThink_ = frame_ + kThinkEvery;
         if (!presses_.empty()) {
-            SceneObject* next = presses_.front();
+            SceneObject* next = presses_.front().get();
             presses_.erase(presses_.begin());
             if (tapInterface(world, next, input)) return;
         }
@@ -207,7 +207,8 @@ void Autoplay::think(engine::World& world) {
             goal_ = "celebrate";
             if (frame_ - popupSince_ >= kCelebrationFrames) {
                 goal_ = "next level";
-                if (auto* b = buttonRunning(popup, "nextBtnClick")) presses_.push_back(b->object());
+                if (auto* b = buttonRunning(popup, "nextBtnClick"))
+                    presses_.emplace_back(b->object());
             }
             return;
         }
@@ -217,7 +218,7 @@ void Autoplay::think(engine::World& world) {
         SceneObject* panel = tutorial->tutorialParent.get();
         if (panel && panel->activeInHierarchy()) {
             goal_ = "read the tutorial";
-            if (auto* b = firstButton(panel)) presses_.push_back(b->object());
+            if (auto* b = firstButton(panel)) presses_.emplace_back(b->object());
             return;
         }
     }
@@ -330,7 +331,7 @@ void Autoplay::think(engine::World& world) {
             const int logs = stock.count(1);
             if (logs >= rate && panel && panel->activeInHierarchy()) {
                 if (auto* b = buttonRunning(panel, "SellResourceButton"))
-                    presses_.push_back(b->object());
+                    presses_.emplace_back(b->object());
                 go("sell logs", playerObject, me, 10.0f, false);
                 return true;
             }
@@ -480,21 +481,21 @@ bool visible(SceneObject* o) {
 bool Autoplay::idleTurn(engine::World& world) {
     // A window opened by the last chore: do its business, then close it.
     if (openWindow_) {
-        SceneObject* window = openWindow_;
+        SceneObject* window = openWindow_.get();
         if (!visible(window)) {
-            openWindow_ = nullptr;
+            openWindow_.reset(nullptr);
             return false;
         }
         if (idleWindowStep_ == 0) {
             idleWindowStep_ = 1;
             return true;  // let the opening transition settle
         }
-        openWindow_ = nullptr;
+        openWindow_.reset(nullptr);
         engine::ui::Button* close = nullptr;
         if (auto* w = window->getComponent<engine::ui::Window>()) close = w->closeButton.get();
         if (!close) close = buttonRunning(window, "Close");
         if (close && visible(close->object())) {
-            presses_.push_back(close->object());
+            presses_.emplace_back(close->object());
             goal_ = "close a window";
             return true;
         }
@@ -512,7 +513,7 @@ bool Autoplay::idleTurn(engine::World& world) {
         if (!rowButton) return false;
         if (!visible(rowButton)) {
             if (auto* open = anyButtonRunning(world, openOp)) {
-                presses_.push_back(open->object());
+                presses_.emplace_back(open->object());
                 goal_ = why;
                 nextIdle_ = frame_ + 30;  // come back once the window is open
                 --idleChore_;
@@ -520,8 +521,8 @@ bool Autoplay::idleTurn(engine::World& world) {
             }
             return false;
         }
-        presses_.push_back(rowButton);
-        openWindow_ = windowOf(rowButton);
+        presses_.emplace_back(rowButton);
+        openWindow_.reset(windowOf(rowButton));
         idleWindowStep_ = 0;
         goal_ = why;
         return true;
@@ -532,7 +533,7 @@ bool Autoplay::idleTurn(engine::World& world) {
             auto* tap = anyButtonRunning(world, "IdleButton");
             if (!tap) tap = anyButtonRunning(world, "IdleAction");
             if (!tap || !visible(tap->object())) return false;
-            for (int i = 0; i < 3; ++i) presses_.push_back(tap->object());
+            for (int i = 0; i < 3; ++i) presses_.emplace_back(tap->object());
             goal_ = "tap for money";
             return true;
         }
@@ -577,8 +578,8 @@ bool Autoplay::idleTurn(engine::World& world) {
         default: {  // collect a pending reward: its button opens the reward window
             if (auto* collect = anyButtonRunning(world, "CollectRewardButton");
                 collect && visible(collect->object())) {
-                presses_.push_back(collect->object());
-                openWindow_ = windowOf(collect->object());
+                presses_.emplace_back(collect->object());
+                openWindow_.reset(windowOf(collect->object()));
                 idleWindowStep_ = 1;
                 goal_ = "collect a reward";
                 return true;
@@ -587,7 +588,7 @@ bool Autoplay::idleTurn(engine::World& world) {
             SceneObject* row = windows ? windows->rewardButtonsContainer.get() : nullptr;
             auto* reward = visible(row) ? firstButton(row) : nullptr;
             if (!reward) return false;
-            presses_.push_back(reward->object());
+            presses_.emplace_back(reward->object());
             goal_ = "collect a reward";
             nextIdle_ = frame_ + 30;
             --idleChore_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/math/math.h"
+#include "engine/scene/object.h"
 
 namespace engine {
 class World;
@@ -30,7 +31,7 @@ class Autoplay {
 
   private:
     struct Target {
-        engine::SceneObject* object = nullptr;
+        engine::Ref<engine::SceneObject> object;
         engine::Vec3 position{};
         /// How close counts as there (metres, horizontally).
         float radius = 0.8f;
@@ -52,7 +53,7 @@ class Autoplay {
     Target target_;
     bool hasTarget_ = false;
     /// Interface objects to press, in order, one per two frames.
-    std::vector<engine::SceneObject*> presses_;
+    std::vector<engine::Ref<engine::SceneObject>> presses_;
     int pressPhase_ = 0;
     engine::Vec2 pressPoint_{};
     int64_t frame_ = 0;
@@ -70,7 +71,7 @@ class Autoplay {
     /// Which idle chore comes next, when the next may start, and the window it left open.
     int idleChore_ = 0;
     int64_t nextIdle_ = 600;
-    engine::SceneObject* openWindow_ = nullptr;
+    engine::Ref<engine::SceneObject> openWindow_;
     int idleWindowStep_ = 0;
     std::array<int, 7> lastCount_{};
     std::array<int64_t, 7> lastGain_{};
