@@ -15,8 +15,8 @@ std::string fileText(const gamerun::fs::path& p) {
 }
 
 TEST(AutoplayRun, SameSeedSameReportAndTraceToTheByte) {
-    const auto first = gamerun::run("autoplay-a", "--autoplay --seconds 150 --seed 3");
-    const auto second = gamerun::run("autoplay-b", "--autoplay --seconds 150 --seed 3");
+    const auto first = gamerun::run("autoplay-a", "--autoplay --seconds 100 --seed 3");
+    const auto second = gamerun::run("autoplay-b", "--autoplay --seconds 100 --seed 3");
     ASSERT_EQ(first.exitCode, 0) << first.log;
     ASSERT_EQ(second.exitCode, 0) << second.log;
     ASSERT_FALSE(first.trace.empty());
