@@ -3,7 +3,7 @@
 // with a paired `giver`) consumes its items one by one while that giver has room, after a wait
 // or along a three-point carving path; each consumption fires `OnConverted`. A store taker
 // (`isCollectionDone`) stacks final objects in computed slots and becomes full (`isFull`) when
-// its last slot fills, firing `onStoreFilled` at that moment (the level's win check listens).
+// its last slot fills; at that moment it runs the level's win check and fires `onStoreFilled`.
 #pragma once
 
 #include <cstdint>
@@ -73,7 +73,7 @@ class Taker : public engine::Component {
     int32_t createdCounter = 0;
 
     /// Fired by the item that fills a store taker's last slot, right after `isFull` is set and
-    /// before the counter shows the new count. The level's win check is added here.
+    /// before the counter shows the new count, just before the level's win check runs.
     engine::Signal<Taker*> onStoreFilled;
 
     void start() override;

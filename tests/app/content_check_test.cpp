@@ -10,27 +10,16 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tests/support/run_driftwood.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct GameRun {
-    int exitCode = -1;
-    std::string output;
-};
+using GameRun = testsupport::CommandResult;
 
 GameRun runGame(const std::string& args) {
-    std::string cmd = std::string(DRIFTWOOD_BINARY_DIR) + "/app/driftwood " + args + " 2>&1";
-    GameRun run;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        run.output.append(buffer.data(), n);
-    int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return testsupport::runDriftwood(args);
 }
 
 class ContentCheck : public testing::Test {

@@ -11,15 +11,14 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tests/support/run_driftwood.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct Check {
-    int exitCode = -1;
-    std::string output;
-};
+using Check = testsupport::CommandResult;
 
 class ExtrasContent : public testing::Test {
   protected:
@@ -59,20 +58,7 @@ class ExtrasContent : public testing::Test {
             if (c.value("type", "") == type) return c;
         throw std::runtime_error("no component " + type + " on " + path);
     }
-    Check check() {
-        std::string cmd = std::string(DRIFTWOOD_BINARY_DIR) +
-                          "/app/driftwood --check-content --content " + dir.string() + " 2>&1";
-        Check run;
-        FILE* pipe = popen(cmd.c_str(), "r");
-        if (!pipe) return run;
-        std::array<char, 4096> buffer;
-        size_t n;
-        while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            run.output.append(buffer.data(), n);
-        int status = pclose(pipe);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return run;
-    }
+    Check check() { return testsupport::runDriftwood("--check-content --content " + dir.string()); }
 
     fs::path dir;
 };
