@@ -1,3 +1,15 @@
+option(DRIFTWOOD_PCH "Precompile the heavy library headers of each target" ON)
+
+# Nearly every file includes the JSON library through the content headers; parsing it once per
+# target instead of once per file roughly halves a clean build.
+function(driftwood_precompile target)
+  if(NOT DRIFTWOOD_PCH)
+    return()
+  endif()
+  target_precompile_headers(${target} PRIVATE
+    <nlohmann/json.hpp> <string> <vector> <memory> <functional> <unordered_map> <algorithm> ${ARGN})
+endfunction()
+
 # Each module is one static library made of every .cpp in its folders; new files are picked up
 # on the next build without editing a list.
 function(driftwood_module target)
@@ -10,4 +22,5 @@ function(driftwood_module target)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${M_DEPS} PRIVATE driftwood_warnings)
+  driftwood_precompile(${target})
 endfunction()
