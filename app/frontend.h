@@ -2,6 +2,8 @@
 // input, and presents the frame. The headless one runs on a simulated clock.
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/platform/services.h"
 
 namespace engine {
@@ -24,6 +26,8 @@ class Frontend {
     /// Draws and presents the frame just run.
     virtual void endFrame(engine::World& world) = 0;
     virtual void shutdown() {}
+    /// Adds the front end's own figures to the run's report (called at quit, before shutdown).
+    virtual void fillReport(nlohmann::json&) const {}
 
   protected:
     Autoplay* autoplay_ = nullptr;

@@ -14,6 +14,7 @@
 #include "app/game_types.h"
 #include "app/headless/headless_frontend.h"
 #include "app/input_script.h"
+#include "app/startup_watch.h"
 #include "engine/content/library.h"
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
@@ -45,12 +46,17 @@ std::string fixed2(double v) {
     return s.str();
 }
 
-bool writeReport(const std::string& file, engine::World& world, int64_t frames, std::ostream& err) {
+bool writeReport(const std::string& file, engine::World& world, int64_t frames,
+                 const Frontend& frontend, const StartupWatch& startup, std::ostream& err) {
     nlohmann::json report;
     report["frames"] = frames;
     report["game_seconds"] = world.time().time;
     report["scene"] = world.activeSceneName();
     engine::RunReport::get().fillJson(report, world);
+    // Figures of the machine, not of the game: they differ from run to run.
+    startup.addTo(report);
+    report["peak_rss_kb"] = peakResidentKb();
+    frontend.fillReport(report);
     // Same rule as saves: write a new file and rename it into place.
     fs::path path(file);
     fs::path temp = path;
@@ -86,6 +92,8 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
         out << usage();
         return 0;
     }
+    // The launch, for the report's start-up figures.
+    const StartupWatch::Clock::time_point launch = StartupWatch::Clock::now();
     // From the start, so a termination during loading still ends through the quit path.
     installQuitSignals();
     registerAllTypes();
@@ -184,6 +192,7 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
             frontend->shutdown();
             return 1;
         }
+        StartupWatch startup(launch);
         float seconds = 0;
         while (true) {
             if (options.frames && frames >= *options.frames) break;
@@ -193,11 +202,13 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
             world.step(seconds);
             ++frames;
             frontend->endFrame(world);
+            startup.afterFrame(world);
         }
         world.applicationQuit();
         prefs.save();
         engine::Trace::get().close();
-        if (!options.reportFile.empty()) writeReport(options.reportFile, world, frames, err);
+        if (!options.reportFile.empty())
+            writeReport(options.reportFile, world, frames, *frontend, startup, err);
         if (options.headless) {
             std::string extra = engine::RunReport::get().summary(world);
             out << "driftwood: frames=" << frames << " game_seconds=" << fixed2(world.time().time)

@@ -7,9 +7,16 @@
 //
 // BM_MainSceneFrame: the average frame while the demo player plays a level (all stations, the
 // walkers, the drone, the traps and the turbines), past the start screen and the loader.
+//
+// BM_LaunchToFirstFrame: from nothing to the end of the first frame of Main with its loader
+// done, headless, as `app::runGame` goes: content loaded and checked, the save opened, the
+// world and its systems made, the start scene built, its five seconds and Main's loader run.
+//
+// BM_MainSceneLoad: building the Main scene over a running one (what a level change costs).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -20,6 +27,7 @@
 #include "app/game_app.h"
 #include "app/game_types.h"
 #include "app/headless/headless_frontend.h"
+#include "app/startup_watch.h"
 #include "engine/content/library.h"
 #include "engine/core/prefs.h"
 #include "engine/core/random.h"
@@ -221,12 +229,69 @@ void BM_MainSceneFrame(benchmark::State& state) {
         state.SkipWithError("the demo player did not reach the level");
         return;
     }
+    const uint64_t allocationsBefore = benchAllocationCount();
     for (auto _ : state) game.frame();
+    // Play makes and destroys objects (items, gifts, effects), so frames here may allocate.
+    state.counters["allocs_per_frame"] =
+        double(benchAllocationCount() - allocationsBefore) / double(state.iterations());
     state.counters["game_seconds"] = world.time().time;
     if (world.sceneLoadCount() != level + 1)
         state.SkipWithError("the level ended during the bench (a scene load was timed)");
 }
 // 30 s of play: the first level is won after about 50 s, the third takes minutes.
 BENCHMARK(BM_MainSceneFrame)->Unit(benchmark::kMicrosecond)->Arg(1)->Arg(3)->Iterations(30 * 60);
+
+void BM_LaunchToFirstFrame(benchmark::State& state) {
+    using Clock = app::StartupWatch::Clock;
+    double firstFrameMs = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        const Clock::time_point launch = Clock::now();
+        app::StartupWatch startup(launch);
+        auto game = std::make_unique<GameWorld>("launch");
+        if (!game->ok || game->library.sceneList().empty() ||
+            !game->world->loadSceneNow(game->library.sceneList().front())) {
+            state.SkipWithError("the shipped start scene did not load");
+            return;
+        }
+        // A generous limit: the start screen holds 5 s and the loader takes 100 frames.
+        for (int i = 0; i < 60 * 60 && !startup.done(); ++i) {
+            game->frame();
+            startup.afterFrame(*game->world);
+        }
+        if (!startup.done()) {
+            state.SkipWithError("Main's loader did not finish within a minute of game time");
+            return;
+        }
+        state.SetIterationTime(startup.startupMs() / 1000.0);
+        firstFrameMs += startup.firstFrameMs();
+        frames = startup.startupFrames();
+        game.reset();  // not timed
+    }
+    state.counters["first_frame_ms"] = firstFrameMs / double(state.iterations());
+    state.counters["frames"] = double(frames);
+}
+BENCHMARK(BM_LaunchToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_MainSceneLoad(benchmark::State& state) {
+    GameWorld game("load");
+    if (!game.ok || !game.world->loadSceneNow("Main")) {
+        state.SkipWithError("the shipped Main scene did not load");
+        return;
+    }
+    engine::World& world = *game.world;
+    for (int i = 0; i < 8 * 60; ++i) game.frame();  // the splash and the loader
+    for (auto _ : state) {
+        if (!world.loadSceneNow("Main")) {
+            state.SkipWithError("the Main scene did not load again");
+            return;
+        }
+        state.PauseTiming();
+        game.frame();  // starts run in the frame after the build, as in play
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = double(world.objectCount());
+}
+BENCHMARK(BM_MainSceneLoad)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "app/art/sprites.h"
@@ -222,6 +224,17 @@ class DesktopFrontend : public Frontend {
         window_ = nullptr;
         if (sdlStarted_) SDL_Quit();
         sdlStarted_ = false;
+    }
+
+    /// `render`: what the renderer sent per frame, averaged over the frames drawn.
+    void fillReport(nlohmann::json& report) const override {
+        const gl::RenderStats& sum = renderer_.totals();
+        const double frames = double(std::max<int64_t>(renderer_.framesDrawn(), 1));
+        report["render"] = {{"frames", renderer_.framesDrawn()},
+                            {"draw_calls", double(sum.drawCalls) / frames},
+                            {"instances", double(sum.instances) / frames},
+                            {"triangles", double(sum.triangles) / frames},
+                            {"ui_quads", double(sum.uiQuads) / frames}};
     }
 
   private:

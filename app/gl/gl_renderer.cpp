@@ -702,10 +702,15 @@ struct QuadSpec {
 
 }  // namespace
 
+void GlRenderer::countDraw(int64_t vertices, int64_t instances) {
+    ++last_.drawCalls;
+    last_.triangles += vertices / 3 * instances;
+}
+
 void GlRenderer::draw(const RenderFrame& frame, const SpriteRegistry& sprites) {
     if (!impl_) return;
     Impl& g = *impl_;
-    drawCalls_ = 0;
+    last_ = {};
     if (g.targetW != width_ || g.targetH != height_) g.createTargets(width_, height_, error_);
 
     const Mat4 viewProj = frame.camera.projection * frame.camera.view;
@@ -805,7 +810,7 @@ void GlRenderer::draw(const RenderFrame& frame, const SpriteRegistry& sprites) {
             bindInstances(g.instanceVbo, casterFirst[p]);
             glDrawElementsInstanced(GL_TRIANGLES, g.meshes[p].count, GL_UNSIGNED_SHORT, nullptr,
                                     GLsizei(casterCount[p]));
-            ++drawCalls_;
+            countDraw(g.meshes[p].count, int64_t(casterCount[p]));
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
@@ -830,7 +835,7 @@ void GlRenderer::draw(const RenderFrame& frame, const SpriteRegistry& sprites) {
     setColor(g.skyBelow, frame.sky.fogColor);
     glBindVertexArray(g.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++drawCalls_;
+    countDraw(3);
 
     auto setLit = [&](const Impl::Lit& u) {
         setMat(u.viewProj, viewProj);
@@ -865,7 +870,8 @@ void GlRenderer::draw(const RenderFrame& frame, const SpriteRegistry& sprites) {
         bindInstances(g.instanceVbo, opaqueFirst[p]);
         glDrawElementsInstanced(GL_TRIANGLES, g.meshes[p].count, GL_UNSIGNED_SHORT, nullptr,
                                 GLsizei(opaqueCount[p]));
-        ++drawCalls_;
+        countDraw(g.meshes[p].count, int64_t(opaqueCount[p]));
+        last_.instances += opaqueCount[p];
     }
 
     const WaterSettings& w = frame.water;
@@ -884,7 +890,7 @@ void GlRenderer::draw(const RenderFrame& frame, const SpriteRegistry& sprites) {
         setColor(g.waterSky, frame.sky.horizon);
         glBindVertexArray(g.waterVao);
         glDrawElements(GL_TRIANGLES, g.waterCount, GL_UNSIGNED_SHORT, nullptr);
-        ++drawCalls_;
+        countDraw(g.waterCount);
         glEnable(GL_CULL_FACE);
     }
 
@@ -904,7 +910,8 @@ void GlRenderer::draw(const RenderFrame& frame, const SpriteRegistry& sprites) {
             bindInstances(g.instanceVbo, transparentFirst + k);
             glDrawElementsInstanced(GL_TRIANGLES, g.meshes[size_t(p)].count, GL_UNSIGNED_SHORT,
                                     nullptr, GLsizei(end - k));
-            ++drawCalls_;
+            countDraw(g.meshes[size_t(p)].count, int64_t(end - k));
+            last_.instances += int64_t(end - k);
             k = end;
         }
         glDepthMask(GL_TRUE);
@@ -969,7 +976,7 @@ void GlRenderer::draw(const RenderFrame& frame, const SpriteRegistry& sprites) {
         }
         glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bb), g.billboards.data());
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(g.billboards.size()));
-        ++drawCalls_;
+        countDraw(int64_t(g.billboards.size()));
         glDepthMask(GL_TRUE);
     }
 
@@ -995,6 +1002,8 @@ void GlRenderer::draw(const RenderFrame& frame, const SpriteRegistry& sprites) {
                       GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindVertexArray(0);
+    totals_ += last_;
+    ++framesDrawn_;
 }
 
 void GlRenderer::drawInterface(const UiDrawList& list, const SpriteRegistry& sprites) {
@@ -1024,6 +1033,7 @@ void GlRenderer::drawInterface(const UiDrawList& list, const SpriteRegistry& spr
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vb), g.ui.data());
     const size_t quads = g.ui.size() / 4;
+    last_.uiQuads = int64_t(quads);
     if (quads > g.uiIndexCapacity) {
         g.uiIndexCapacity = std::max(quads, g.uiIndexCapacity * 2);
         std::vector<uint32_t> idx;
@@ -1057,7 +1067,7 @@ void GlRenderer::drawInterface(const UiDrawList& list, const SpriteRegistry& spr
         }
         glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(size_t(b.firstIndex) * sizeof(uint32_t)));
-        ++drawCalls_;
+        countDraw(int64_t(b.indexCount));
     }
     glDisable(GL_SCISSOR_TEST);
 }

@@ -17,6 +17,22 @@
 
 namespace app::gl {
 
+/// What draw() sent to the GPU: for one frame, or summed over frames.
+struct RenderStats {
+    int64_t drawCalls = 0;  ///< GL draw calls, every pass.
+    int64_t instances = 0;  ///< Mesh instances drawn in the scene (shadow repeats not counted).
+    int64_t triangles = 0;  ///< Triangles submitted, every pass (shadow, scene, interface).
+    int64_t uiQuads = 0;    ///< Interface quads (rects, sprite slices, glyphs, shadows).
+
+    RenderStats& operator+=(const RenderStats& o) {
+        drawCalls += o.drawCalls;
+        instances += o.instances;
+        triangles += o.triangles;
+        uiQuads += o.uiQuads;
+        return *this;
+    }
+};
+
 struct RendererOptions {
     int msaaSamples = 4;  ///< Clamped to what the driver offers; 0 = no multisampling.
     int shadowMapSize = 2048;
@@ -52,7 +68,12 @@ class GlRenderer {
     const Font& font() const { return font_; }
 
     /// Number of GL draw calls issued by the last draw() (for profiling and tests).
-    int drawCalls() const { return drawCalls_; }
+    int drawCalls() const { return int(last_.drawCalls); }
+    /// What the last draw() sent.
+    const RenderStats& lastFrame() const { return last_; }
+    /// Sums over every draw() since init, and the number of frames drawn.
+    const RenderStats& totals() const { return totals_; }
+    int64_t framesDrawn() const { return framesDrawn_; }
 
   private:
     struct Impl;
@@ -60,6 +81,8 @@ class GlRenderer {
                        const engine::render::SpriteRegistry& sprites);
     void buildInterface(const engine::render::UiDrawList& list,
                         const engine::render::SpriteRegistry& sprites, float sx, float sy);
+    /// Counts one draw call of `vertices` vertices (or indices) per instance.
+    void countDraw(int64_t vertices, int64_t instances = 1);
 
     std::unique_ptr<Impl> impl_;
     RendererOptions options_;
@@ -68,7 +91,9 @@ class GlRenderer {
     engine::render::ApproxTextMeasurer approxMeasurer_;
     std::string error_;
     int width_ = 0, height_ = 0;
-    int drawCalls_ = 0;
+    RenderStats last_;
+    RenderStats totals_;
+    int64_t framesDrawn_ = 0;
 };
 
 }  // namespace app::gl

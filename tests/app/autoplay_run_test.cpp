@@ -14,13 +14,21 @@ std::string fileText(const gamerun::fs::path& p) {
     return s.str();
 }
 
+/// The report without the figures of the machine (times, memory), which differ between runs.
+nlohmann::json gameReport(const gamerun::GameRun& run) {
+    nlohmann::json r = run.report;
+    for (const char* key : {"first_frame_ms", "startup_ms", "peak_rss_kb"}) r.erase(key);
+    return r;
+}
+
 TEST(AutoplayRun, SameSeedSameReportAndTraceToTheByte) {
     const auto first = gamerun::run("autoplay-a", "--autoplay --seconds 100 --seed 3");
     const auto second = gamerun::run("autoplay-b", "--autoplay --seconds 100 --seed 3");
     ASSERT_EQ(first.exitCode, 0) << first.log;
     ASSERT_EQ(second.exitCode, 0) << second.log;
     ASSERT_FALSE(first.trace.empty());
-    EXPECT_EQ(fileText(first.dir / "report.json"), fileText(second.dir / "report.json"));
+    ASSERT_TRUE(first.report.is_object());
+    EXPECT_EQ(gameReport(first).dump(2), gameReport(second).dump(2));
     EXPECT_EQ(fileText(first.dir / "trace.jsonl"), fileText(second.dir / "trace.jsonl"));
     // The bot did play: it gathered, paid and handed goods over.
     EXPECT_FALSE(first.events("collect").empty());

@@ -27,6 +27,7 @@ namespace {
 
 using namespace engine;
 using namespace engine::render;
+using app::gl::RenderStats;
 
 // ---------------------------------------------------------------------------------------------
 // Frame format
@@ -587,6 +588,33 @@ TEST(GlRenderer, DrawsTheIslandSceneWithInterface) {
     const uint8_t* outside = &px[(size_t(1250) * kWidth + 550) * 4];
     EXPECT_GT(inside[0], inside[1] + 100);
     EXPECT_LT(outside[0], outside[1] + 100);
+
+    // The counters of what was sent. Without the water (a grid of the renderer's own) every
+    // triangle is known: the shadow casters and the scene's meshes, the sky's one, two for each
+    // line segment and particle, two for each interface quad.
+    const RenderStats warm = renderer.lastFrame();
+    EXPECT_EQ(renderer.framesDrawn(), 2);
+    EXPECT_EQ(renderer.totals().drawCalls, 2 * warm.drawCalls);
+    EXPECT_EQ(renderer.totals().triangles, 2 * warm.triangles);
+    buildScene(frame, sprites);
+    frame.water.enabled = false;
+    renderer.draw(frame, sprites);
+    const RenderStats& dry = renderer.lastFrame();
+    int64_t meshTriangles = 0;
+    for (const MeshDraw& d : frame.meshes) {
+        const auto tris = int64_t(app::gl::buildPrimitiveMesh(d.primitive).indices.size() / 3);
+        meshTriangles += tris * (d.castsShadow ? 2 : 1);
+    }
+    const int64_t billboards = int64_t(frame.lines.size() + frame.particles.size());
+    EXPECT_EQ(dry.instances, int64_t(frame.meshes.size()));
+    EXPECT_EQ(warm.instances, dry.instances);
+    // Rects and sprites are one quad or more each (shadows, nine slices), text a quad a glyph.
+    EXPECT_GE(dry.uiQuads, int64_t(frame.ui.commands().size()));
+    EXPECT_EQ(dry.uiQuads, warm.uiQuads);
+    EXPECT_EQ(dry.triangles, meshTriangles + 1 + 2 * billboards + 2 * dry.uiQuads);
+    EXPECT_GT(warm.triangles, dry.triangles) << "the water is counted";
+    EXPECT_EQ(dry.drawCalls, warm.drawCalls - 1);
+    EXPECT_EQ(renderer.framesDrawn(), 3);
 }
 
 TEST(GlRenderer, ShadersAlsoRunOnOpenGlEs3) {

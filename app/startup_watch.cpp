@@ -1,0 +1,55 @@
+#include "app/startup_watch.h"
+
+#include <sys/resource.h>
+
+#include <string>
+
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
+#include "ui/splash_manager.h"
+#include "ui/start_scene_loader.h"
+
+namespace app {
+
+double StartupWatch::sinceLaunchMs() const {
+    return std::chrono::duration<double, std::milli>(Clock::now() - launch_).count();
+}
+
+void StartupWatch::afterFrame(engine::World& world) {
+    if (done()) return;
+    ++frames_;
+    if (firstFrameMs_ < 0) firstFrameMs_ = sinceLaunchMs();
+    if (world.sceneLoadCount() != seenLoads_) {
+        // A scene came up: look for the loader once, not every frame.
+        seenLoads_ = world.sceneLoadCount();
+        inMain_ = world.activeSceneName() == ui::SplaceScreen::kMainScene;
+        loader_.reset();
+        if (inMain_)
+            for (engine::SceneObject* root : world.roots())
+                if (auto* found = root->getComponentInChildren<ui::SplashManager>(true)) {
+                    loader_.reset(found);
+                    break;
+                }
+    }
+    if (!inMain_) return;
+    const ui::SplashManager* loader = loader_.get();
+    if (loader && loader->gameLoadValue < ui::SplashManager::kLoadMaximum) return;
+    startupMs_ = sinceLaunchMs();
+    startupFrames_ = frames_;
+}
+
+void StartupWatch::addTo(nlohmann::json& report) const {
+    if (firstFrameMs_ >= 0) report["first_frame_ms"] = firstFrameMs_;
+    if (done()) {
+        report["startup_ms"] = startupMs_;
+        report["startup_frames"] = startupFrames_;
+    }
+}
+
+int64_t peakResidentKb() {
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+    return int64_t(usage.ru_maxrss);  // KiB on Linux
+}
+
+}  // namespace app

@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# Gathers the game's performance figures from an existing optimised build and prints them as
+# the rows of the table in docs/PERFORMANCE.md. Builds nothing: build first with
+#   cmake --preset release && cmake --build --preset release
+#
+# Benchmarks and headless runs are pinned to one core (taskset) and repeated; the medians are
+# printed. The window run goes under xvfb-run (software OpenGL) when there is no display.
+#
+# Settings (environment):
+#   BUILD=build/release   the build folder
+#   REPS=5                repetitions of each benchmark and of the headless start-up run
+#   PIN=<last core>       core for the pinned runs ("none": not pinned)
+#   WINDOW_FRAMES=1200    frames of the window run (5 s start screen, the loader, then play)
+#   PLAY_SECONDS=600      game seconds of the headless play run (peak memory)
+#   FILTER=.              benchmarks to run (a --benchmark_filter regex)
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$here"
+
+BUILD="${BUILD:-build/release}"
+REPS="${REPS:-5}"
+PIN="${PIN:-$(($(nproc) - 1))}"
+WINDOW_FRAMES="${WINDOW_FRAMES:-1200}"
+PLAY_SECONDS="${PLAY_SECONDS:-600}"
+FILTER="${FILTER:-.}"
+game="$BUILD/app/driftwood"
+bench="$BUILD/bench/driftwood_bench"
+for exe in "$game" "$bench"; do
+  if [ ! -x "$exe" ]; then
+    echo "perf_figures: $exe is missing; build the release preset first" >&2
+    exit 1
+  fi
+done
+command -v python3 >/dev/null || { echo "perf_figures: needs python3" >&2; exit 1; }
+
+pinned=()
+pin_note=""
+if [ "$PIN" != "none" ] && command -v taskset >/dev/null; then
+  pinned=(taskset -c "$PIN")
+  pin_note="taskset -c $PIN "
+fi
+work="$(mktemp -d /tmp/driftwood-perf.XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+
+cpu="$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+echo "perf_figures: $(nproc) cores, ${cpu:-unknown CPU}, load average $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+
+# ---- benchmarks: medians of REPS repetitions
+echo "perf_figures: benchmarks ($REPS repetitions)..." >&2
+"${pinned[@]}" "$bench" --benchmark_filter="$FILTER" --benchmark_repetitions="$REPS" \
+  --benchmark_report_aggregates_only=true --benchmark_format=json \
+  --benchmark_out="$work/bench.json" --benchmark_out_format=json >/dev/null 2>"$work/bench.log" || {
+  cat "$work/bench.log" >&2
+  exit 1
+}
+
+# ---- headless start-up: REPS runs to the first frame of Main with the loader done
+echo "perf_figures: headless start-up ($REPS runs)..." >&2
+for i in $(seq 1 "$REPS"); do
+  rm -rf "$work/save"
+  "${pinned[@]}" "$game" --headless --frames 420 --save-dir "$work/save" \
+    --report "$work/startup-$i.json" >/dev/null 2>&1
+done
+
+# ---- headless play: peak memory over a long demo-player run
+echo "perf_figures: headless play ($PLAY_SECONDS game seconds)..." >&2
+rm -rf "$work/save"
+"${pinned[@]}" "$game" --headless --autoplay --seed 1 --seconds "$PLAY_SECONDS" \
+  --save-dir "$work/save" --report "$work/play.json" >/dev/null 2>&1
+
+# ---- window: render figures and memory (fixed 60 Hz steps while taking a screenshot)
+echo "perf_figures: window run ($WINDOW_FRAMES frames)..." >&2
+window=("$game" --autoplay --seed 1 --frames "$WINDOW_FRAMES" --screenshot "$work/last.png"
+  --save-dir "$work/wsave" --report "$work/window.json")
+xvfb_note=""
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  if command -v xvfb-run >/dev/null; then
+    xvfb_note='xvfb-run -a -s "-screen 0 720x1280x24" '
+    xvfb-run -a -s "-screen 0 720x1280x24" "${window[@]}" >"$work/window.log" 2>&1 || true
+  else
+    echo "perf_figures: no display and no xvfb-run; the window figures are left out" >&2
+  fi
+else
+  "${window[@]}" >"$work/window.log" 2>&1 || true
+fi
+
+WORK="$work" REPS="$REPS" PIN_NOTE="$pin_note" XVFB_NOTE="$xvfb_note" BUILD="$BUILD" \
+  WINDOW_FRAMES="$WINDOW_FRAMES" PLAY_SECONDS="$PLAY_SECONDS" python3 - <<'EOF'
+import json, os, statistics
+
+work, reps, pin, xvfb, build = (os.environ[k] for k in ("WORK", "REPS", "PIN_NOTE", "XVFB_NOTE", "BUILD"))
+frames, play = os.environ["WINDOW_FRAMES"], os.environ["PLAY_SECONDS"]
+game = f"{build}/app/driftwood"
+rows = []
+
+def row(figure, value, command):
+    rows.append(f"| {figure} | {value} | `{command}` |")
+
+def fmt(v, unit):
+    return f"{v:,.0f} {unit}" if v >= 100 else f"{v:.3g} {unit}"
+
+# Benchmarks: the median of the repetitions, wall time and CPU time.
+with open(os.path.join(work, "bench.json")) as f:
+    bench = json.load(f)
+skip = {"name", "run_name", "run_type", "repetitions", "repetition_index", "threads",
+        "iterations", "real_time", "cpu_time", "time_unit", "aggregate_name", "aggregate_unit",
+        "family_index", "per_family_instance_index", "error_occurred", "error_message"}
+for b in bench["benchmarks"]:
+    if b.get("aggregate_name") != "median":
+        continue
+    name = b["run_name"]
+    unit = b["time_unit"]
+    counters = ", ".join(f"{k} {b[k]:.4g}" for k in sorted(b) if k not in skip
+                         and isinstance(b[k], (int, float)))
+    value = f"{fmt(b['real_time'], unit)} (CPU {fmt(b['cpu_time'], unit)})"
+    if counters:
+        value += f"; {counters}"
+    family = name.split("/")[0]
+    row(name, value, f"{pin}{build}/bench/driftwood_bench --benchmark_filter='^{family}' "
+        f"--benchmark_repetitions={reps}")
+
+def load(name):
+    path = os.path.join(work, name)
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
+        return json.load(f)
+
+def median(reports, key):
+    values = [r[key] for r in reports if r and key in r]
+    return statistics.median(values) if values else None
+
+startup = [load(f"startup-{i}.json") for i in range(1, int(reps) + 1)]
+command = f"{pin}{game} --headless --frames 420 --report r.json"
+v = median(startup, "startup_ms")
+if v is not None:
+    frames_to = median(startup, "startup_frames")
+    row("Launch to the first frame of Main with the loader done, headless (`startup_ms`)",
+        f"{v:.0f} ms ({frames_to:.0f} frames; median of {reps})", command)
+v = median(startup, "first_frame_ms")
+if v is not None:
+    row("Launch to the first frame, headless (`first_frame_ms`)", f"{v:.0f} ms (median of {reps})",
+        command)
+v = median(startup, "peak_rss_kb")
+if v is not None:
+    row("Peak resident memory, headless start-up (`peak_rss_kb`)", f"{v / 1024:.1f} MiB", command)
+
+p = load("play.json")
+if p and "peak_rss_kb" in p:
+    row(f"Peak resident memory, headless, {play} s of demo play (`peak_rss_kb`)",
+        f"{p['peak_rss_kb'] / 1024:.1f} MiB (level {p.get('level', '?')})",
+        f"{pin}{game} --headless --autoplay --seed 1 --seconds {play} --report r.json")
+
+w = load("window.json")
+wcmd = (f"{xvfb}{game} --autoplay --seed 1 --frames {frames} --screenshot last.png "
+        f"--report r.json")
+if w and "render" in w:
+    r = w["render"]
+    for key, what in (("draw_calls", "GL draw calls"), ("instances", "mesh instances"),
+                      ("triangles", "triangles"), ("ui_quads", "interface quads")):
+        row(f"Window, {what} per frame (`render.{key}`)", f"{r[key]:,.1f} (average of {r['frames']} frames)",
+            wcmd)
+    row("Peak resident memory, window (`peak_rss_kb`)", f"{w['peak_rss_kb'] / 1024:.1f} MiB", wcmd)
+    if "startup_ms" in w:
+        row("Launch to the first frame of Main with the loader done, window (`startup_ms`)",
+            f"{w['startup_ms']:,.0f} ms ({w['startup_frames']} frames at fixed 60 Hz steps)", wcmd)
+
+print("| Figure | Value | Command |")
+print("|---|---|---|")
+print("\n".join(rows))
+EOF
