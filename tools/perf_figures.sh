@@ -96,6 +96,9 @@ rows = []
 def row(figure, value, command):
     rows.append(f"| {figure} | {value} | `{command}` |")
 
+def number(v):
+    return f"{v:.0f}" if float(v).is_integer() else f"{v:.4g}"
+
 def fmt(v, unit):
     return f"{v:,.0f} {unit}" if v >= 100 else f"{v:.3g} {unit}"
 
@@ -105,18 +108,22 @@ with open(os.path.join(work, "bench.json")) as f:
 skip = {"name", "run_name", "run_type", "repetitions", "repetition_index", "threads",
         "iterations", "real_time", "cpu_time", "time_unit", "aggregate_name", "aggregate_unit",
         "family_index", "per_family_instance_index", "error_occurred", "error_message"}
-for b in bench["benchmarks"]:
-    if b.get("aggregate_name") != "median":
-        continue
+# With one repetition there are no aggregates: the single run stands for the median.
+entries = [b for b in bench["benchmarks"] if b.get("aggregate_name") == "median"]
+if not entries:
+    entries = [b for b in bench["benchmarks"] if b.get("run_type") == "iteration"]
+for b in entries:
     name = b["run_name"]
+    # The fixed iteration count and the manual-time mark are the bench's, not the figure's.
+    shown = "/".join(part for part in name.split("/")
+                     if not part.startswith("iterations:") and part != "manual_time")
     unit = b["time_unit"]
-    counters = ", ".join(f"{k} {b[k]:.4g}" for k in sorted(b) if k not in skip
+    counters = ", ".join(f"{k} {number(b[k])}" for k in sorted(b) if k not in skip
                          and isinstance(b[k], (int, float)))
     value = f"{fmt(b['real_time'], unit)} (CPU {fmt(b['cpu_time'], unit)})"
     if counters:
         value += f"; {counters}"
-    family = name.split("/")[0]
-    row(name, value, f"{pin}{build}/bench/driftwood_bench --benchmark_filter='^{family}' "
+    row(f"`{shown}`", value, f"{pin}{build}/bench/driftwood_bench --benchmark_filter='^{name}$' "
         f"--benchmark_repetitions={reps}")
 
 def load(name):
@@ -131,7 +138,8 @@ def median(reports, key):
     return statistics.median(values) if values else None
 
 startup = [load(f"startup-{i}.json") for i in range(1, int(reps) + 1)]
-command = f"{pin}{game} --headless --frames 420 --report r.json"
+fresh = "--save-dir $(mktemp -d)"
+command = f"{pin}{game} --headless --frames 420 {fresh} --report r.json"
 v = median(startup, "startup_ms")
 if v is not None:
     frames_to = median(startup, "startup_frames")
@@ -149,11 +157,11 @@ p = load("play.json")
 if p and "peak_rss_kb" in p:
     row(f"Peak resident memory, headless, {play} s of demo play (`peak_rss_kb`)",
         f"{p['peak_rss_kb'] / 1024:.1f} MiB (level {p.get('level', '?')})",
-        f"{pin}{game} --headless --autoplay --seed 1 --seconds {play} --report r.json")
+        f"{pin}{game} --headless --autoplay --seed 1 --seconds {play} {fresh} --report r.json")
 
 w = load("window.json")
 wcmd = (f"{xvfb}{game} --autoplay --seed 1 --frames {frames} --screenshot last.png "
-        f"--report r.json")
+        f"{fresh} --report r.json")
 if w and "render" in w:
     r = w["render"]
     for key, what in (("draw_calls", "GL draw calls"), ("instances", "mesh instances"),
