@@ -2,6 +2,8 @@
 // input, and presents the frame. The headless one runs on a simulated clock.
 #pragma once
 
+#include <string>
+
 #include "engine/platform/services.h"
 
 namespace engine {
@@ -11,6 +13,7 @@ class World;
 namespace app {
 
 class Autoplay;
+class ScriptPlayer;
 
 class Frontend {
   public:
@@ -24,9 +27,14 @@ class Frontend {
     /// Draws and presents the frame just run.
     virtual void endFrame(engine::World& world) = 0;
     virtual void shutdown() {}
+    /// After a failed init: one line saying why (without the program name).
+    const std::string& error() const { return error_; }
+    /// The player of the --input script, if one plays.
+    virtual const ScriptPlayer* scriptPlayer() const { return nullptr; }
 
   protected:
     Autoplay* autoplay_ = nullptr;
+    std::string error_;
 };
 
 /// Points `services` at a front end's platform pieces; headless is the platform Headless.

@@ -86,6 +86,19 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
         out << usage();
         return 0;
     }
+    // Every folder and file named on the command line, before anything is read or written.
+    if (std::string error; !checkOptionPaths(options, error)) {
+        err << "driftwood: " << error << "\n";
+        return 2;
+    }
+    InputScript script;
+    if (!options.inputFile.empty()) {
+        std::string error;
+        if (!script.load(options.inputFile, error)) {
+            err << "driftwood: --input " << error << "\n";
+            return 2;
+        }
+    }
     // From the start, so a termination during loading still ends through the quit path.
     installQuitSignals();
     registerAllTypes();
@@ -113,15 +126,6 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     if (content.sceneList().empty()) {
         err << "driftwood: the content's scene list is empty\n";
         return 1;
-    }
-
-    InputScript script;
-    if (!options.inputFile.empty()) {
-        std::string error;
-        if (!script.load(options.inputFile, error)) {
-            err << "driftwood: " << error << "\n";
-            return 2;
-        }
     }
 
     if (!options.traceFile.empty()) {
@@ -160,9 +164,8 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
         ~AutoplayReportReset() { reportedAutoplay = nullptr; }
     } autoplayReportReset;
     engine::Services services;
-    if (!frontend || !frontend->init(services)) {
-        err << "driftwood: could not open a window (no display?); use --headless to run without "
-               "one\n";
+    if (!frontend->init(services)) {
+        err << "driftwood: " << frontend->error() << "\n";
         return 1;
     }
 
@@ -206,6 +209,8 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
         }
     }
     frontend->shutdown();
+    // A script that could not be played to its end is bad input, like a malformed one.
+    if (const ScriptPlayer* player = frontend->scriptPlayer(); player && player->failed()) return 2;
     return 0;
 }
 
