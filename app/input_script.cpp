@@ -97,7 +97,8 @@ bool InputScript::parse(const std::string& text, std::string& error, const std::
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // Not only syntax: a number too large for a double (1e999) is an out_of_range error.
         error = file + "not valid JSON: " + e.what();
         return false;
     }
@@ -208,8 +209,9 @@ void ScriptPlayer::fail(engine::World& world, const InputStep& step, engine::Scr
                                                      : "the object is not an interface element";
     std::ostringstream m;
     m << "input script " << script_->where(step) << ": \"press\": cannot press \"" << step.press
-      << "\" at t=" << step.t << " in scene " << world.activeSceneName() << ": " << why
-      << "; the script stops here and the run ends";
+      << "\" at t=" << step.t;
+    if (!world.activeSceneName().empty()) m << " in scene " << world.activeSceneName();
+    m << ": " << why << "; the script stops here and the run ends";
     failure_ = m.str();
     engine::log::error(failure_);
     input.setPointer(false, input.pointerPosition());
