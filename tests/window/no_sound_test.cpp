@@ -46,8 +46,8 @@ TEST(GameWindow, NoSoundDeviceIsOneWarningLineAndTheGamePlaysSilently) {
         std::ifstream in(err);
         for (std::string line; std::getline(in, line);)
             if (line.rfind("[info] ", 0) != 0) lines.push_back(line);
-        if (WEXITSTATUS(status) == 1 && !lines.empty() &&
-            lines[0].find("window") != std::string::npos)
+        // A front end that cannot start at all (no OpenGL 3.3 here) says so in its one line.
+        if (WEXITSTATUS(status) == 1 && !lines.empty() && lines[0].rfind("driftwood: ", 0) == 0)
             GTEST_SKIP() << "the game could not open a window here: " << lines[0];
         ASSERT_EQ(WEXITSTATUS(status), 0) << ::testing::PrintToString(lines);
         ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
