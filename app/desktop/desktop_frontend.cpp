@@ -91,6 +91,8 @@ class DesktopFrontend : public Frontend {
                                        (display && *display ? std::string(" DISPLAY=") + display
                                                             : std::string()) +
                                        ": " + SDL_GetError());
+            // What SDL started on the way (its D-Bus connection) is released.
+            SDL_Quit();
             return false;
         }
         sdlStarted_ = true;

@@ -100,8 +100,12 @@ TEST(BadInputRun, AWindowRunWithoutADisplaySaysSoInOneLineAndExitsOne) {
           {"XDG_RUNTIME_DIR", ""}},
          "--autoplay",
          "neither DISPLAY"},
+        // The window system is started here, and the system's D-Bus library keeps a block
+        // to the end of the process that leak checkers cannot attribute (as in the window
+        // tests); the other checks of a sanitizer build stay on.
         {"an X display that is not there",
-         {{"DISPLAY", ":64999"},
+         {{"ASAN_OPTIONS", "detect_leaks=0"},
+          {"DISPLAY", ":64999"},
           {"WAYLAND_DISPLAY", ""},
           {"WAYLAND_SOCKET", ""},
           {"SDL_VIDEODRIVER", ""},
