@@ -3,6 +3,7 @@
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>
+#include <string>
 
 #include "engine/platform/services.h"
 
@@ -13,6 +14,7 @@ class World;
 namespace app {
 
 class Autoplay;
+class ScriptPlayer;
 
 class Frontend {
   public:
@@ -28,9 +30,14 @@ class Frontend {
     virtual void shutdown() {}
     /// Adds the front end's own figures to the run's report (called at quit, before shutdown).
     virtual void fillReport(nlohmann::json&) const {}
+    /// After a failed init: one line saying why (without the program name).
+    const std::string& error() const { return error_; }
+    /// The player of the --input script, if one plays.
+    virtual const ScriptPlayer* scriptPlayer() const { return nullptr; }
 
   protected:
     Autoplay* autoplay_ = nullptr;
+    std::string error_;
 };
 
 /// Points `services` at a front end's platform pieces; headless is the platform Headless.

@@ -94,6 +94,19 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     }
     // The launch, for the report's start-up figures.
     const StartupWatch::Clock::time_point launch = StartupWatch::Clock::now();
+    // Every folder and file named on the command line, before anything is read or written.
+    if (std::string error; !checkOptionPaths(options, error)) {
+        err << "driftwood: " << error << "\n";
+        return 2;
+    }
+    InputScript script;
+    if (!options.inputFile.empty()) {
+        std::string error;
+        if (!script.load(options.inputFile, error)) {
+            err << "driftwood: --input " << error << "\n";
+            return 2;
+        }
+    }
     // From the start, so a termination during loading still ends through the quit path.
     installQuitSignals();
     registerAllTypes();
@@ -121,15 +134,6 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     if (content.sceneList().empty()) {
         err << "driftwood: the content's scene list is empty\n";
         return 1;
-    }
-
-    InputScript script;
-    if (!options.inputFile.empty()) {
-        std::string error;
-        if (!script.load(options.inputFile, error)) {
-            err << "driftwood: " << error << "\n";
-            return 2;
-        }
     }
 
     if (!options.traceFile.empty()) {
@@ -168,9 +172,8 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
         ~AutoplayReportReset() { reportedAutoplay = nullptr; }
     } autoplayReportReset;
     engine::Services services;
-    if (!frontend || !frontend->init(services)) {
-        err << "driftwood: could not open a window (no display?); use --headless to run without "
-               "one\n";
+    if (!frontend->init(services)) {
+        err << "driftwood: " << frontend->error() << "\n";
         return 1;
     }
 
@@ -217,6 +220,8 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
         }
     }
     frontend->shutdown();
+    // A script that could not be played to its end is bad input, like a malformed one.
+    if (const ScriptPlayer* player = frontend->scriptPlayer(); player && player->failed()) return 2;
     return 0;
 }
 

@@ -1,6 +1,8 @@
 #include "app/input_script.h"
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -13,6 +15,61 @@
 
 namespace app {
 
+namespace {
+
+/// The line (from 1) on which each element of the top-level array of a valid JSON text starts.
+std::vector<int> elementLines(const std::string& text) {
+    std::vector<int> lines;
+    int line = 1, depth = 0;
+    bool inString = false, escaped = false, expectElement = false;
+    for (char c : text) {
+        if (c == '\n') ++line;
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+        if (depth == 1 && expectElement && c != ']') {
+            lines.push_back(line);
+            expectElement = false;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth == 1) expectElement = true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        } else if (c == ',' && depth == 1) {
+            expectElement = true;
+        }
+    }
+    return lines;
+}
+
+/// A number the game can hold as a float, within [low, high].
+bool numberIn(const nlohmann::json& v, double low, double high) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    return std::isfinite(d) && d >= low && d <= high;
+}
+
+bool pairIn(const nlohmann::json& v, double lowX, double highX, double lowY, double highY) {
+    return v.is_array() && v.size() == 2 && numberIn(v[0], lowX, highX) &&
+           numberIn(v[1], lowY, highY);
+}
+
+bool validPath(const std::string& path) {
+    if (path.empty() || path.front() == '/' || path.back() == '/') return false;
+    return path.find("//") == std::string::npos;
+}
+
+}  // namespace
+
 bool InputScript::load(const std::string& file, std::string& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -21,86 +78,95 @@ bool InputScript::load(const std::string& file, std::string& error) {
     }
     std::stringstream text;
     text << in.rdbuf();
-    if (!parse(text.str(), error)) {
-        error = file + ": " + error;
+    if (!in.good() && !in.eof()) {
+        error = file + ": cannot be read";
         return false;
     }
-    return true;
+    return parse(text.str(), error, file);
 }
 
-bool InputScript::parse(const std::string& text, std::string& error) {
+std::string InputScript::where(const InputStep& step) const {
+    std::string at = source_.empty() ? std::string("line ") : source_ + ":";
+    return at + std::to_string(step.line) + ": step " + std::to_string(step.number);
+}
+
+bool InputScript::parse(const std::string& text, std::string& error, const std::string& source) {
     steps_.clear();
+    source_ = source;
+    const std::string file = source.empty() ? std::string() : source + ": ";
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        error = std::string("not valid JSON: ") + e.what();
+    } catch (const nlohmann::json::exception& e) {
+        // Not only syntax: a number too large for a double (1e999) is an out_of_range error.
+        error = file + "not valid JSON: " + e.what();
         return false;
     }
     if (!j.is_array()) {
-        error = "expected a JSON array of steps";
+        error = file + "expected a JSON array of steps";
         return false;
     }
+    const std::vector<int> lines = elementLines(text);
     std::vector<InputStep> steps;
     for (size_t i = 0; i < j.size(); ++i) {
         const auto& s = j[i];
-        std::string where = "step " + std::to_string(i) + ": ";
-        if (!s.is_object() || !s.contains("t") || !s["t"].is_number()) {
-            error = where + "needs \"t\" (game seconds)";
-            return false;
-        }
         InputStep step;
-        step.t = s["t"].get<double>();
-        if (!(step.t >= 0) || (!steps.empty() && step.t < steps.back().t)) {
-            error = where + "\"t\" must be 0 or more and not earlier than the step before";
+        step.number = i + 1;
+        step.line = i < lines.size() ? lines[i] : 0;
+        const std::string at = where(step) + ": ";
+        auto refuse = [&](const std::string& message) {
+            error = at + message;
             return false;
+        };
+        if (!s.is_object()) return refuse("a step is an object {\"t\": seconds, ...}");
+        if (!s.contains("t")) return refuse("\"t\" (game seconds) is missing");
+        if (!numberIn(s["t"], 0, std::numeric_limits<double>::max()))
+            return refuse("\"t\" must be a number of game seconds, 0 or more, got " +
+                          s["t"].dump());
+        step.t = s["t"].get<double>();
+        if (!steps.empty() && step.t < steps.back().t) {
+            std::ostringstream m;
+            m << "\"t\" goes back in time: " << step.t << " comes after " << steps.back().t
+              << " (steps are in time order)";
+            return refuse(m.str());
         }
         for (auto& [key, value] : s.items()) {
             if (key == "t") continue;
             if (key == "pointer") {
-                if (!value.is_boolean()) {
-                    error = where + "\"pointer\" must be true or false";
-                    return false;
-                }
+                if (!value.is_boolean())
+                    return refuse("\"pointer\" must be true or false, got " + value.dump());
                 step.pointer = value.get<bool>();
             } else if (key == "joystick") {
-                if (!value.is_array() || value.size() != 2 || !value[0].is_number() ||
-                    !value[1].is_number()) {
-                    error = where + "\"joystick\" must be [x, y]";
-                    return false;
-                }
+                if (!pairIn(value, -1, 1, -1, 1))
+                    return refuse("\"joystick\" must be [x, y] with each from -1 to 1, got " +
+                                  value.dump());
                 engine::Vec2 axes{value[0].get<float>(), value[1].get<float>()};
-                axes.x = std::clamp(axes.x, -1.0f, 1.0f);
-                axes.y = std::clamp(axes.y, -1.0f, 1.0f);
                 if (axes.length() > 1.0f) axes = axes / axes.length();
                 step.joystick = axes;
             } else if (key == "tap") {
-                if (!value.is_array() || value.size() != 2 || !value[0].is_number() ||
-                    !value[1].is_number()) {
-                    error = where + "\"tap\" must be [x, y] (pixels of the 720x1280 screen)";
-                    return false;
-                }
+                if (!pairIn(value, 0, 720, 0, 1280))
+                    return refuse(
+                        "\"tap\" must be [x, y] in pixels of the 720x1280 screen (x 0 to 720, "
+                        "y 0 to 1280), got " +
+                        value.dump());
                 step.tap = engine::Vec2{value[0].get<float>(), value[1].get<float>()};
             } else if (key == "press") {
-                if (!value.is_string() || value.get<std::string>().empty()) {
-                    error = where + "\"press\" must be the path of an interface object";
-                    return false;
-                }
+                if (!value.is_string() || !validPath(value.get<std::string>()))
+                    return refuse(
+                        "\"press\" must be the scene path of an interface object, like "
+                        "\"HUD/BuildWindowButton\", got " +
+                        value.dump());
                 step.press = value.get<std::string>();
             } else {
-                error =
-                    where + "unknown key \"" + key + "\" (known: t, pointer, joystick, tap, press)";
-                return false;
+                return refuse("unknown key \"" + key +
+                              "\" (known: t, pointer, joystick, tap, press)");
             }
         }
-        if (step.tap && !step.press.empty()) {
-            error = where + "a step is a tap or a press, not both";
-            return false;
-        }
-        if (step.oneShot() && (s.contains("pointer") || s.contains("joystick"))) {
-            error = where + "a tap or press step takes no \"pointer\" or \"joystick\"";
-            return false;
-        }
+        if (step.tap && !step.press.empty())
+            return refuse("\"tap\" and \"press\": a step is a tap or a press, not both");
+        if (step.oneShot() && (s.contains("pointer") || s.contains("joystick")))
+            return refuse(std::string(step.tap ? "\"tap\"" : "\"press\"") +
+                          ": a tap or press step takes no \"pointer\" or \"joystick\"");
         steps.push_back(step);
     }
     steps_ = std::move(steps);
@@ -136,7 +202,29 @@ bool interfaceObjectCentre(engine::World& world, engine::SceneObject* object,
     return true;
 }
 
+void ScriptPlayer::fail(engine::World& world, const InputStep& step, engine::ScriptedInput& input) {
+    engine::SceneObject* object = world.find(step.press);
+    const char* why = !object                        ? "there is no such object"
+                      : !object->activeInHierarchy() ? "the object is hidden"
+                                                     : "the object is not an interface element";
+    std::ostringstream m;
+    m << "input script " << script_->where(step) << ": \"press\": cannot press \"" << step.press
+      << "\" at t=" << step.t;
+    if (!world.activeSceneName().empty()) m << " in scene " << world.activeSceneName();
+    m << ": " << why << "; the script stops here and the run ends";
+    failure_ = m.str();
+    engine::log::error(failure_);
+    input.setPointer(false, input.pointerPosition());
+    input.setJoystick(std::nullopt);
+    world.requestQuit();
+}
+
 void ScriptPlayer::apply(engine::World& world, double t, engine::ScriptedInput& input) {
+    if (failed()) {
+        input.setPointer(false, input.pointerPosition());
+        input.setJoystick(std::nullopt);
+        return;
+    }
     switch (phase_) {
         case Phase::PressNext:
             input.setPointer(true, point_);
@@ -162,9 +250,8 @@ void ScriptPlayer::apply(engine::World& world, double t, engine::ScriptedInput& 
             const float sy = screen ? float(screen->height()) / 1280.0f : 1.0f;
             point_ = engine::Vec2{step.tap->x * sx, step.tap->y * sy};
         } else if (!interfaceObjectCentre(world, step.press, point_)) {
-            engine::log::warning("input script: no interface object \"" + step.press +
-                                 "\" to press at t=" + std::to_string(step.t));
-            continue;
+            fail(world, step, input);
+            return;
         }
         input.setJoystick(std::nullopt);
         if (input.pointerHeld()) {

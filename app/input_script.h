@@ -26,14 +26,21 @@ struct InputStep {
     /// One-shot steps: a tap at a reference-screen point, or a press of a named object.
     std::optional<engine::Vec2> tap;
     std::string press;
+    /// Where the step is written: its number (from 1) and the line of the text it starts on.
+    size_t number = 0;
+    int line = 0;
     bool oneShot() const { return tap.has_value() || !press.empty(); }
 };
 
 class InputScript {
   public:
-    /// Reads and checks a script; on a problem returns false with a message naming the step.
+    /// Reads and checks a script; on a problem returns false with one line naming the file,
+    /// the line, the step and the key ("input.json:4: step 3: \"joystick\" ...").
     bool load(const std::string& file, std::string& error);
-    bool parse(const std::string& text, std::string& error);
+    /// The same for a text (no file-system access); `source` names it in messages.
+    bool parse(const std::string& text, std::string& error, const std::string& source = "");
+    /// "source:line: step N" of a step, for messages.
+    std::string where(const InputStep& step) const;
     /// The held step (pointer / joystick) in force at game time t (null before the first).
     const InputStep* at(double t) const;
     size_t size() const { return steps_.size(); }
@@ -41,18 +48,31 @@ class InputScript {
 
   private:
     std::vector<InputStep> steps_;
+    std::string source_;
 };
 
 /// Plays a script into scripted input frame by frame: held steps as they come, and each tap or
 /// press once, down for one frame and up the next.
+///
+/// Which interface objects exist changes as the game runs (windows open, popups come and go),
+/// so a press names its object by path and the object is looked up when the step's time comes.
+/// When it is not there (no such object, hidden, or not an interface element) the script has
+/// gone wrong: the player writes one error line naming the step, its line and the path, lifts
+/// the finger, plays nothing more and asks the world to quit (the normal quit path, which
+/// saves); `failed()` then holds the message and the run exits with code 2.
 class ScriptPlayer {
   public:
     explicit ScriptPlayer(const InputScript& script) : script_(&script) {}
     /// Sets the input for the frame about to run at game time `t`.
     void apply(engine::World& world, double t, engine::ScriptedInput& input);
+    /// The step that could not be played, as a message; empty while all went well.
+    const std::string& failure() const { return failure_; }
+    bool failed() const { return !failure_.empty(); }
 
   private:
+    void fail(engine::World& world, const InputStep& step, engine::ScriptedInput& input);
     const InputScript* script_;
+    std::string failure_;
     enum class Phase { None, PressNext, ReleaseNext };
     size_t nextOneShot_ = 0;
     Phase phase_ = Phase::None;

@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     std::string error;
     auto options = app::parseOptions(args, error);
     if (!options) {
-        std::cerr << "driftwood: " << error << "\n" << app::usage();
+        std::cerr << "driftwood: " << error << "; driftwood --help lists the options\n";
         return 2;
     }
     return app::runGame(*options, std::cout, std::cerr);

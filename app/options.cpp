@@ -1,18 +1,45 @@
 #include "app/options.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 
 namespace app {
 
 namespace {
+
 template <class T>
 bool parseNumber(const std::string& text, T& out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && ptr == end;
 }
+
+// Decimal only (no hexadecimal, no leading spaces or '+'), the same in every locale.
+bool parseDecimal(const std::string& text, double& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out, std::chars_format::general);
+    return ec == std::errc() && ptr == end;
+}
+
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+/// What each option with a value accepts, for the error messages.
+const char* accepted(const std::string& option) {
+    if (option == "--frames") return "a whole number of frames, 0 or more";
+    if (option == "--seconds") return "a number of game seconds, 0 or more";
+    if (option == "--seed") return "a whole number from 0 to 4294967295";
+    if (option == "--save-dir" || option == "--content") return "a folder";
+    return "a file name";
+}
+
 }  // namespace
 
 std::string usage() {
@@ -49,15 +76,19 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
             if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
-                error = a + " needs a value";
+                error = a + " needs a value (" + accepted(a) + ")";
                 return false;
             }
             out = args[++i];
             if (out.empty()) {
-                error = a + " needs a non-empty value";
+                error = a + " needs a non-empty value (" + accepted(a) + ")";
                 return false;
             }
             return true;
+        };
+        auto bad = [&](const std::string& v) {
+            error = a + " takes " + accepted(a) + ", got " + quoted(v);
+            return std::nullopt;
         };
         std::string v;
         if (a == "--headless") {
@@ -71,26 +102,16 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--frames") {
             int64_t n = 0;
             if (!value(v)) return std::nullopt;
-            if (!parseNumber(v, n) || n < 0) {
-                error = "--frames takes a whole number of frames (0 or more), got \"" + v + "\"";
-                return std::nullopt;
-            }
+            if (!parseNumber(v, n) || n < 0) return bad(v);
             o.frames = n;
         } else if (a == "--seconds") {
             if (!value(v)) return std::nullopt;
-            char* end = nullptr;
-            double s = std::strtod(v.c_str(), &end);
-            if (end != v.c_str() + v.size() || !std::isfinite(s) || s < 0) {
-                error = "--seconds takes a number of seconds (0 or more), got \"" + v + "\"";
-                return std::nullopt;
-            }
+            double s = 0;
+            if (!parseDecimal(v, s) || !std::isfinite(s) || s < 0) return bad(v);
             o.seconds = s;
         } else if (a == "--seed") {
             if (!value(v)) return std::nullopt;
-            if (!parseNumber(v, o.seed)) {
-                error = "--seed takes a whole number from 0 to 4294967295, got \"" + v + "\"";
-                return std::nullopt;
-            }
+            if (!parseNumber(v, o.seed)) return bad(v);
         } else if (a == "--save-dir") {
             if (!value(o.saveDir)) return std::nullopt;
         } else if (a == "--content") {
@@ -104,7 +125,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--screenshot") {
             if (!value(o.screenshotFile)) return std::nullopt;
         } else {
-            error = "unknown option \"" + a + "\"";
+            error = "unknown option " + quoted(a);
             return std::nullopt;
         }
     }
@@ -125,6 +146,131 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         return std::nullopt;
     }
     return o;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool writable(const fs::path& path) {
+    return ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+/// The nearest folder of `path` that exists (the path itself when it does), or an error.
+bool nearestExisting(const fs::path& path, fs::path& found, std::string& problem) {
+    std::error_code ec;
+    const fs::path whole = fs::absolute(path, ec).lexically_normal();
+    fs::path p = whole;
+    while (true) {
+        const fs::file_status st = fs::status(p, ec);
+        if (fs::exists(st)) {
+            if (!fs::is_directory(st)) {
+                problem = quoted(p.string()) + " is a file, not a folder";
+                return false;
+            }
+            found = p;
+            return true;
+        }
+        if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
+            problem = quoted(p.string()) + ": " + ec.message();
+            return false;
+        }
+        if (!p.has_parent_path() || p.parent_path() == p) {
+            problem = "no folder of it exists";
+            return false;
+        }
+        p = p.parent_path();
+    }
+}
+
+/// An output file: not a folder, and the file (if it exists) or the folder that will hold it
+/// writable. With `makesFolders`, missing folders on the way are made at write time.
+bool checkOutputFile(const std::string& option, const std::string& file, bool makesFolders,
+                     std::string& error) {
+    auto fail = [&](const std::string& why) {
+        error = option + " " + quoted(file) + ": cannot be written (" + why + ")";
+        return false;
+    };
+    const fs::path path(file);
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (fs::is_directory(st)) return fail("it is a folder");
+    const fs::path parent = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    if (fs::exists(st)) {
+        if (::access(path.c_str(), W_OK) != 0) return fail("permission denied");
+        // The report is written beside its old copy and renamed over it.
+        if (makesFolders && !writable(parent))
+            return fail("the folder " + quoted(parent.string()) + " is not writable");
+        return true;
+    }
+    fs::path folder;
+    std::string problem;
+    if (makesFolders) {
+        if (!nearestExisting(parent, folder, problem)) return fail(problem);
+    } else {
+        const fs::file_status ps = fs::status(parent, ec);
+        if (!fs::exists(ps)) return fail("no folder " + quoted(parent.string()));
+        if (!fs::is_directory(ps)) return fail(quoted(parent.string()) + " is a file");
+        folder = parent;
+    }
+    if (!writable(folder))
+        return fail("the folder " + quoted(folder.string()) + " is not writable");
+    return true;
+}
+
+}  // namespace
+
+bool checkOptionPaths(const Options& o, std::string& error) {
+    std::error_code ec;
+    if (!o.contentDir.empty()) {
+        const fs::file_status st = fs::status(o.contentDir, ec);
+        if (!fs::exists(st)) {
+            error = "--content " + quoted(o.contentDir) + ": no such folder";
+            return false;
+        }
+        if (!fs::is_directory(st)) {
+            error = "--content " + quoted(o.contentDir) + ": it is a file, not a content folder";
+            return false;
+        }
+    }
+    if (!o.inputFile.empty()) {
+        const fs::file_status st = fs::status(o.inputFile, ec);
+        std::ifstream in(o.inputFile, std::ios::binary);
+        if (!fs::exists(st) || fs::is_directory(st) || !in) {
+            error = "--input " + quoted(o.inputFile) + ": cannot be read (" +
+                    (!fs::exists(st)        ? "no such file"
+                     : fs::is_directory(st) ? "it is a folder"
+                                            : "permission denied") +
+                    ")";
+            return false;
+        }
+    }
+    if (!o.reportFile.empty() && !checkOutputFile("--report", o.reportFile, true, error))
+        return false;
+    if (!o.traceFile.empty() && !checkOutputFile("--trace", o.traceFile, false, error))
+        return false;
+    if (!o.screenshotFile.empty() &&
+        !checkOutputFile("--screenshot", o.screenshotFile, false, error))
+        return false;
+    if (!o.saveDir.empty()) {
+        fs::path folder;
+        std::string problem;
+        if (!nearestExisting(o.saveDir, folder, problem) || !writable(folder)) {
+            if (problem.empty())
+                problem = "the folder " + quoted(folder.string()) + " is not writable";
+            error = "--save-dir " + quoted(o.saveDir) + ": cannot be created (" + problem + ")";
+            return false;
+        }
+        // Made now, so a folder the system refuses (whatever the permission bits say) is
+        // refused here and not at the first save.
+        fs::create_directories(o.saveDir, ec);
+        if (ec) {
+            error =
+                "--save-dir " + quoted(o.saveDir) + ": cannot be created (" + ec.message() + ")";
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace app

@@ -24,8 +24,14 @@ struct Options {
     bool help = false;
 };
 
-/// Parses argv. On a malformed or unknown option returns nothing and sets `error`.
+/// Parses argv (no file-system access). On a malformed, out-of-range or unknown option returns
+/// nothing and sets `error` to one line naming the option, the value and what it accepts.
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
+/// Checks the folders and files the options name before anything is read or written: the
+/// content folder exists, the input script can be read, the report, trace and screenshot can be
+/// written, and the save folder exists or can be made (it is made here). On a problem returns
+/// false with one line naming the option in `error`.
+bool checkOptionPaths(const Options& options, std::string& error);
 std::string usage();
 /// $XDG_DATA_HOME/driftwood-isle, else ~/.local/share/driftwood-isle.
 std::string defaultSaveDir();

@@ -1,19 +1,40 @@
 #include "app/desktop/desktop_audio.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include <cstring>
 #include <utility>
 
 #include "engine/audio/audio_system.h"
-#include "engine/core/log.h"
 #include "engine/scene/world.h"
 
 namespace app {
 
+namespace {
+
+// ALSA writes each step of a failed device look-up to stderr through its error handler (a
+// screenful on a machine without a sound card). SDL loads the library itself; loading it first
+// lets us swap in a handler that drops those lines: the reason still reaches us through
+// SDL_GetError, and the game writes one line about it.
+extern "C" void quietAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
+
+void* silenceAlsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return nullptr;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(&quietAlsaErrors);
+    return alsa;
+}
+
+}  // namespace
+
 bool DesktopAudio::open() {
+    if (!alsa_) alsa_ = silenceAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        engine::log::warning(std::string("no sound: ") + SDL_GetError());
+        failure_ = SDL_GetError();
         return false;
     }
     subsystem_ = true;
@@ -21,7 +42,6 @@ bool DesktopAudio::open() {
 }
 
 void DesktopAudio::attach(engine::World& world) {
-    if (!subsystem_) return;
     system_ = world.system<engine::AudioSystem>();
     if (system_ && !system_->attachDevice(*this)) system_ = nullptr;
 }
@@ -38,7 +58,7 @@ bool DesktopAudio::open(int sampleRate, MixCallback mix) {
     mix_ = std::move(mix);
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) {
-        engine::log::warning(std::string("no sound output: ") + SDL_GetError());
+        failure_ = SDL_GetError();
         mix_ = nullptr;
         return false;
     }
@@ -67,6 +87,10 @@ void DesktopAudio::close() {
     if (subsystem_) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystem_ = false;
+    }
+    if (alsa_) {
+        dlclose(alsa_);
+        alsa_ = nullptr;
     }
 }
 

@@ -1,10 +1,12 @@
 #include "app/desktop/desktop_frontend.h"
 
 #include <SDL2/SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <cstdlib>
 #include <vector>
 
 #include "app/art/sprites.h"
@@ -70,8 +72,29 @@ class DesktopFrontend : public Frontend {
     ~DesktopFrontend() override { shutdown(); }
 
     bool init(engine::Services& services) override {
+        // Only the window systems that are there: SDL would otherwise fall back to drawing
+        // off screen, and the game would run with no window at all.
+        const auto env = [](const char* name) -> const char* { return std::getenv(name); };
+        const std::string drivers = reachableVideoDrivers(env);
+        if (drivers.empty()) {
+            error_ = noDisplayMessage("neither DISPLAY nor a Wayland socket is set");
+            return false;
+        }
+        const char* chosen = std::getenv("SDL_VIDEODRIVER");
+        const bool ownChoice = chosen && *chosen;
+        if (!ownChoice) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            engine::log::error(std::string("cannot start the window system: ") + SDL_GetError());
+            const char* display = std::getenv("DISPLAY");
+            error_ =
+                ownChoice
+                    ? std::string("cannot start the window system SDL_VIDEODRIVER=") + chosen +
+                          ": " + SDL_GetError()
+                    : noDisplayMessage(std::string("cannot reach the display") +
+                                       (display && *display ? std::string(" DISPLAY=") + display
+                                                            : std::string()) +
+                                       ": " + SDL_GetError());
+            // What SDL started on the way (its D-Bus connection) is released.
+            SDL_Quit();
             return false;
         }
         sdlStarted_ = true;
@@ -90,13 +113,13 @@ class DesktopFrontend : public Frontend {
                 SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         }
         if (!window_) {
-            engine::log::error(std::string("cannot open a window: ") + SDL_GetError());
+            error_ = std::string("cannot open a window: ") + SDL_GetError() +
+                     "; use --headless to run without one";
             return false;
         }
         context_ = SDL_GL_CreateContext(window_);
         if (!context_) {
-            engine::log::error(std::string("cannot create an OpenGL 3.3 context: ") +
-                               SDL_GetError());
+            error_ = std::string("cannot create an OpenGL 3.3 context: ") + SDL_GetError();
             return false;
         }
         SDL_GL_SetSwapInterval(options_.screenshotFile.empty() ? 1 : 0);
@@ -104,7 +127,7 @@ class DesktopFrontend : public Frontend {
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window_, &w, &h);
         if (!renderer_.init(w, h)) {
-            engine::log::error("cannot start the renderer: " + renderer_.error());
+            error_ = "cannot start the renderer: " + renderer_.error();
             return false;
         }
         art::registerSprites(sprites_);
@@ -215,6 +238,8 @@ class DesktopFrontend : public Frontend {
         SDL_GL_SwapWindow(window_);
     }
 
+    const ScriptPlayer* scriptPlayer() const override { return player_ ? &*player_ : nullptr; }
+
     void shutdown() override {
         audio_.close();
         setInterfaceResources(nullptr, nullptr);
@@ -279,6 +304,37 @@ class DesktopFrontend : public Frontend {
 
 std::unique_ptr<Frontend> makeDesktopFrontend(const Options& options, const InputScript* script) {
     return std::make_unique<DesktopFrontend>(options, script);
+}
+
+std::string reachableVideoDrivers(const std::function<const char*(const char*)>& env) {
+    auto set = [&](const char* name) {
+        const char* value = env(name);
+        return value && *value ? std::string(value) : std::string();
+    };
+    if (std::string chosen = set("SDL_VIDEODRIVER"); !chosen.empty()) return chosen;
+    std::string drivers;
+    if (!set("DISPLAY").empty()) drivers = "x11";
+    // A Wayland client connects to $WAYLAND_DISPLAY (default "wayland-0") in $XDG_RUNTIME_DIR,
+    // or is handed a connected socket in WAYLAND_SOCKET.
+    bool wayland = !set("WAYLAND_SOCKET").empty();
+    if (!wayland) {
+        std::string socket = set("WAYLAND_DISPLAY");
+        if (socket.empty()) socket = "wayland-0";
+        if (socket[0] != '/') {
+            const std::string runtime = set("XDG_RUNTIME_DIR");
+            socket = runtime.empty() ? std::string() : runtime + "/" + socket;
+        }
+        struct stat st {};
+        wayland = !socket.empty() && ::stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+    }
+    if (wayland) drivers += drivers.empty() ? "wayland" : ",wayland";
+    return drivers;
+}
+
+std::string noDisplayMessage(const std::string& why) {
+    return "no display to open the game window on (" + why +
+           "); run it with --headless, or under a virtual display: xvfb-run -a driftwood "
+           "[options]";
 }
 
 }  // namespace app

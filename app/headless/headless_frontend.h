@@ -20,6 +20,7 @@ class HeadlessFrontend : public Frontend {
     bool beginFrame(engine::World& world, float& seconds) override;
     void endFrame(engine::World&) override {}
     engine::ScriptedInput& input() { return input_; }
+    const ScriptPlayer* scriptPlayer() const override { return player_ ? &*player_ : nullptr; }
 
   private:
     const InputScript* script_;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace engine {
 
@@ -18,6 +19,8 @@ class AudioDevice {
     virtual void close() = 0;
     /// The rate actually opened.
     virtual int sampleRate() const = 0;
+    /// After a failed open: why there is no sound output (may be empty).
+    virtual std::string failure() const { return {}; }
 };
 
 }  // namespace engine

@@ -36,7 +36,10 @@ float AudioSystem::volume() const {
 bool AudioSystem::attachDevice(AudioDevice& device) {
     detachDevice();
     if (!device.open(kOutputRate, [this](int16_t* out, int frames) { mix(out, frames); })) {
-        log::warning("audio: the sound device did not open; playing silently");
+        // The one line about it: the device adds its reason, the sound library stays quiet.
+        const std::string why = device.failure();
+        log::warning("audio: the sound device did not open" +
+                     (why.empty() ? "" : " (" + why + ")") + "; playing silently");
         return false;
     }
     std::lock_guard lock(mutex_);

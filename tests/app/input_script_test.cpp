@@ -67,31 +67,105 @@ TEST(InputScript, HeldStepsStillSteerAroundTaps) {
     EXPECT_FLOAT_EQ(axes.y, 1.0f);
 }
 
-TEST(InputScript, MissingPressTargetIsSkippedWithAWarning) {
-    ScriptedButtons w;
-    engine::LogCapture log;
-    app::InputScript script = parsed(R"([{"t": 0, "press": "HUD/Nowhere"}])");
-    app::ScriptPlayer player(script);
-    w.play(player, 3);
-    EXPECT_EQ(w.clicks, 0);
-    EXPECT_TRUE(log.contains("HUD/Nowhere"));
-}
-
-TEST(InputScript, BadOneShotStepsAreRefused) {
-    const char* bad[] = {
-        R"([{"t": 0, "tap": [1]}])",
-        R"([{"t": 0, "tap": "x"}])",
-        R"([{"t": 0, "press": ""}])",
-        R"([{"t": 0, "press": 3}])",
-        R"([{"t": 0, "tap": [1, 2], "press": "HUD/B"}])",
-        R"([{"t": 0, "tap": [1, 2], "pointer": true}])",
+// A press whose object is not on screen when its time comes stops the script: one error line
+// with the step, its line and the path, the finger up, nothing more played, and a quit request.
+TEST(InputScript, APressOfAMissingOrHiddenObjectStopsTheScriptAndAsksToQuit) {
+    struct Case {
+        const char* path;
+        bool hidePanel;
+        const char* why;
     };
-    for (const char* text : bad) {
+    const Case cases[] = {{"HUD/Nowhere", false, "no such object"},
+                          {"HUD/Panel/Button", true, "hidden"},
+                          {"HUD/Plain", false, "not an interface element"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ScriptedButtons w;
+        if (c.hidePanel) w.world.find("HUD/Panel")->setActive(false);
+        w.world.createObject("Plain", w.world.find("HUD"));
+        engine::LogCapture log;
         app::InputScript script;
         std::string error;
-        EXPECT_FALSE(script.parse(text, error)) << text;
-        EXPECT_NE(error.find("step 0"), std::string::npos) << error;
+        ASSERT_TRUE(
+            script.parse("[{\"t\": 0, \"pointer\": true},\n"
+                         " {\"t\": 0.1, \"press\": \"" +
+                             std::string(c.path) +
+                             "\"},\n"
+                             " {\"t\": 0.3, \"tap\": [100, 100]}]",
+                         error, "walk.json"))
+            << error;
+        app::ScriptPlayer player(script);
+        w.play(player, 30);
+        EXPECT_EQ(w.clicks, 0) << "steps after the failed press were played";
+        EXPECT_FALSE(w.input.pointerHeld());
+        EXPECT_TRUE(w.world.quitRequested());
+        ASSERT_TRUE(player.failed());
+        EXPECT_EQ(log.count(engine::LogLevel::Error), 1);
+        for (const char* part : {"walk.json:2: step 2", "\"press\"", c.path, c.why})
+            EXPECT_NE(player.failure().find(part), std::string::npos) << player.failure();
     }
+}
+
+TEST(InputScript, BadStepsAreRefusedWithTheirLineAndKey) {
+    struct Case {
+        std::string step;  // the second step, on line 3
+        std::string mentions;
+    };
+    const Case cases[] = {
+        {R"({"t": 1, "jump": true})", "unknown key \"jump\""},
+        {R"({"t": 0.5})", "\"t\" goes back in time"},
+        {R"({"pointer": true})", "\"t\""},
+        {R"({"t": "soon"})", "\"t\""},
+        {R"({"t": -1})", "\"t\""},
+        {R"([1, 2])", "object"},
+        {R"({"t": 2, "pointer": 1})", "\"pointer\""},
+        {R"({"t": 2, "joystick": [0, 1.5]})", "\"joystick\""},
+        {R"({"t": 2, "joystick": [0]})", "\"joystick\""},
+        {R"({"t": 2, "joystick": ["a", 0]})", "\"joystick\""},
+        {R"({"t": 2, "joystick": [1e300, 0]})", "\"joystick\""},
+        {R"({"t": 2, "tap": [1]})", "\"tap\""},
+        {R"({"t": 2, "tap": "x"})", "\"tap\""},
+        {R"({"t": 2, "tap": [-1, 100]})", "\"tap\""},
+        {R"({"t": 2, "tap": [100, 1281]})", "\"tap\""},
+        {R"({"t": 2, "press": ""})", "\"press\""},
+        {R"({"t": 2, "press": 3})", "\"press\""},
+        {R"({"t": 2, "press": "HUD//Button"})", "\"press\""},
+        {R"({"t": 2, "press": "/HUD"})", "\"press\""},
+        {R"({"t": 2, "tap": [1, 2], "press": "HUD/B"})", "not both"},
+        {R"({"t": 2, "tap": [1, 2], "pointer": true})", "\"pointer\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        // A string holding a bracket and a comma on the first line does not upset the count.
+        const std::string text =
+            "[{\"t\": 1, \"pointer\": true,\n \"joystick\": [0, 1]},\n  " + c.step + "\n]";
+        app::InputScript script;
+        std::string error;
+        EXPECT_FALSE(script.parse(text, error, "walk.json"));
+        EXPECT_EQ(error.rfind("walk.json:3: step 2: ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        EXPECT_EQ(script.size(), 0u);
+    }
+    // A number past the range of a double is refused, not thrown (it used to end the game).
+    {
+        app::InputScript huge;
+        std::string error;
+        EXPECT_FALSE(huge.parse(R"([{"t": 1e999}])", error, "walk.json"));
+        EXPECT_EQ(error.rfind("walk.json: not valid JSON", 0), 0u) << error;
+    }
+    // Line counting skips brackets, commas and escaped quotes inside strings.
+    app::InputScript script;
+    std::string error;
+    EXPECT_FALSE(script.parse("[\n{\"t\": 0, \"press\": \"A[,]\\\"{\"},\n\n{\"t\": 0, \"up\": 1}]",
+                              error, "x.json"));
+    EXPECT_EQ(error.rfind("x.json:4: step 2: unknown key \"up\"", 0), 0u) << error;
+    // Values at the edges are fine; a long diagonal is shortened to length 1.
+    ASSERT_TRUE(script.parse(R"([{"t": 0, "joystick": [1, -1]}, {"t": 0, "tap": [0, 1280]},
+                                 {"t": 0, "tap": [720, 0]}])",
+                             error))
+        << error;
+    EXPECT_NEAR(script.steps()[0].joystick->length(), 1.0f, 1e-6f);
 }
 
 }  // namespace

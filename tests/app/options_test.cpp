@@ -1,5 +1,5 @@
-// Command-line options: accepted and refused command lines, and the executable's exit code 2
-// on a usage error.
+// Command-line options: accepted and refused command lines, the check of the folders and files
+// they name, and the executable's one line and exit code 2 on a usage error.
 #include "app/options.h"
 
 #include <gtest/gtest.h>
@@ -7,10 +7,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "../support/temp_dir.h"
+
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(Options, GoodCommandLines) {
     std::string error;
@@ -62,6 +68,9 @@ const BadLine kBadLines[] = {
     {{"--seconds", "inf"}, "--seconds"},
     {{"--seconds", "-2"}, "--seconds"},
     {{"--seconds", "2s"}, "--seconds"},
+    {{"--seconds", " 5"}, "--seconds"},
+    {{"--seconds", "+5"}, "--seconds"},
+    {{"--seconds", "1e999"}, "--seconds"},
     {{"--frames"}, "--frames needs a value"},
     {{"--seconds", "--headless"}, "--seconds needs a value"},
     {{"--content", ""}, "--content"},
@@ -82,24 +91,112 @@ TEST(Options, BadCommandLinesAreUsageErrors) {
     EXPECT_NE(app::usage().find("--frames N"), std::string::npos);
 }
 
-TEST(Options, ExecutableExitsWithCodeTwoOnAUsageError) {
-    const std::string exe = DRIFTWOOD_BINARY_DIR "/app/driftwood";
-    const std::vector<std::string> lines = {"--fly",        "--frames -1",
-                                            "--frames abc", "--seconds nan",
-                                            "--frames",     "--frames 5 --seconds 1"};
-    for (const std::string& args : lines) {
-        SCOPED_TRACE(args);
-        std::string command = exe + " " + args + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string output;
-        char buffer[256];
-        while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-        int status = pclose(pipe);
-        ASSERT_TRUE(WIFEXITED(status)) << output;
-        EXPECT_EQ(WEXITSTATUS(status), 2) << output;
-        EXPECT_NE(output.find("usage: driftwood"), std::string::npos) << output;
+// Every bad option value or path, given to the real executable: exit code 2, one line on stderr
+// naming the option, nothing on stdout, and the save left exactly as it was.
+TEST(Options, ExecutableRefusesEveryBadValueInOneLineAndTouchesNoSave) {
+    testsupport::TempDir dir;
+    const fs::path save = dir.path / "save";
+    dir.write("save/driftwood-save.json", R"({"ints": {"Level": 3}, "floats": {}})");
+    const auto saveTime = fs::last_write_time(save / "driftwood-save.json");
+    dir.write("a-file", "not a folder");
+    dir.write("bad-script.json", "[{\"t\": 0},\n {\"t\": 1, \"jump\": true}]");
+    dir.write("huge-script.json", "[{\"t\": 1e999}]");
+    fs::create_directories(dir.path / "a-folder");
+    const std::string file = (dir.path / "a-file").string();
+    const std::string folder = (dir.path / "a-folder").string();
+    const std::string missing = (dir.path / "missing").string();
+
+    struct Case {
+        std::string args;  // after --save-dir SAVE (and --headless unless `window`)
+        std::string option;
+        std::string mentions = "";
+        bool window = false;
+    };
+    std::vector<Case> cases = {
+        {"--frames -1", "--frames", "\"-1\""},
+        {"--frames 1e99", "--frames", "0 or more"},
+        {"--frames 99999999999999999999", "--frames"},
+        {"--frames", "--frames", "needs a value"},
+        {"--frames --autoplay", "--frames", "needs a value"},
+        {"--seconds nan", "--seconds", "\"nan\""},
+        {"--seconds inf", "--seconds"},
+        {"--seconds -0.5", "--seconds"},
+        {"--seconds 1e999", "--seconds"},
+        {"--seconds 0x10", "--seconds"},
+        {"--seed 18446744073709551616", "--seed", "4294967295"},
+        {"--seed 4294967296", "--seed"},
+        {"--seed -1", "--seed"},
+        {"--seed seven", "--seed"},
+        {"--content " + file, "--content", "file"},
+        {"--content " + missing, "--content", "no such folder"},
+        {"--content ''", "--content", "non-empty"},
+        {"--save-dir " + file, "--save-dir", "is a file"},
+        {"--save-dir " + file + "/deeper", "--save-dir", "is a file"},
+        {"--save-dir", "--save-dir", "needs a value"},
+        {"--input " + missing + ".json", "--input", "no such file"},
+        {"--input " + folder, "--input", "folder"},
+        {"--input " + (dir.path / "bad-script.json").string(), "--input", ":2: step 2"},
+        {"--input " + (dir.path / "huge-script.json").string(), "--input", "not valid JSON"},
+        {"--trace " + folder, "--trace", "folder"},
+        {"--trace " + missing + "/trace.jsonl", "--trace", "no folder"},
+        {"--report " + folder, "--report", "folder"},
+        {"--report " + file + "/report.json", "--report", "is a file"},
+        {"--frames 1 --screenshot " + missing + "/shot.png", "--screenshot", "no folder", true},
+        {"--frames 1 --screenshot " + folder, "--screenshot", "folder", true},
+        {"--fly", "--fly", "unknown option"},
+        {"--frames 5 --seconds 1", "--seconds", "together"},
+        {"--autoplay --input " + file, "--input", "together"},
+    };
+    // Permission bits do not stop the super-user.
+    if (::geteuid() != 0) {
+        const fs::path locked = dir.path / "locked";
+        fs::create_directories(locked);
+        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+        cases.push_back({"--save-dir " + (locked / "save").string(), "--save-dir", "not writable"});
+        cases.push_back({"--trace " + (locked / "t.jsonl").string(), "--trace", "not writable"});
     }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string out = (dir.path / "out.txt").string(),
+                          err = (dir.path / "err.txt").string();
+        const std::string cmd = std::string(DRIFTWOOD_BINARY_DIR) + "/app/driftwood" +
+                                (c.window ? "" : " --headless") + " --save-dir " + save.string() +
+                                " " + c.args + " > " + out + " 2> " + err;
+        const int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        std::ifstream errors(err);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(errors, line);) lines.push_back(line);
+        ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+        EXPECT_EQ(lines[0].rfind("driftwood: ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(c.option), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(c.mentions), std::string::npos) << lines[0];
+        EXPECT_EQ(fs::file_size(out), 0u);
+        // The save is as it was, and nothing was written beside it.
+        EXPECT_EQ(fs::last_write_time(save / "driftwood-save.json"), saveTime);
+        std::ifstream saved(save / "driftwood-save.json");
+        std::string text((std::istreambuf_iterator<char>(saved)), {});
+        EXPECT_EQ(text, R"({"ints": {"Level": 3}, "floats": {}})");
+        EXPECT_EQ(std::distance(fs::directory_iterator(save), fs::directory_iterator()), 1);
+    }
+    if (::geteuid() != 0) fs::permissions(dir.path / "locked", fs::perms::owner_all);
+}
+
+TEST(Options, PathCheckMakesTheSaveFolderAndAcceptsWhatTheGameCanWrite) {
+    testsupport::TempDir dir;
+    app::Options o;
+    o.saveDir = (dir.path / "new" / "save").string();
+    o.reportFile = (dir.path / "reports" / "run.json").string();  // the report makes its folder
+    o.traceFile = (dir.path / "trace.jsonl").string();
+    dir.write("input.json", "[]");
+    o.inputFile = (dir.path / "input.json").string();
+    o.contentDir = DRIFTWOOD_SOURCE_DIR "/content";
+    std::string error;
+    EXPECT_TRUE(app::checkOptionPaths(o, error)) << error;
+    EXPECT_TRUE(fs::is_directory(o.saveDir));
+    EXPECT_FALSE(fs::exists(o.traceFile));
+    EXPECT_FALSE(fs::exists(dir.path / "reports"));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <iostream>
+#include <sstream>
 #include <thread>
 
 #include "ads/sdk.h"
@@ -80,6 +83,30 @@ TEST(StandinHost, OtherMethodsAnswerNothingAndUnknownNamesFail) {
     EXPECT_FALSE(w.host.callStatic("com.example.Other", "showVideo", std::vector<std::string>{}));
     EXPECT_FALSE(w.host.callStatic(app::StandinHost::kClassName, "noSuchMethod",
                                    std::vector<std::string>{}));
+}
+
+// Codes outside 0..4 from the host's own thread: each gets its console line and is otherwise
+// ignored (no callback, no trace event), and the good codes around them still arrive in order.
+TEST(StandinHost, CodesOutsideZeroToFourAreLoggedAndIgnored) {
+    HostWorld w(app::StandinHost::Mode::Immediate);
+    w.frames(1);
+    engine::Trace::get().openInMemory();
+    auto callback = Pelko::NativeCallback::create([&](AdState s) { w.received.push_back(s); });
+    const std::vector<int> codes = {2, 5, -1, INT32_MAX, INT32_MIN, 1, 3};
+    std::ostringstream console;
+    std::streambuf* previous = std::cout.rdbuf(console.rdbuf());
+    w.host.report(callback, codes);
+    w.frames(1);
+    std::cout.rdbuf(previous);
+    EXPECT_EQ(w.received, (std::vector<AdState>{AdState::SHOW, AdState::SUCC, AdState::CLOSE}));
+    std::string expected;
+    for (int code : codes) expected += ">>>>>>>>>>>>>>>>>>" + std::to_string(code) + "\n";
+    EXPECT_EQ(console.str(), expected);
+    std::vector<int> traced;
+    for (const auto& e : engine::Trace::get().events())
+        if (e["ev"] == "host") traced.push_back(e["code"]);
+    EXPECT_EQ(traced, (std::vector<int>{2, 1, 3}));
+    engine::Trace::get().close();
 }
 
 struct OverlayTest : ::testing::Test {
