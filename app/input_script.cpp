@@ -33,7 +33,7 @@ bool InputScript::parse(const std::string& text, std::string& error) {
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {  // also numbers past the range of a double
         error = std::string("not valid JSON: ") + e.what();
         return false;
     }

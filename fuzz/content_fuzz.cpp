@@ -1,8 +1,12 @@
 // The content loader, with every engine and game type registered as in the game. The input is
 // one file of a content folder (DRIFTWOOD_FUZZ_CONTENT_KIND: a scene, a template or an asset
-// file) beside the shipped assets (and, for scenes and templates, the shipped templates); the
-// folder is loaded and validated as `driftwood --check-content` does.
+// file); the folder is loaded and validated exactly as `driftwood --check-content` does.
+//
+// Beside the input the folder holds the shipped asset files and templates that the input names
+// (directly or through each other), so references resolve as in the game; the ones it does not
+// name are left out only to keep each run fast (the shipped ones are sound on their own).
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,68 @@ namespace {
 
 const std::string kKind = DRIFTWOOD_FUZZ_CONTENT_KIND;
 
+struct ShippedFile {
+    fs::path relative;  // under the content folder
+    std::string key;    // how other files name it
+    std::string text;
+};
+
+std::string readText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string withoutExtension(fs::path p) {
+    p.replace_extension();
+    return p.generic_string();
+}
+
+struct Shipped {
+    fs::path copy;  // the shipped files, copied once into the scratch folder
+    std::vector<ShippedFile> files;
+
+    Shipped() {
+        const fs::path shipped = app::shippedContentDir();
+        copy = fuzz::scratchDir() / "shipped";
+        fs::create_directories(copy);
+        const char* kinds[] = {"assets", "templates"};
+        for (const char* kind : kinds) {
+            if (kind == std::string("templates") && kKind == "asset") continue;
+            fs::copy(shipped / kind, copy / kind, fs::copy_options::recursive);
+            for (auto& entry : fs::recursive_directory_iterator(shipped / kind)) {
+                if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+                const std::string name =
+                    withoutExtension(fs::relative(entry.path(), shipped / kind));
+                // Templates are named whole; an asset id is "<file path>/<name>".
+                const std::string key =
+                    kind == std::string("templates") ? "\"" + name + "\"" : "\"" + name + "/";
+                files.push_back({fs::path(kind) / fs::relative(entry.path(), shipped / kind), key,
+                                 readText(entry.path())});
+            }
+        }
+    }
+
+    /// The shipped files that `text` names, and the ones those name, and so on.
+    std::vector<const ShippedFile*> namedBy(const std::string& text) const {
+        std::vector<const ShippedFile*> found;
+        std::vector<const std::string*> toScan{&text};
+        std::set<size_t> taken;
+        while (!toScan.empty()) {
+            const std::string* t = toScan.back();
+            toScan.pop_back();
+            for (size_t i = 0; i < files.size(); ++i) {
+                if (taken.count(i) || t->find(files[i].key) == std::string::npos) continue;
+                taken.insert(i);
+                found.push_back(&files[i]);
+                toScan.push_back(&files[i].text);
+            }
+        }
+        return found;
+    }
+};
+
 fs::path inputFile(const fs::path& root) {
     if (kKind == "scene") return root / "scenes" / "Fuzz.json";
     if (kKind == "template") return root / "templates" / "fuzz" / "Fuzz.json";
@@ -24,19 +90,6 @@ fs::path inputFile(const fs::path& root) {
 
 void writeText(const fs::path& file, const std::string& text) {
     fuzz::writeFile(file, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-}
-
-fs::path makeContent() {
-    const fs::path shipped = app::shippedContentDir();
-    const fs::path root = fuzz::scratchDir() / "content";
-    fs::create_directories(root / "scenes");
-    fs::copy(shipped / "assets", root / "assets", fs::copy_options::recursive);
-    if (kKind != "asset")
-        fs::copy(shipped / "templates", root / "templates", fs::copy_options::recursive);
-    writeText(root / "scenes.json",
-              kKind == "scene" ? R"({"scenes": ["Fuzz"]})" : R"({"scenes": []})");
-    fs::create_directories(inputFile(root).parent_path());
-    return root;
 }
 
 }  // namespace
@@ -48,13 +101,26 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const fs::path root = makeContent();
-    fuzz::writeFile(inputFile(root), data, size);
+    static const Shipped shipped;
+    const fs::path root = fuzz::scratchDir() / "content";
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    fs::create_directories(root / "scenes");
+    fs::create_directories(inputFile(root).parent_path());
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    for (const ShippedFile* f : shipped.namedBy(text)) {
+        fs::create_directories((root / f->relative).parent_path());
+        fs::create_hard_link(shipped.copy / f->relative, root / f->relative);
+    }
+    writeText(root / "scenes.json",
+              kKind == "scene" ? R"({"scenes": ["Fuzz"]})" : R"({"scenes": []})");
+    writeText(inputFile(root), text);
+
     engine::ContentLibrary content;
     std::vector<std::string> problems;
     const bool loaded = content.load(root, problems);
     const bool valid = loaded && content.validateAll(problems);
-    // Every refusal names its problem; sound content reports none.
+    // Every refusal names its problem; sound content reports none; nothing is half-loaded.
     if (valid != problems.empty()) std::abort();
     if (!loaded && (!content.assets().empty() || !content.sceneList().empty())) std::abort();
     return 0;

@@ -50,9 +50,8 @@ struct Run {
             case 1:  // asks for the next video from inside the answer, as a retry would
                 return [this](Pelko::AdState s) {
                     check(s);
-                    if (s == Pelko::AdState::ERROR) Pelko::Sdk::showVideo([this](Pelko::AdState t) {
-                        check(t);
-                    });
+                    if (s == Pelko::AdState::ERROR)
+                        Pelko::Sdk::showVideo([this](Pelko::AdState t) { check(t); });
                 };
             case 2:  // drops its own listener while it runs
                 return [this](Pelko::AdState s) {
