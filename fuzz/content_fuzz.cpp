@@ -1,6 +1,8 @@
 // The content loader, with every engine and game type registered as in the game. The input is
 // one file of a content folder (DRIFTWOOD_FUZZ_CONTENT_KIND: a scene, a template or an asset
-// file); the folder is loaded and validated exactly as `driftwood --check-content` does.
+// file); the folder is loaded and validated exactly as `driftwood --check-content` does. Content
+// that passes is then played for a few frames as the headless game plays it: a scene is loaded,
+// a template is made during play.
 //
 // Beside the input the folder holds the shipped asset files and templates that the input names
 // (directly or through each other), so references resolve as in the game; the ones it does not
@@ -11,7 +13,11 @@
 #include <vector>
 
 #include "app/game_app.h"
+#include "app/game_types.h"
+#include "app/headless/headless_frontend.h"
 #include "engine/content/library.h"
+#include "engine/core/prefs.h"
+#include "engine/core/random.h"
 #include "fuzz/fuzz_common.h"
 
 namespace fs = std::filesystem;
@@ -92,6 +98,40 @@ void writeText(const fs::path& file, const std::string& text) {
     fuzz::writeFile(file, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
+// What the game does with content it accepts, on a fresh save each time.
+void play(engine::ContentLibrary& content) {
+    const fs::path saveDir = fuzz::scratchDir() / "save";
+    std::error_code ec;
+    fs::remove_all(saveDir, ec);
+    app::HeadlessFrontend frontend;
+    engine::Services services;
+    frontend.init(services);
+    engine::PreferenceStore prefs;
+    prefs.open(saveDir / "driftwood-save.json");
+    services.prefs = &prefs;
+    engine::Random::seed(1);
+    {
+        engine::World world;
+        world.setServices(&services);
+        app::installEngineSystems(world);
+        content.attachTo(world);
+        if (kKind == "scene") {
+            if (!world.loadSceneNow("Fuzz")) std::abort();  // validated, so it builds
+        } else if (const engine::Template* t = content.findTemplate("fuzz/Fuzz")) {
+            if (!content.instantiate(world, *t)) std::abort();
+        }
+        for (int frame = 0; frame < 10; ++frame) {
+            float seconds = 0;
+            frontend.beginFrame(world, seconds);
+            world.step(seconds);
+            frontend.endFrame(world);
+        }
+        world.applicationQuit();
+        prefs.save();
+    }
+    frontend.shutdown();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -123,5 +163,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Every refusal names its problem; sound content reports none; nothing is half-loaded.
     if (valid != problems.empty()) std::abort();
     if (!loaded && (!content.assets().empty() || !content.sceneList().empty())) std::abort();
+    if (valid && kKind != "asset") play(content);
     return 0;
 }
