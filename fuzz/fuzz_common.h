@@ -1,8 +1,10 @@
 // Shared pieces of the fuzz targets: a private scratch folder, quiet logs and console.
 #pragma once
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -15,20 +17,30 @@
 
 namespace fuzz {
 
-/// A folder of this process's own, removed at exit. In memory (/dev/shm) where there is one,
-/// so syncs cost nothing.
+/// A folder of this process's own, "driftwood-fuzz-<pid>", under $DRIFTWOOD_FUZZ_SCRATCH
+/// (tools/fuzz.sh sets it), else in memory (/dev/shm) where there is one, so syncs cost nothing.
+/// libFuzzer ends without running exit handlers, so each target removes the folders of earlier
+/// targets that are no longer running instead.
 inline const std::filesystem::path& scratchDir() {
     static const std::filesystem::path dir = [] {
+        namespace fs = std::filesystem;
         std::string base = "/tmp";
         if (const char* t = std::getenv("TMPDIR"); t && *t) base = t;
         if (::access("/dev/shm", W_OK) == 0) base = "/dev/shm";
-        std::string pattern = base + "/driftwood-fuzz-XXXXXX";
-        if (!::mkdtemp(pattern.data())) std::abort();
-        std::filesystem::path made = pattern;
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(scratchDir(), ec);
-        });
+        if (const char* s = std::getenv("DRIFTWOOD_FUZZ_SCRATCH"); s && *s) base = s;
+        const std::string prefix = "driftwood-fuzz-";
+        std::error_code ec;
+        for (auto& entry : fs::directory_iterator(base, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(prefix, 0) != 0) continue;
+            const std::string pid = name.substr(prefix.size());
+            if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+            if (::kill(pid_t(std::stol(pid)), 0) != 0 && errno == ESRCH)
+                fs::remove_all(entry.path(), ec);
+        }
+        const fs::path made = fs::path(base) / (prefix + std::to_string(::getpid()));
+        fs::remove_all(made, ec);
+        fs::create_directories(made);
         return made;
     }();
     return dir;

@@ -35,6 +35,11 @@ else
 fi
 
 out="$(mktemp -d "${TMPDIR:-/tmp}/driftwood-fuzz.XXXXXX")"
+# The targets' scratch files (content folders, saves), in memory where possible; a fuzzer that
+# stops on a finding leaves its own behind, so they all live here and go at the end.
+scratch="$(mktemp -d /dev/shm/driftwood-fuzz-scratch.XXXXXX 2>/dev/null || mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+export DRIFTWOOD_FUZZ_SCRATCH="$scratch"
 echo "fuzz: ${#targets[@]} targets, ${seconds} s each, ${parallel} at a time; output in $out"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=0"
@@ -58,7 +63,6 @@ run_target() {
     "$dir/corpus" "${seeds[@]}" >"$dir/log" 2>&1
 }
 
-declare -A pids=()
 failed=()
 passed=0
 finish() {
@@ -74,32 +78,40 @@ finish() {
     grep -E "^==[0-9]+==ERROR|runtime error|SUMMARY|ALARM|Test unit written|out-of-memory" \
       "$dir/log" | head -20 | sed 's/^/    /'
     for a in "$dir"/artifacts/*; do
-      [ -e "$a" ] && echo "    reproducer: $a  (run: $bin/fuzz_$t $a)"
+      if [ -e "$a" ]; then echo "    reproducer: $a  (run: $bin/fuzz_$t $a)"; fi
     done
   fi
 }
 
-for t in "${targets[@]}"; do
-  while [ "${#pids[@]}" -ge "$parallel" ]; do
-    set +e
-    wait -n -p done_pid "${!pids[@]}"
-    rc=$?
-    set -e
-    finish "${pids[$done_pid]}" "$rc"
-    unset "pids[$done_pid]"
+# Each target runs in the background and leaves its exit code in <out>/<target>/rc.
+running=()
+reap() {
+  while true; do
+    local still=() t
+    for t in "${running[@]}"; do
+      if [ -f "$out/$t/rc" ]; then
+        finish "$t" "$(cat "$out/$t/rc")"
+      else
+        still+=("$t")
+      fi
+    done
+    running=("${still[@]}")
+    [ "${#running[@]}" -lt "$1" ] && return
+    sleep 1
   done
-  run_target "$t" &
-  pids[$!]="$t"
-done
-while [ "${#pids[@]}" -gt 0 ]; do
-  set +e
-  wait -n -p done_pid "${!pids[@]}"
-  rc=$?
-  set -e
-  finish "${pids[$done_pid]}" "$rc"
-  unset "pids[$done_pid]"
-done
+}
 
+for t in "${targets[@]}"; do
+  reap "$parallel"
+  mkdir -p "$out/$t"
+  (
+    set +e
+    run_target "$t"
+    echo $? >"$out/$t/rc"
+  ) &
+  running+=("$t")
+done
+reap 1
 echo "fuzz: ${passed} passed, ${#failed[@]} failed"
 if [ ${#failed[@]} -ne 0 ]; then
   exit 1
