@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything (the game, the tests, the benchmarks) and runs the tests, first in the
-# optimised build, then in the AddressSanitizer + UndefinedBehaviorSanitizer build.
+# optimised build, then in the fuzz build (clang with AddressSanitizer +
+# UndefinedBehaviorSanitizer, which also holds the fuzz targets), then runs each fuzz target for
+# a bounded time (tools/fuzz.sh). The GCC `sanitize` preset stays for developers; CI uses the
+# clang build in its place so that a two-core machine builds the game twice, not three times.
 # Tests that need a window run under Xvfb when no display is set.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -16,10 +19,12 @@ run_ctest() {
   fi
 }
 
-for preset in release sanitize; do
+for preset in release fuzz; do
   echo "== $preset build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   echo "== $preset tests"
   run_ctest "$preset"
 done
+echo "== fuzz targets"
+bash tools/fuzz.sh

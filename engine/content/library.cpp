@@ -22,7 +22,7 @@ bool readJsonFile(const fs::path& path, const std::string& shown, Json& out,
     text << in.rdbuf();
     try {
         out = Json::parse(text.str());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // also numbers past the range of a double
         problems.push_back(shown + ": not valid JSON: " + e.what());
         return false;
     }

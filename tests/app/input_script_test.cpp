@@ -168,4 +168,15 @@ TEST(InputScript, BadStepsAreRefusedWithTheirLineAndKey) {
     EXPECT_NEAR(script.steps()[0].joystick->length(), 1.0f, 1e-6f);
 }
 
+TEST(InputScript, NumbersPastTheRangeOfADoubleAreRefusedAsBadJson) {
+    // Found by fuzzing: the JSON library reports these as out of range, not as a parse error,
+    // and the script reader let the exception end the program.
+    for (const char* text : {R"([{"t": 1e400}])", R"([{"t": 0, "joystick": [-18.51e308, 0]}])"}) {
+        app::InputScript script;
+        std::string error;
+        EXPECT_FALSE(script.parse(text, error)) << text;
+        EXPECT_NE(error.find("not valid JSON"), std::string::npos) << error;
+    }
+}
+
 }  // namespace

@@ -163,6 +163,13 @@ TEST_F(Content, BadJsonAndBadTemplatesAreReportedByFile) {
     ASSERT_FALSE(problems.empty());
     EXPECT_EQ(problems[0].rfind("scenes/Main.json: not valid JSON", 0), 0u) << problems[0];
     EXPECT_TRUE(library.sceneList().empty()) << "nothing is half-loaded";
+    // Found by fuzzing: a number past the range of a double is refused like any bad JSON (the
+    // JSON library throws it as out of range, which once ended the program).
+    write("scenes/Main.json", R"({"objects": [{"name": "Island", "position": [1e400, 0, 0]}]})");
+    problems.clear();
+    EXPECT_FALSE(library.load(dir, problems));
+    ASSERT_FALSE(problems.empty());
+    EXPECT_EQ(problems[0].rfind("scenes/Main.json: not valid JSON", 0), 0u) << problems[0];
 
     write("scenes/Main.json", R"({"objects": []})");
     write("templates/crate.json", R"({"name": "Crate", "children": [{"name": "Lid",
