@@ -23,3 +23,10 @@ for preset in release sanitize; do
   echo "== $preset tests"
   run_ctest "$preset"
 done
+
+# The browser build (Debian's emscripten; libraries compiled into a cache on first use) and the
+# engine and game unit tests compiled to WebAssembly, run under node.
+echo "== web build"
+bash tools/web.sh all
+echo "== web unit tests"
+ctest --preset web -j "$jobs"
