@@ -34,10 +34,17 @@ class Frontend {
     const std::string& error() const { return error_; }
     /// The player of the --input script, if one plays.
     virtual const ScriptPlayer* scriptPlayer() const { return nullptr; }
+    /// The application-pause path (window hidden or page hidden): tells the world once per
+    /// change, whoever reports it.
+    void setPaused(engine::World& world, bool paused);
+    bool paused() const { return paused_; }
 
   protected:
     Autoplay* autoplay_ = nullptr;
     std::string error_;
+
+  private:
+    bool paused_ = false;
 };
 
 /// Points `services` at a front end's platform pieces; headless is the platform Headless.

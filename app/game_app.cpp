@@ -14,6 +14,7 @@
 #include "app/game_types.h"
 #include "app/headless/headless_frontend.h"
 #include "app/input_script.h"
+#include "app/platform/platform.h"
 #include "app/startup_watch.h"
 #include "engine/content/library.h"
 #include "engine/core/log.h"
@@ -46,8 +47,8 @@ std::string fixed2(double v) {
     return s.str();
 }
 
-bool writeReport(const std::string& file, engine::World& world, int64_t frames,
-                 const Frontend& frontend, const StartupWatch& startup, std::ostream& err) {
+nlohmann::json makeReport(engine::World& world, int64_t frames, const Frontend& frontend,
+                          const StartupWatch& startup) {
     nlohmann::json report;
     report["frames"] = frames;
     report["game_seconds"] = world.time().time;
@@ -57,6 +58,10 @@ bool writeReport(const std::string& file, engine::World& world, int64_t frames,
     startup.addTo(report);
     report["peak_rss_kb"] = peakResidentKb();
     frontend.fillReport(report);
+    return report;
+}
+
+bool writeReport(const std::string& file, const nlohmann::json& report, std::ostream& err) {
     // Same rule as saves: write a new file and rename it into place.
     fs::path path(file);
     fs::path temp = path;
@@ -85,7 +90,78 @@ bool writeReport(const std::string& file, engine::World& world, int64_t frames,
     return true;
 }
 
+/// Everything a run holds from its first frame to the quit. It lives on the heap: in the
+/// browser the frames run after runGame has returned.
+struct Session {
+    Session(const Options& o, std::ostream& out, std::ostream& err,
+            StartupWatch::Clock::time_point launch)
+        : options(o), out(out), err(err), startup(launch) {}
+
+    Options options;
+    std::ostream& out;
+    std::ostream& err;
+    engine::ContentLibrary content;
+    InputScript script;
+    std::unique_ptr<Frontend> frontend;
+    std::optional<Autoplay> autoplay;
+    engine::Services services;
+    engine::PreferenceStore prefs;
+    std::unique_ptr<engine::World> world;
+    StartupWatch startup;
+    int64_t frames = 0;
+    float seconds = 0;
+    int exitCode = 0;
+
+    bool frame() {
+        if (options.frames && frames >= *options.frames) return false;
+        if (options.seconds && world->time().unscaledTime + 1e-9 >= *options.seconds) return false;
+        if (world->quitRequested()) return false;
+        if (!frontend->beginFrame(*world, seconds)) return false;
+        world->step(seconds);
+        ++frames;
+        frontend->endFrame(*world);
+        startup.afterFrame(*world);
+        return true;
+    }
+
+    void finish() {
+        world->applicationQuit();
+        prefs.save();
+        engine::Trace::get().close();
+        const bool timed = options.frames || options.seconds;
+        if (!options.reportFile.empty() || timed) {
+            const nlohmann::json report = makeReport(*world, frames, *frontend, startup);
+            if (!options.reportFile.empty()) writeReport(options.reportFile, report, err);
+            if (timed) platform::runReported(report.dump(2));
+        }
+        if (options.headless) {
+            std::string extra = engine::RunReport::get().summary(*world);
+            out << "driftwood: frames=" << frames << " game_seconds=" << fixed2(world->time().time)
+                << " scene=" << world->activeSceneName() << (extra.empty() ? "" : " ") << extra
+                << "\n";
+        }
+        world.reset();
+        // A script that could not be played to its end is bad input, like a malformed one.
+        if (const ScriptPlayer* player = frontend->scriptPlayer(); player && player->failed())
+            exitCode = 2;
+        // In the browser the page keeps showing the last frame (a test reads it after the
+        // run), so the window stays; the desktop closes it.
+        if (platform::framesBlock()) frontend->shutdown();
+    }
+};
+
+/// The session whose frames are running (for the platform's pause path).
+Session* runningSession = nullptr;
+/// The demo player named in the report while one plays.
+const Autoplay* reportedAutoplay = nullptr;
+/// The exit code of the last finished session.
+int finishedExitCode = 0;
+
 }  // namespace
+
+void setApplicationPaused(bool paused) {
+    if (Session* s = runningSession; s && s->world) s->frontend->setPaused(*s->world, paused);
+}
 
 int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     if (options.help) {
@@ -99,7 +175,8 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
         err << "driftwood: " << error << "\n";
         return 2;
     }
-    InputScript script;
+    auto session = std::make_unique<Session>(options, out, err, launch);
+    InputScript& script = session->script;
     if (!options.inputFile.empty()) {
         std::string error;
         if (!script.load(options.inputFile, error)) {
@@ -113,7 +190,7 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     const std::string contentDir =
         options.contentDir.empty() ? shippedContentDir() : options.contentDir;
 
-    engine::ContentLibrary content;
+    engine::ContentLibrary& content = session->content;
     std::vector<std::string> problems;
     if (options.checkContent) {
         if (content.load(contentDir, problems)) content.validateAll(problems);
@@ -143,23 +220,23 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
             return 2;
         }
     }
+    // Closes the trace on every early return; a started run closes it in finish().
     struct TraceCloser {
-        ~TraceCloser() { engine::Trace::get().close(); }
+        ~TraceCloser() {
+            if (armed) engine::Trace::get().close();
+        }
+        bool armed = true;
     } traceCloser;
 
-    std::unique_ptr<Frontend> frontend;
+    const InputScript* scriptPtr = options.inputFile.empty() ? nullptr : &script;
     if (options.headless)
-        frontend =
-            std::make_unique<HeadlessFrontend>(options.inputFile.empty() ? nullptr : &script);
+        session->frontend = std::make_unique<HeadlessFrontend>(scriptPtr);
     else
-        frontend = makeDesktopFrontend(options, options.inputFile.empty() ? nullptr : &script);
-    std::optional<Autoplay> autoplay;
+        session->frontend = makeDesktopFrontend(options, scriptPtr);
     if (options.autoplay) {
-        autoplay.emplace(options.seed);
-        frontend->setAutoplay(&*autoplay);
+        session->autoplay.emplace(options.seed);
+        session->frontend->setAutoplay(&*session->autoplay);
     }
-    // The report names the demo player's goal while one plays.
-    static const Autoplay* reportedAutoplay = nullptr;
     static const bool reportRegistered = [] {
         engine::RunReport::get().addJson([](nlohmann::json& report, engine::World&) {
             if (reportedAutoplay) report["autoplay"] = reportedAutoplay->goal();
@@ -167,62 +244,59 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
         return true;
     }();
     (void)reportRegistered;
-    reportedAutoplay = autoplay ? &*autoplay : nullptr;
+    reportedAutoplay = session->autoplay ? &*session->autoplay : nullptr;
     struct AutoplayReportReset {
-        ~AutoplayReportReset() { reportedAutoplay = nullptr; }
+        ~AutoplayReportReset() {
+            if (armed) reportedAutoplay = nullptr;
+        }
+        bool armed = true;
     } autoplayReportReset;
-    engine::Services services;
-    if (!frontend->init(services)) {
-        err << "driftwood: " << frontend->error() << "\n";
+    engine::Services& services = session->services;
+    if (!session->frontend || !session->frontend->init(services)) {
+        err << "driftwood: "
+            << (session->frontend ? session->frontend->error()
+                                  : std::string("this build has no window; use --headless"))
+            << "\n";
         return 1;
     }
 
     const fs::path saveDir =
         options.saveDir.empty() ? fs::path(defaultSaveDir()) : fs::path(options.saveDir);
-    engine::PreferenceStore prefs;
+    engine::PreferenceStore& prefs = session->prefs;
+    prefs.savedHook = &platform::saveCompleted;
     prefs.open(saveDir / "driftwood-save.json");
     services.prefs = &prefs;
 
     engine::Random::seed(options.seed);
-    int64_t frames = 0;
-    {
-        engine::World world;
-        world.setServices(&services);
-        installEngineSystems(world);
-        content.attachTo(world);
-        if (!world.loadSceneNow(content.sceneList().front())) {
-            err << "driftwood: the first scene could not be loaded\n";
-            frontend->shutdown();
-            return 1;
-        }
-        StartupWatch startup(launch);
-        float seconds = 0;
-        while (true) {
-            if (options.frames && frames >= *options.frames) break;
-            if (options.seconds && world.time().unscaledTime + 1e-9 >= *options.seconds) break;
-            if (world.quitRequested()) break;
-            if (!frontend->beginFrame(world, seconds)) break;
-            world.step(seconds);
-            ++frames;
-            frontend->endFrame(world);
-            startup.afterFrame(world);
-        }
-        world.applicationQuit();
-        prefs.save();
-        engine::Trace::get().close();
-        if (!options.reportFile.empty())
-            writeReport(options.reportFile, world, frames, *frontend, startup, err);
-        if (options.headless) {
-            std::string extra = engine::RunReport::get().summary(world);
-            out << "driftwood: frames=" << frames << " game_seconds=" << fixed2(world.time().time)
-                << " scene=" << world.activeSceneName() << (extra.empty() ? "" : " ") << extra
-                << "\n";
-        }
+    session->world = std::make_unique<engine::World>();
+    engine::World& world = *session->world;
+    world.setServices(&services);
+    installEngineSystems(world);
+    content.attachTo(world);
+    if (!world.loadSceneNow(content.sceneList().front())) {
+        err << "driftwood: the first scene could not be loaded\n";
+        session->world.reset();
+        session->frontend->shutdown();
+        return 1;
     }
-    frontend->shutdown();
-    // A script that could not be played to its end is bad input, like a malformed one.
-    if (const ScriptPlayer* player = frontend->scriptPlayer(); player && player->failed()) return 2;
-    return 0;
+
+    // From here the session owns the run; on the desktop the frames run before this returns,
+    // in the browser after.
+    traceCloser.armed = false;
+    autoplayReportReset.armed = false;
+    Session* running = session.release();
+    runningSession = running;
+    platform::runFrames([running] { return running->frame(); },
+                        [running] {
+                            running->finish();
+                            finishedExitCode = running->exitCode;
+                            runningSession = nullptr;
+                            reportedAutoplay = nullptr;
+                            // The browser's window and its last frame stay with the page.
+                            if (platform::framesBlock()) delete running;
+                        });
+    // On the desktop the run has ended by now; in the browser it goes on after this returns.
+    return platform::framesBlock() ? finishedExitCode : 0;
 }
 
 }  // namespace app

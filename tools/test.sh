@@ -28,3 +28,10 @@ for preset in release fuzz; do
 done
 echo "== fuzz targets"
 bash tools/fuzz.sh
+
+# The browser build (Debian's emscripten; libraries compiled into a cache on first use) and the
+# engine and game unit tests compiled to WebAssembly, run under node.
+echo "== web build"
+bash tools/web.sh all
+echo "== web unit tests"
+ctest --preset web -j "$jobs"
