@@ -1,6 +1,9 @@
 #include "app/game_app.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -8,6 +11,7 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <string>
 
 #include "app/autoplay/autoplay.h"
 #include "app/desktop/desktop_frontend.h"
@@ -43,6 +47,16 @@ std::string fixed2(double v) {
     std::ostringstream s;
     s << std::fixed << std::setprecision(2) << v;
     return s.str();
+}
+
+// Resident memory of this process in KiB (0 when the system does not say).
+int64_t residentKb() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    long long pages = 0, resident = 0;
+    const bool ok = std::fscanf(f, "%lld %lld", &pages, &resident) == 2;
+    std::fclose(f);
+    return ok ? resident * (::sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
 bool writeReport(const std::string& file, engine::World& world, int64_t frames, std::ostream& err) {
@@ -185,6 +199,12 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
             return 1;
         }
         float seconds = 0;
+        // With DRIFTWOOD_TRACE_MEMORY=1, each game minute (unscaled, as --seconds counts) the
+        // trace notes the resident memory, which soak runs watch for growth. Off by default: it
+        // differs between runs, and the trace of a seed is otherwise the same to the byte.
+        const char* memoryEnv = std::getenv("DRIFTWOOD_TRACE_MEMORY");
+        const bool traceMemory = memoryEnv && std::string(memoryEnv) == "1";
+        int64_t memoryMinute = 0;
         while (true) {
             if (options.frames && frames >= *options.frames) break;
             if (options.seconds && world.time().unscaledTime + 1e-9 >= *options.seconds) break;
@@ -192,6 +212,13 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
             if (!frontend->beginFrame(world, seconds)) break;
             world.step(seconds);
             ++frames;
+            if (traceMemory &&
+                world.time().unscaledTime + 1e-9 >= double(memoryMinute + 1) * 60.0) {
+                ++memoryMinute;
+                engine::traceEvent("memory", [&] {
+                    return nlohmann::json{{"minute", memoryMinute}, {"rss_kb", residentKb()}};
+                });
+            }
             frontend->endFrame(world);
         }
         world.applicationQuit();
