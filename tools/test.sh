@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything (the game, the tests, the benchmarks) and runs the tests, first in the
-# optimised build, then in the AddressSanitizer + UndefinedBehaviorSanitizer build.
+# optimised build, then in the AddressSanitizer + UndefinedBehaviorSanitizer build, then a short
+# soak run in a sanitizer build.
 # Tests that need a window run under Xvfb when no display is set.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -23,3 +24,10 @@ for preset in release sanitize; do
   echo "== $preset tests"
   run_ctest "$preset"
 done
+
+# A short soak in a sanitizer build (the clang one when it is built, else GCC's): ten game
+# minutes of autoplay, failing on any sanitizer report or on memory that keeps growing.
+soak_build=build/sanitize
+[ -x build/fuzz/app/driftwood ] && soak_build=build/fuzz
+echo "== soak (10 game minutes, $soak_build)"
+bash tools/soak.sh --minutes 10 --build "$soak_build"

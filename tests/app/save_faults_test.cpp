@@ -23,6 +23,10 @@ struct Fault {
     bool failsSave;
 };
 
+void PrintTo(const Fault& fault, std::ostream* os) {
+    *os << fault.step;
+}
+
 const Fault kFaults[] = {
     {"create", "create", "Permission denied", true},
     {"short", "write", "Input/output error", true},
