@@ -1,6 +1,9 @@
 #include "app/game_app.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -45,6 +48,24 @@ std::string fixed2(double v) {
     std::ostringstream s;
     s << std::fixed << std::setprecision(2) << v;
     return s.str();
+}
+
+// Resident memory of this process in KiB (0 when the system does not say).
+int64_t residentKb() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    long long pages = 0, resident = 0;
+    const bool ok = std::fscanf(f, "%lld %lld", &pages, &resident) == 2;
+    std::fclose(f);
+    return ok ? resident * (::sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+// With DRIFTWOOD_TRACE_MEMORY=1, each game minute (unscaled, as --seconds counts) the trace notes
+// the resident memory, which soak runs watch for growth. Off by default: it differs between runs,
+// and the trace of a seed is otherwise the same to the byte.
+bool traceMemoryWanted() {
+    const char* memoryEnv = std::getenv("DRIFTWOOD_TRACE_MEMORY");
+    return memoryEnv && std::string(memoryEnv) == "1";
 }
 
 nlohmann::json makeReport(engine::World& world, int64_t frames, const Frontend& frontend,
@@ -111,6 +132,8 @@ struct Session {
     int64_t frames = 0;
     float seconds = 0;
     int exitCode = 0;
+    const bool traceMemory = traceMemoryWanted();
+    int64_t memoryMinute = 0;
 
     bool frame() {
         if (options.frames && frames >= *options.frames) return false;
@@ -119,6 +142,12 @@ struct Session {
         if (!frontend->beginFrame(*world, seconds)) return false;
         world->step(seconds);
         ++frames;
+        if (traceMemory && world->time().unscaledTime + 1e-9 >= double(memoryMinute + 1) * 60.0) {
+            ++memoryMinute;
+            engine::traceEvent("memory", [&] {
+                return nlohmann::json{{"minute", memoryMinute}, {"rss_kb", residentKb()}};
+            });
+        }
         frontend->endFrame(*world);
         startup.afterFrame(*world);
         return true;

@@ -26,6 +26,14 @@ for preset in release fuzz; do
   echo "== $preset tests"
   run_ctest "$preset"
 done
+
+# A short soak in a sanitizer build (the clang one when it is built, else GCC's): ten game
+# minutes of autoplay, failing on any sanitizer report or on memory that keeps growing.
+soak_build=build/sanitize
+[ -x build/fuzz/app/driftwood ] && soak_build=build/fuzz
+echo "== soak (10 game minutes, $soak_build)"
+bash tools/soak.sh --minutes 10 --build "$soak_build"
+
 echo "== fuzz targets"
 bash tools/fuzz.sh
 

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/core/trace.h"
 
 namespace engine {
 namespace {
@@ -164,6 +165,15 @@ fs::path moveAside(const fs::path& file) {
     return {};
 }
 
+// FNV-1a of the saved bytes, as 16 hex digits: tells one save's contents from another's.
+std::string digest(const std::string& bytes) {
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+    return out;
+}
+
 bool syncDirectory(const fs::path& dir, std::string& problem) {
     int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd < 0) {
@@ -300,32 +310,37 @@ bool PreferenceStore::save(bool force) {
 
     fs::path tmp = file_;
     tmp += ".tmp";
-    auto fail = [&](const std::string& what) {
-        log::error("prefs: saving " + quoted(file_) + " failed: " + what +
-                   "; the previous file is kept");
+    // One line per failed attempt, naming the file, the step and the system's reason; the temp
+    // file never outlives a failed attempt.
+    auto fail = [&](const char* step, int error) {
+        log::error("prefs: saving " + quoted(file_) + " failed at " + step + " of " + quoted(tmp) +
+                   ": " + std::strerror(error) + "; the previous file is kept");
         std::error_code ignored;
         fs::remove(tmp, ignored);
         return false;
     };
 
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return fail("cannot create " + quoted(tmp) + ": " + std::strerror(errno));
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    std::string problem;
-    if (!ok) problem = std::string("write error: ") + std::strerror(errno);
-    if (ok && std::fflush(f) != 0) {
-        ok = false;
-        problem = std::string("flush error: ") + std::strerror(errno);
+    // Plain system calls, so that every step (and its error) is the store's own to check: a
+    // write may take only part of the buffer, and a full disk or a failed sync must not be
+    // mistaken for a saved file.
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("create", errno);
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : EIO;  // a write that takes nothing will not end
+            ::close(fd);
+            return fail("write", error);
+        }
+        done += size_t(n);
     }
-    if (ok && ::fsync(fileno(f)) != 0) {
-        ok = false;
-        problem = std::string("fsync error: ") + std::strerror(errno);
+    if (::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return fail("sync", error);
     }
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        problem = std::string("close error: ") + std::strerror(errno);
-    }
-    if (!ok) return fail(problem);
+    if (::close(fd) != 0) return fail("close", errno);
 
     if (beforeRenameHook && !beforeRenameHook(tmp)) {
         // Abandoned as a crash would: the temp file stays, the old file is untouched.
@@ -334,14 +349,21 @@ bool PreferenceStore::save(bool force) {
         return false;
     }
 
-    fs::rename(tmp, file_, ec);
-    if (ec) return fail("cannot rename " + quoted(tmp) + " over it: " + ec.message());
+    if (::rename(tmp.c_str(), file_.c_str()) != 0) return fail("rename", errno);
 
+    std::string problem;
     if (!syncDirectory(dir, problem)) {
         // The new file is in place but may not be durable yet; stay dirty so a later save retries.
         log::error("prefs: saved " + quoted(file_) + " but " + problem);
         return false;
     }
+    ++savesCompleted_;
+    traceEvent("save", [&] {
+        return nlohmann::json{
+            {"seq", savesCompleted_}, {"bytes", text.size()}, {"digest", digest(text)}};
+    });
+    // A run killed a moment later still shows this save in its trace.
+    Trace::get().flush();
     dirty_ = false;
     if (savedHook) savedHook(file_);
     return true;

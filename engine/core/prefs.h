@@ -30,7 +30,8 @@ class PreferenceStore {
     void deleteKey(const std::string& key);
     void deleteAll();
     /// Writes the file if anything changed since the last save (or always when forced).
-    /// Returns false (with an error logged) if the write failed; the old file is then intact.
+    /// Returns false (with one error line naming the file and the failed step) if the write
+    /// failed; the old file is then intact, no temp file is left and the store stays dirty.
     bool save(bool force = false);
     bool dirty() const { return dirty_; }
     const std::map<std::string, Value>& entries() const { return entries_; }
@@ -42,7 +43,12 @@ class PreferenceStore {
     /// copies it there: the browser's lasting storage).
     void (*savedHook)(const std::filesystem::path& file) = nullptr;
 
+    /// Saves that reached the disk since the store was made. Each one is also traced as "save"
+    /// (`seq` this count, `bytes`, `digest` of the file's contents) and the trace flushed.
+    int64_t savesCompleted() const { return savesCompleted_; }
+
   private:
+    int64_t savesCompleted_ = 0;
     std::filesystem::path file_;
     std::map<std::string, Value> entries_;
     bool dirty_ = false;

@@ -36,6 +36,10 @@ void Trace::close() {
     inMemory_ = false;
 }
 
+void Trace::flush() {
+    if (out_.is_open()) out_.flush();
+}
+
 void Trace::emit(std::string_view ev, const nlohmann::json& fields) {
     if (!enabled_) return;
     // Key order is fixed (t, frame, ev, then the fields in insertion order of a sorted object)

@@ -23,6 +23,8 @@ class Trace {
     /// Keeps events in memory instead of a file (tests read them with `events()`).
     void openInMemory();
     void close();
+    /// Pushes the events written so far to the file (for moments a crash must not lose).
+    void flush();
     bool enabled() const { return enabled_; }
     /// Writes one event; `fields` must be an object (or null for none).
     void emit(std::string_view ev, const nlohmann::json& fields);
