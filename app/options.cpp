@@ -9,6 +9,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "engine/core/to_chars.h"
+
 namespace app {
 
 namespace {
@@ -23,7 +25,7 @@ bool parseNumber(const std::string& text, T& out) {
 // Decimal only (no hexadecimal, no leading spaces or '+'), the same in every locale.
 bool parseDecimal(const std::string& text, double& out) {
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out, std::chars_format::general);
+    auto [ptr, ec] = engine::fromChars(text.data(), end, out);
     return ec == std::errc() && ptr == end;
 }
 

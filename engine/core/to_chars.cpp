@@ -1,5 +1,6 @@
 #include "engine/core/to_chars.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -99,5 +100,49 @@ std::to_chars_result toChars(char* first, char* last, double value, std::chars_f
 }
 
 #endif
+
+std::from_chars_result fromChars(const char* first, const char* last, double& value) {
+#ifdef DRIFTWOOD_PRINTF_TO_CHARS
+    // The general grammar by hand, then strtod on a copy in the C locale's form.
+    const char* p = first;
+    if (p != last && *p == '-') ++p;
+    const char* digitsStart = p;
+    while (p != last && *p >= '0' && *p <= '9') ++p;
+    bool digits = p != digitsStart;
+    if (p != last && *p == '.') {
+        const char* fraction = ++p;
+        while (p != last && *p >= '0' && *p <= '9') ++p;
+        digits = digits || p != fraction;
+    }
+    if (!digits) return {first, std::errc::invalid_argument};
+    if (p != last && (*p == 'e' || *p == 'E')) {
+        const char* exponent = p + 1;
+        if (exponent != last && (*exponent == '-' || *exponent == '+')) ++exponent;
+        const char* exponentDigits = exponent;
+        while (exponent != last && *exponent >= '0' && *exponent <= '9') ++exponent;
+        if (exponent != exponentDigits) p = exponent;
+    }
+    char buffer[512];
+    const size_t length = size_t(p - first);
+    if (length >= sizeof buffer) return {first, std::errc::result_out_of_range};
+    std::memcpy(buffer, first, length);
+    buffer[length] = '\0';
+    // strtod's decimal point follows the locale: this path is only the browser's, where the
+    // locale is always "C".
+    errno = 0;
+    const double parsed = std::strtod(buffer, nullptr);
+    if (errno == ERANGE && (std::isinf(parsed) || parsed == 0))
+        return {p, std::errc::result_out_of_range};
+    value = parsed;
+    return {p, std::errc()};
+#else
+    // The standard also reads "inf" and "nan"; the game's numbers never are.
+    const char* p = first;
+    if (p != last && *p == '-') ++p;
+    if (p == last || !((*p >= '0' && *p <= '9') || *p == '.'))
+        return {first, std::errc::invalid_argument};
+    return std::from_chars(first, last, value, std::chars_format::general);
+#endif
+}
 
 }  // namespace engine

@@ -13,4 +13,9 @@ std::to_chars_result toChars(char* first, char* last, float value);
 std::to_chars_result toChars(char* first, char* last, double value, std::chars_format format,
                              int precision);
 
+/// As std::from_chars(first, last, value) in the general format: decimal digits with an
+/// optional point and exponent (no hexadecimal, "inf" or "nan", leading spaces or '+'), read
+/// the same in every locale. Out of range gives std::errc::result_out_of_range.
+std::from_chars_result fromChars(const char* first, const char* last, double& value);
+
 }  // namespace engine

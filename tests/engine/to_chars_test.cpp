@@ -73,4 +73,42 @@ TEST(ToChars, TooSmallABufferIsAnErrorNotAnOverrun) {
     EXPECT_EQ(buf[3], '#');
 }
 
+// Reading numbers back: the general decimal grammar only, and overflow reported, not clamped.
+TEST(FromChars, ReadsDecimalTextAndRefusesTheRest) {
+    struct Case {
+        std::string text;
+        std::errc ec;
+        size_t consumed;
+        double value;
+    };
+    const Case cases[] = {
+        {"12.5", std::errc(), 4, 12.5},
+        {"-0.25", std::errc(), 5, -0.25},
+        {".5", std::errc(), 2, 0.5},
+        {"3.", std::errc(), 2, 3.0},
+        {"1e3", std::errc(), 3, 1000.0},
+        {"2.5E-2", std::errc(), 6, 0.025},
+        {"7e", std::errc(), 1, 7.0},  // an exponent without digits is not part of the number
+        {"4x", std::errc(), 1, 4.0},
+        {"", std::errc::invalid_argument, 0, 0},
+        {"+1", std::errc::invalid_argument, 0, 0},
+        {" 1", std::errc::invalid_argument, 0, 0},
+        {".", std::errc::invalid_argument, 0, 0},
+        {"nan", std::errc::invalid_argument, 0, 0},
+        {"inf", std::errc::invalid_argument, 0, 0},
+        {"1e999", std::errc::result_out_of_range, 5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        double value = 0;
+        const auto r = engine::fromChars(c.text.data(), c.text.data() + c.text.size(), value);
+        EXPECT_EQ(r.ec, c.ec);
+        if (c.ec == std::errc::invalid_argument) continue;
+        EXPECT_EQ(size_t(r.ptr - c.text.data()), c.consumed);
+        if (c.ec == std::errc()) {
+            EXPECT_DOUBLE_EQ(value, c.value);
+        }
+    }
+}
+
 }  // namespace
