@@ -1,13 +1,15 @@
-// The page's half of the game's script (web/pre.js) run under node against a small stand-in of
-// the browser and of emscripten's file system: options from the address, the save folder read
-// before main, coalesced saves, the report element, pause and resume on page hide.
-//   node --test tests/web/
+// The page's contract with the program (the driftwood-page script of web/shell.html) run under
+// node against a small stand-in of the browser and of the game script's file system: options
+// from the address, the save folder read before main, coalesced saves, the report element,
+// pause and resume on page hide.
+//   node --test tests/web/page_test.mjs
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 import vm from 'node:vm';
 
-const source = readFileSync(new URL('../../web/pre.js', import.meta.url), 'utf8');
+const shell = readFileSync(new URL('../../web/shell.html', import.meta.url), 'utf8');
+const source = /<script id="driftwood-page">([\s\S]*?)<\/script>/.exec(shell)[1];
 
 // A page with a #report element, document/window listeners and emscripten's globals.
 function makePage(search = '', module = {}) {
@@ -18,6 +20,7 @@ function makePage(search = '', module = {}) {
   const fs = {
     calls: [], pending: [],
     mkdir(p) { this.calls.push(['mkdir', p]); },
+    filesystems: { IDBFS: { name: 'IDBFS' } },
     mount(type, opts, p) { this.calls.push(['mount', type.name, p]); },
     syncfs(populate, done) { this.calls.push(['syncfs', populate]); this.pending.push(done); },
     finish(err = null) { this.pending.shift()(err); },
@@ -28,13 +31,16 @@ function makePage(search = '', module = {}) {
     getElementById: (id) => elements[id] || null,
     addEventListener: on('document'),
   };
-  const context = {
-    Module: module, FS: fs, IDBFS: { name: 'IDBFS' },
+  Object.assign(module, {  // what the game script adds to Module
+    FS: fs,
     addRunDependency: (d) => deps.push(['add', d]),
     removeRunDependency: (d) => deps.push(['remove', d]),
-    location: { search }, document, console: { warn: () => {}, log: () => {} },
-    window: { addEventListener: on('window') },
+  });
+  const context = {
+    Module: module, location: { search }, document, addEventListener: on('window'),
+    console: { warn: () => {}, log: () => {} },
   };
+  context.window = context;
   vm.createContext(context);
   vm.runInContext(source, context);
   const fire = (key) => (listeners[key] || []).forEach((f) => f({}));
