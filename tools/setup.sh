@@ -12,6 +12,7 @@ packages=(
   fonts-wqy-microhei
   xvfb xauth
   clang-format
+  nodejs python3-fonttools chromium python3-pil
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything (the game, the tests, the benchmarks) and runs the tests, first in the
 # optimised build, then in the AddressSanitizer + UndefinedBehaviorSanitizer build.
-# Tests that need a window run under Xvfb when no display is set.
+# Tests that need a window run under Xvfb when no display is set. Then the web version: the
+# page's tests under node, the web build, and the game in headless Chromium.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
@@ -23,3 +24,10 @@ for preset in release sanitize; do
   echo "== $preset tests"
   run_ctest "$preset"
 done
+
+echo "== web page tests"
+node --test tests/web/page_test.mjs
+echo "== web build"
+bash tools/web.sh
+echo "== web build in a browser"
+python3 tests/web/browser_test.py

@@ -228,12 +228,14 @@ PAGE_STATE = """(() => {
       ? (document.getElementById('message-text').textContent + ' ' +
          document.getElementById('message-detail').textContent) : '',
     status: (document.getElementById('status') || {}).textContent || '',
+    saving: !!(window.driftwoodPage && driftwoodPage.saving && driftwoodPage.saving()),
   };
 })()"""
 
 
 def run_page(browser, url, timeout):
-    """Loads url and waits for the run's report; returns the report as JSON."""
+    """Loads url and waits for the run's report and for its save to be in IndexedDB; returns the
+    report as JSON."""
     browser.call("Page.navigate", session=True, url=url)
     deadline = time.monotonic() + timeout
     state = {}
@@ -241,7 +243,7 @@ def run_page(browser, url, timeout):
         state = browser.evaluate(PAGE_STATE) or {}
         if state.get("message"):
             raise Failure(f"the page shows an error: {state['message']}")
-        if state.get("done"):
+        if state.get("done") and not state.get("saving"):
             try:
                 return json.loads(state["report"])
             except json.JSONDecodeError as e:

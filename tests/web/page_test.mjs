@@ -89,8 +89,10 @@ test('saves are written back one sync at a time, overlapping ones coalesced', ()
   const page = makePage();
   page.start();
   const writes = () => page.fs.calls.filter(([c, populate]) => c === 'syncfs' && !populate).length;
+  assert.equal(page.context.driftwoodPage.saving(), false);
   page.module.driftwoodSaved();
   assert.equal(writes(), 1);
+  assert.equal(page.context.driftwoodPage.saving(), true);
   page.module.driftwoodSaved();
   page.module.driftwoodSaved();
   page.module.driftwoodSaved();
@@ -99,6 +101,7 @@ test('saves are written back one sync at a time, overlapping ones coalesced', ()
   assert.equal(writes(), 2, 'one more sync for the saves made meanwhile');
   page.fs.finish(new Error('quota'));  // a failed write is logged, the next save tries again
   assert.equal(writes(), 2);
+  assert.equal(page.context.driftwoodPage.saving(), false);
   page.module.driftwoodSaved();
   assert.equal(writes(), 3);
 });
