@@ -186,8 +186,8 @@ def main():
     options.desubroutinize = True
     options.notdef_outline = True
     options.name_IDs = [0, 1, 2, 3, 4, 5, 6]
-    options.layout_features = ["*"]
-    options.drop_tables += ["FFTM"]  # a font editor's timestamps
+    options.layout_features = []  # the game neither kerns nor substitutes glyphs
+    options.drop_tables += ["FFTM", "GSUB", "GPOS", "GDEF"]  # editor timestamps, layout
     font = ft_subset.load_font(args.font, options, dontLoadGlyphNames=True)
     cmap = font.getBestCmap()
     missing = sorted(c for c in chars if ord(c) not in cmap and c != " ")

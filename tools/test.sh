@@ -27,6 +27,7 @@ done
 
 echo "== web page tests"
 node --test tests/web/page_test.mjs
+python3 tests/web/font_subset_test.py
 echo "== web build"
 bash tools/web.sh
 echo "== web build in a browser"
