@@ -121,6 +121,7 @@ class Browser:
         os.close(to_child_r)
         os.close(from_child_w)
         self.console = []
+        self.exceptions = []  # uncaught in the page
         self._next = 0
         self._answers = {}
         self._cond = threading.Condition()
@@ -161,7 +162,9 @@ class Browser:
             self.console.append(f"console.{p.get('type')}: {text}")
         elif method == "Runtime.exceptionThrown":
             d = p.get("exceptionDetails", {})
-            self.console.append("exception: " + d.get("exception", {}).get("description", d.get("text", "")))
+            text = d.get("exception", {}).get("description", d.get("text", ""))
+            self.console.append("exception: " + text)
+            self.exceptions.append(text)
         elif method == "Log.entryAdded":
             e = p.get("entry", {})
             self.console.append(f"log.{e.get('level')}: {e.get('text')} {e.get('url', '')}")
@@ -241,6 +244,8 @@ def run_page(browser, url, timeout):
     state = {}
     while time.monotonic() < deadline:
         state = browser.evaluate(PAGE_STATE) or {}
+        if browser.exceptions:
+            raise Failure(f"uncaught in the page: {browser.exceptions[0]}")
         if state.get("message"):
             raise Failure(f"the page shows an error: {state['message']}")
         if state.get("done") and not state.get("saving"):
