@@ -1,6 +1,14 @@
 #include "app/frontend.h"
 
+#include "engine/scene/world.h"
+
 namespace app {
+
+void Frontend::setPaused(engine::World& world, bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    world.applicationPause(paused);
+}
 
 void provideServices(engine::Services& services, engine::Screen& screen, engine::Input& input,
                      engine::Vibration& vibration, engine::LinkOpener& links,

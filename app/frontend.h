@@ -24,9 +24,16 @@ class Frontend {
     /// Draws and presents the frame just run.
     virtual void endFrame(engine::World& world) = 0;
     virtual void shutdown() {}
+    /// The application-pause path (window hidden or page hidden): tells the world once per
+    /// change, whoever reports it.
+    void setPaused(engine::World& world, bool paused);
+    bool paused() const { return paused_; }
 
   protected:
     Autoplay* autoplay_ = nullptr;
+
+  private:
+    bool paused_ = false;
 };
 
 /// Points `services` at a front end's platform pieces; headless is the platform Headless.

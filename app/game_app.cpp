@@ -14,6 +14,7 @@
 #include "app/game_types.h"
 #include "app/headless/headless_frontend.h"
 #include "app/input_script.h"
+#include "app/platform/platform.h"
 #include "engine/content/library.h"
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
@@ -45,12 +46,16 @@ std::string fixed2(double v) {
     return s.str();
 }
 
-bool writeReport(const std::string& file, engine::World& world, int64_t frames, std::ostream& err) {
+nlohmann::json makeReport(engine::World& world, int64_t frames) {
     nlohmann::json report;
     report["frames"] = frames;
     report["game_seconds"] = world.time().time;
     report["scene"] = world.activeSceneName();
     engine::RunReport::get().fillJson(report, world);
+    return report;
+}
+
+bool writeReport(const std::string& file, const nlohmann::json& report, std::ostream& err) {
     // Same rule as saves: write a new file and rename it into place.
     fs::path path(file);
     fs::path temp = path;
@@ -79,7 +84,67 @@ bool writeReport(const std::string& file, engine::World& world, int64_t frames, 
     return true;
 }
 
+/// Everything a run holds from its first frame to the quit. It lives on the heap: in the
+/// browser the frames run after runGame has returned.
+struct Session {
+    Session(const Options& o, std::ostream& out, std::ostream& err)
+        : options(o), out(out), err(err) {}
+
+    Options options;
+    std::ostream& out;
+    std::ostream& err;
+    engine::ContentLibrary content;
+    InputScript script;
+    std::unique_ptr<Frontend> frontend;
+    std::optional<Autoplay> autoplay;
+    engine::Services services;
+    engine::PreferenceStore prefs;
+    std::unique_ptr<engine::World> world;
+    int64_t frames = 0;
+    float seconds = 0;
+
+    bool frame() {
+        if (options.frames && frames >= *options.frames) return false;
+        if (options.seconds && world->time().unscaledTime + 1e-9 >= *options.seconds) return false;
+        if (world->quitRequested()) return false;
+        if (!frontend->beginFrame(*world, seconds)) return false;
+        world->step(seconds);
+        ++frames;
+        frontend->endFrame(*world);
+        return true;
+    }
+
+    void finish() {
+        world->applicationQuit();
+        prefs.save();
+        engine::Trace::get().close();
+        const bool timed = options.frames || options.seconds;
+        if (!options.reportFile.empty() || timed) {
+            const nlohmann::json report = makeReport(*world, frames);
+            if (!options.reportFile.empty()) writeReport(options.reportFile, report, err);
+            if (timed) platform::runReported(report.dump(2));
+        }
+        if (options.headless) {
+            std::string extra = engine::RunReport::get().summary(*world);
+            out << "driftwood: frames=" << frames << " game_seconds=" << fixed2(world->time().time)
+                << " scene=" << world->activeSceneName() << (extra.empty() ? "" : " ") << extra
+                << "\n";
+        }
+        world.reset();
+        frontend->shutdown();
+    }
+};
+
+/// The session whose frames are running (for the platform's pause path).
+Session* runningSession = nullptr;
+/// The demo player named in the report while one plays.
+const Autoplay* reportedAutoplay = nullptr;
+
 }  // namespace
+
+void setApplicationPaused(bool paused) {
+    if (Session* s = runningSession; s && s->world) s->frontend->setPaused(*s->world, paused);
+}
 
 int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     if (options.help) {
@@ -92,7 +157,8 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     const std::string contentDir =
         options.contentDir.empty() ? shippedContentDir() : options.contentDir;
 
-    engine::ContentLibrary content;
+    auto session = std::make_unique<Session>(options, out, err);
+    engine::ContentLibrary& content = session->content;
     std::vector<std::string> problems;
     if (options.checkContent) {
         if (content.load(contentDir, problems)) content.validateAll(problems);
@@ -115,7 +181,7 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
         return 1;
     }
 
-    InputScript script;
+    InputScript& script = session->script;
     if (!options.inputFile.empty()) {
         std::string error;
         if (!script.load(options.inputFile, error)) {
@@ -131,23 +197,23 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
             return 2;
         }
     }
+    // Closes the trace on every early return; a started run closes it in finish().
     struct TraceCloser {
-        ~TraceCloser() { engine::Trace::get().close(); }
+        ~TraceCloser() {
+            if (armed) engine::Trace::get().close();
+        }
+        bool armed = true;
     } traceCloser;
 
-    std::unique_ptr<Frontend> frontend;
+    const InputScript* scriptPtr = options.inputFile.empty() ? nullptr : &script;
     if (options.headless)
-        frontend =
-            std::make_unique<HeadlessFrontend>(options.inputFile.empty() ? nullptr : &script);
+        session->frontend = std::make_unique<HeadlessFrontend>(scriptPtr);
     else
-        frontend = makeDesktopFrontend(options, options.inputFile.empty() ? nullptr : &script);
-    std::optional<Autoplay> autoplay;
+        session->frontend = makeDesktopFrontend(options, scriptPtr);
     if (options.autoplay) {
-        autoplay.emplace(options.seed);
-        frontend->setAutoplay(&*autoplay);
+        session->autoplay.emplace(options.seed);
+        session->frontend->setAutoplay(&*session->autoplay);
     }
-    // The report names the demo player's goal while one plays.
-    static const Autoplay* reportedAutoplay = nullptr;
     static const bool reportRegistered = [] {
         engine::RunReport::get().addJson([](nlohmann::json& report, engine::World&) {
             if (reportedAutoplay) report["autoplay"] = reportedAutoplay->goal();
@@ -155,12 +221,15 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
         return true;
     }();
     (void)reportRegistered;
-    reportedAutoplay = autoplay ? &*autoplay : nullptr;
+    reportedAutoplay = session->autoplay ? &*session->autoplay : nullptr;
     struct AutoplayReportReset {
-        ~AutoplayReportReset() { reportedAutoplay = nullptr; }
+        ~AutoplayReportReset() {
+            if (armed) reportedAutoplay = nullptr;
+        }
+        bool armed = true;
     } autoplayReportReset;
-    engine::Services services;
-    if (!frontend || !frontend->init(services)) {
+    engine::Services& services = session->services;
+    if (!session->frontend || !session->frontend->init(services)) {
         err << "driftwood: could not open a window (no display?); use --headless to run without "
                "one\n";
         return 1;
@@ -168,44 +237,37 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
 
     const fs::path saveDir =
         options.saveDir.empty() ? fs::path(defaultSaveDir()) : fs::path(options.saveDir);
-    engine::PreferenceStore prefs;
+    engine::PreferenceStore& prefs = session->prefs;
+    prefs.savedHook = &platform::saveCompleted;
     prefs.open(saveDir / "driftwood-save.json");
     services.prefs = &prefs;
 
     engine::Random::seed(options.seed);
-    int64_t frames = 0;
-    {
-        engine::World world;
-        world.setServices(&services);
-        installEngineSystems(world);
-        content.attachTo(world);
-        if (!world.loadSceneNow(content.sceneList().front())) {
-            err << "driftwood: the first scene could not be loaded\n";
-            frontend->shutdown();
-            return 1;
-        }
-        float seconds = 0;
-        while (true) {
-            if (options.frames && frames >= *options.frames) break;
-            if (options.seconds && world.time().unscaledTime + 1e-9 >= *options.seconds) break;
-            if (world.quitRequested()) break;
-            if (!frontend->beginFrame(world, seconds)) break;
-            world.step(seconds);
-            ++frames;
-            frontend->endFrame(world);
-        }
-        world.applicationQuit();
-        prefs.save();
-        engine::Trace::get().close();
-        if (!options.reportFile.empty()) writeReport(options.reportFile, world, frames, err);
-        if (options.headless) {
-            std::string extra = engine::RunReport::get().summary(world);
-            out << "driftwood: frames=" << frames << " game_seconds=" << fixed2(world.time().time)
-                << " scene=" << world.activeSceneName() << (extra.empty() ? "" : " ") << extra
-                << "\n";
-        }
+    session->world = std::make_unique<engine::World>();
+    engine::World& world = *session->world;
+    world.setServices(&services);
+    installEngineSystems(world);
+    content.attachTo(world);
+    if (!world.loadSceneNow(content.sceneList().front())) {
+        err << "driftwood: the first scene could not be loaded\n";
+        session->world.reset();
+        session->frontend->shutdown();
+        return 1;
     }
-    frontend->shutdown();
+
+    // From here the session owns the run; on the desktop the frames run before this returns,
+    // in the browser after.
+    traceCloser.armed = false;
+    autoplayReportReset.armed = false;
+    Session* running = session.release();
+    runningSession = running;
+    platform::runFrames([running] { return running->frame(); },
+                        [running] {
+                            running->finish();
+                            runningSession = nullptr;
+                            reportedAutoplay = nullptr;
+                            delete running;
+                        });
     return 0;
 }
 

@@ -10,6 +10,9 @@ namespace app {
 
 /// Runs the game and returns the process exit code. Messages go to `out` / `err`.
 int runGame(const Options& options, std::ostream& out, std::ostream& err);
+/// The running game's application-pause path, for a platform that reports it from outside the
+/// front end (the browser page when it is hidden or shown). Does nothing without a running game.
+void setApplicationPaused(bool paused);
 /// Registers every engine and game type with the content registry (idempotent).
 void registerAllTypes();
 /// The shipped content folder.

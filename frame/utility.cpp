@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/to_chars.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/rect_transform.h"
@@ -28,7 +29,7 @@ std::string general(double v, int digits) {
     if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
     char buffer[64];
     const auto r =
-        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, digits);
+        engine::toChars(buffer, buffer + sizeof buffer, v, std::chars_format::general, digits);
     std::string text(buffer, r.ptr);
     for (char& c : text)
         if (c == 'e') c = 'E';

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "engine/core/to_chars.h"
 #include "engine/core/trace.h"
 #include "engine/ui/graphics.h"
 #include "frame/idle_data.h"
@@ -68,7 +69,7 @@ void BoostManager::SetBoostAmount(float value) {
     if (!label) return;
     char buf[48];
     buf[0] = 'x';
-    auto [end, ec] = std::to_chars(buf + 1, buf + sizeof buf, value);
+    auto [end, ec] = engine::toChars(buf + 1, buf + sizeof buf, value);
     (void)ec;
     label->setText(std::string_view(buf, size_t(end - buf)));
 }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "engine/core/to_chars.h"
 #include "engine/scene/scene_object.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/controls.h"
@@ -27,9 +28,9 @@ void WindowManager::OnEnableInit(frame::ReferenceManager* hub) {
 
 std::string_view WindowManager::FormatMoney(double money, char* buffer) {
     buffer[0] = '$';
-    // to_chars ignores the locale: always "." and no grouping.
+    // toChars ignores the locale: always "." and no grouping.
     auto result =
-        std::to_chars(buffer + 1, buffer + kMoneyBufferSize, money, std::chars_format::fixed, 1);
+        engine::toChars(buffer + 1, buffer + kMoneyBufferSize, money, std::chars_format::fixed, 1);
     if (result.ec != std::errc()) return std::string_view(buffer, 1);
     return std::string_view(buffer, size_t(result.ptr - buffer));
 }

@@ -9,10 +9,12 @@
 #include "app/autoplay/autoplay.h"
 #include "app/desktop/desktop_audio.h"
 #include "app/desktop/desktop_interface.h"
+#include "app/desktop/touch_pointer.h"
 #include "app/gl/gl_renderer.h"
 #include "app/gl/screenshot.h"
 #include "app/headless/headless_frontend.h"
 #include "app/host/standin_host.h"
+#include "app/platform/platform.h"
 #include "engine/core/log.h"
 #include "engine/platform/headless.h"
 #include "engine/render/render_components.h"
@@ -73,9 +75,7 @@ class DesktopFrontend : public Frontend {
             return false;
         }
         sdlStarted_ = true;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        const bool gles = platform::requestGlContext();
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         window_ = SDL_CreateWindow(
@@ -93,7 +93,8 @@ class DesktopFrontend : public Frontend {
         }
         context_ = SDL_GL_CreateContext(window_);
         if (!context_) {
-            engine::log::error(std::string("cannot create an OpenGL 3.3 context: ") +
+            engine::log::error(std::string(gles ? "cannot create an OpenGL ES 3.0 context: "
+                                                : "cannot create an OpenGL 3.3 context: ") +
                                SDL_GetError());
             return false;
         }
@@ -101,12 +102,15 @@ class DesktopFrontend : public Frontend {
         screen_.window = window_;
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window_, &w, &h);
-        if (!renderer_.init(w, h)) {
-            engine::log::error("cannot start the renderer: " + renderer_.error());
+        gl::RendererOptions rendererOptions;
+        rendererOptions.gles = gles;
+        renderer_.emplace(rendererOptions);
+        if (!renderer_->init(w, h)) {
+            engine::log::error("cannot start the renderer: " + renderer_->error());
             return false;
         }
         art::registerSprites(sprites_);
-        setInterfaceResources(&sprites_, &renderer_.textMeasurer());
+        setInterfaceResources(&sprites_, &renderer_->textMeasurer());
         provideServices(services, screen_, input_, vibration_, links_, bridge_, ads_,
                         engine::RuntimePlatform::Desktop);
         audio_.open();
@@ -128,16 +132,14 @@ class DesktopFrontend : public Frontend {
                 case SDL_WINDOWEVENT:
                     if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                         e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-                        if (!paused_) world.applicationPause(true);
-                        paused_ = true;
+                        setPaused(world, true);
                     } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
                                e.window.event == SDL_WINDOWEVENT_RESTORED) {
-                        if (paused_) world.applicationPause(false);
-                        paused_ = false;
+                        setPaused(world, false);
                     } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                         int w = 0, h = 0;
                         SDL_GL_GetDrawableSize(window_, &w, &h);
-                        renderer_.resize(w, h);
+                        renderer_->resize(w, h);
                     }
                     break;
                 // Mouse events that SDL makes up from touches are skipped: the finger events
@@ -150,20 +152,15 @@ class DesktopFrontend : public Frontend {
                     if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
                         mouseDown_ = false;
                     break;
-                // The first finger on the screen is the primary pointer.
+                // Fingers drive the pointer (see TouchPointer: the first one down leads).
                 case SDL_FINGERDOWN:
-                    if (!fingerDown_) {
-                        fingerDown_ = true;
-                        finger_ = e.tfinger.fingerId;
-                        fingerPos_ = {e.tfinger.x, e.tfinger.y};
-                    }
+                    touch_.down(e.tfinger.fingerId, {e.tfinger.x, e.tfinger.y});
                     break;
                 case SDL_FINGERMOTION:
-                    if (fingerDown_ && e.tfinger.fingerId == finger_)
-                        fingerPos_ = {e.tfinger.x, e.tfinger.y};
+                    touch_.move(e.tfinger.fingerId, {e.tfinger.x, e.tfinger.y});
                     break;
                 case SDL_FINGERUP:
-                    if (fingerDown_ && e.tfinger.fingerId == finger_) fingerDown_ = false;
+                    touch_.up(e.tfinger.fingerId, {e.tfinger.x, e.tfinger.y});
                     break;
                 default:
                     break;
@@ -181,8 +178,9 @@ class DesktopFrontend : public Frontend {
             autoplay_->apply(world, input_);
         } else if (script_) {
             player_->apply(world, world.time().time, input_);
-        } else if (fingerDown_) {
-            input_.setPointer(true, {fingerPos_.x * float(dw), fingerPos_.y * float(dh)});
+        } else if (const TouchPointer::State touch = touch_.frame(); touch.active) {
+            input_.setPointer(touch.down,
+                              {touch.position.x * float(dw), touch.position.y * float(dh)});
         } else {
             input_.setPointer(mouseDown_, pos);
         }
@@ -197,17 +195,17 @@ class DesktopFrontend : public Frontend {
     }
 
     void endFrame(engine::World& world) override {
-        int w = renderer_.width(), h = renderer_.height();
+        int w = renderer_->width(), h = renderer_->height();
         if (auto* rs = world.system<engine::RenderSystem>())
             rs->collect(frame_, h > 0 ? float(w) / float(h) : 720.0f / 1280.0f);
         else
             frame_.clear();
         drawInterface(world, frame_.ui);
-        renderer_.draw(frame_, sprites_);
+        renderer_->draw(frame_, sprites_);
         ++frames_;
         if (!options_.screenshotFile.empty() && options_.frames && frames_ >= *options_.frames) {
             std::vector<uint8_t> rgba;
-            renderer_.readPixels(rgba);
+            renderer_->readPixels(rgba);
             if (writePngChecked(rgba)) screenshotDone_ = true;
         }
         SDL_GL_SwapWindow(window_);
@@ -216,6 +214,8 @@ class DesktopFrontend : public Frontend {
     void shutdown() override {
         audio_.close();
         setInterfaceResources(nullptr, nullptr);
+        // The renderer's objects go while their context is still current.
+        renderer_.reset();
         if (context_) SDL_GL_DeleteContext(context_);
         context_ = nullptr;
         if (window_) SDL_DestroyWindow(window_);
@@ -226,7 +226,7 @@ class DesktopFrontend : public Frontend {
 
   private:
     bool writePngChecked(const std::vector<uint8_t>& rgba) {
-        if (!gl::writePng(options_.screenshotFile, renderer_.width(), renderer_.height(), rgba)) {
+        if (!gl::writePng(options_.screenshotFile, renderer_->width(), renderer_->height(), rgba)) {
             engine::log::error("cannot write the screenshot " + options_.screenshotFile);
             return false;
         }
@@ -242,10 +242,7 @@ class DesktopFrontend : public Frontend {
     SDL_GLContext context_ = nullptr;
     bool sdlStarted_ = false;
     bool mouseDown_ = false;
-    bool fingerDown_ = false;
-    SDL_FingerID finger_ = 0;
-    engine::Vec2 fingerPos_{0, 0};
-    bool paused_ = false;
+    TouchPointer touch_;
     bool audioAttached_ = false;
     bool screenshotDone_ = false;
     uint64_t last_ = 0;
@@ -256,7 +253,7 @@ class DesktopFrontend : public Frontend {
     DesktopLinks links_;
     StandinHost bridge_{StandinHost::Mode::Overlay};
     engine::HeadlessAds ads_;
-    gl::GlRenderer renderer_;
+    std::optional<gl::GlRenderer> renderer_;
     engine::render::SpriteRegistry sprites_;
     engine::render::RenderFrame frame_;
     DesktopAudio audio_;

@@ -47,13 +47,7 @@ engine::ui::Text* label(engine::SceneObject* o, const char* text, float size,
 }  // namespace
 
 StandinHost::~StandinHost() {
-    joinThreads();
-}
-
-void StandinHost::joinThreads() {
-    for (auto& t : threads_)
-        if (t.joinable()) t.join();
-    threads_.clear();
+    work_.join();
 }
 
 bool StandinHost::callStatic(const std::string& className, const std::string& method,
@@ -88,13 +82,11 @@ bool StandinHost::callStatic(const std::string& className, const std::string& me
 void StandinHost::report(std::shared_ptr<engine::NativeObject> callback, std::vector<int> codes) {
     if (!callback) return;
     // Earlier reports have long been delivered (each next frame waited for them).
-    joinThreads();
+    work_.join();
     std::shared_ptr<engine::MainThreadQueue> queue;
     if (engine::World* world = engine::World::current()) queue = world->mainThreadHandle();
-    if (queue) queue->expect();
-    threads_.emplace_back([queue, callback = std::move(callback), codes = std::move(codes)] {
+    work_.run(std::move(queue), [callback = std::move(callback), codes = std::move(codes)] {
         for (int code : codes) callback->onResult(code);
-        if (queue) queue->fulfil();
     });
 }
 

@@ -1,16 +1,16 @@
 // Our own stand-in for the publisher's host app, for the desktop and headless front ends. It
 // answers the host SDK's native class like a phone host would, reporting from threads of its
-// own: a rewarded video is SHOW, SUCC (unless skipped), CLOSE. On the desktop the video is an
-// overlay of about three seconds with a skip control, drawn over the whole interface (nothing
-// of the game can be pressed through it); headless the codes come at once. Either way the frame
-// after a report waits for it, so the answers land on a fixed frame.
+// own (in the browser, from a timer): a rewarded video is SHOW, SUCC (unless skipped), CLOSE. On
+// the desktop the video is an overlay of about three seconds with a skip control, drawn over the
+// whole interface (nothing of the game can be pressed through it); headless the codes come at once.
+// Either way the frame after a report waits for it, so the answers land on a fixed frame.
 #pragma once
 
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "app/platform/platform.h"
 #include "engine/platform/services.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
@@ -40,18 +40,17 @@ class StandinHost : public engine::NativeBridge {
     bool callStatic(const std::string& className, const std::string& method,
                     std::shared_ptr<engine::NativeObject> callback) override;
 
-    /// Main thread: reports `codes` to `callback` in order from a thread of its own; the next
-    /// frame of the running world waits for them.
+    /// Main thread: reports `codes` to `callback` in order away from the frame (a thread of its
+    /// own on the desktop: the next frame of the running world waits for them).
     void report(std::shared_ptr<engine::NativeObject> callback, std::vector<int> codes);
     /// The overlay on screen, if any.
     StandinAdOverlay* overlay() const { return overlay_.get(); }
 
   private:
     void openOverlay(std::shared_ptr<engine::NativeObject> callback);
-    void joinThreads();
 
     Mode mode_;
-    std::vector<std::thread> threads_;
+    platform::BackgroundWork work_;
     engine::Ref<StandinAdOverlay> overlay_;
 };
 

@@ -177,7 +177,8 @@ int Animator::bindClip(const AnimationClip* clip) {
         std::vector<std::function<void()>> calls;
         for (auto& c : object()->components()) {
             if (c->destroyed()) continue;
-            const TypeInfo* info = Registry::get().find(typeid(*c));
+            const Component& component = *c;
+            const TypeInfo* info = Registry::get().find(typeid(component));
             if (!info && !c->typeName().empty())
                 info = Registry::get().find(std::string(c->typeName()));
             const OpInfo* op = info ? info->findOp(ev.function) : nullptr;

@@ -343,6 +343,7 @@ bool PreferenceStore::save(bool force) {
         return false;
     }
     dirty_ = false;
+    if (savedHook) savedHook(file_);
     return true;
 }
 

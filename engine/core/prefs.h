@@ -38,6 +38,9 @@ class PreferenceStore {
     /// Test hook: called after the new file is written and synced, before the rename. Returning
     /// false abandons the save there, as a crash would.
     bool (*beforeRenameHook)(const std::filesystem::path& tempFile) = nullptr;
+    /// Called after every completed save, with the file (a platform that keeps files elsewhere
+    /// copies it there: the browser's lasting storage).
+    void (*savedHook)(const std::filesystem::path& file) = nullptr;
 
   private:
     std::filesystem::path file_;

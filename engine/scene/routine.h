@@ -11,7 +11,20 @@
 // object deactivated) or when stopped.
 #pragma once
 
+#if __has_include(<coroutine>)
 #include <coroutine>
+namespace engine::coro {
+using std::coroutine_handle;
+using std::suspend_always;
+}  // namespace engine::coro
+#else
+// The browser build's libc++ 13 has the coroutine types under their pre-standard name.
+#include <experimental/coroutine>
+namespace engine::coro {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+}  // namespace engine::coro
+#endif
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -38,10 +51,10 @@ class Routine {
         RoutineScheduler* scheduler = nullptr;
         uint32_t slot = UINT32_MAX;
         Routine get_return_object() {
-            return Routine{std::coroutine_handle<promise_type>::from_promise(*this)};
+            return Routine{coro::coroutine_handle<promise_type>::from_promise(*this)};
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { std::terminate(); }
         // Coroutine frames come from a recycling pool, so starting routines in steady state
@@ -49,7 +62,7 @@ class Routine {
         static void* operator new(std::size_t size);
         static void operator delete(void* p, std::size_t size);
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : handle_(h) {}
@@ -73,7 +86,7 @@ class Routine {
 
 /// The awaitables all register the wait with the scheduler that runs the routine.
 struct WaitBase {
-    static void suspendOn(std::coroutine_handle<Routine::promise_type> h, WaitKind kind,
+    static void suspendOn(coro::coroutine_handle<Routine::promise_type> h, WaitKind kind,
                           double seconds, bool (*test)(const void*), const void* context);
 };
 
@@ -81,7 +94,7 @@ struct WaitBase {
 struct WaitSeconds {
     float seconds = 0.0f;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+    void await_suspend(coro::coroutine_handle<Routine::promise_type> h) const {
         WaitBase::suspendOn(h, WaitKind::ScaledSeconds, seconds, nullptr, nullptr);
     }
     void await_resume() const noexcept {}
@@ -91,7 +104,7 @@ struct WaitSeconds {
 struct WaitUnscaledSeconds {
     float seconds = 0.0f;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+    void await_suspend(coro::coroutine_handle<Routine::promise_type> h) const {
         WaitBase::suspendOn(h, WaitKind::UnscaledSeconds, seconds, nullptr, nullptr);
     }
     void await_resume() const noexcept {}
@@ -100,7 +113,7 @@ struct WaitUnscaledSeconds {
 /// Resumes in the next frame.
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+    void await_suspend(coro::coroutine_handle<Routine::promise_type> h) const {
         WaitBase::suspendOn(h, WaitKind::NextFrame, 0.0, nullptr, nullptr);
     }
     void await_resume() const noexcept {}
@@ -113,7 +126,7 @@ struct WaitUntil {
     Condition condition;
     explicit WaitUntil(Condition c) : condition(std::move(c)) {}
     bool await_ready() { return condition(); }
-    void await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+    void await_suspend(coro::coroutine_handle<Routine::promise_type> h) const {
         WaitBase::suspendOn(
             h, WaitKind::Condition, 0.0,
             [](const void* c) { return (*static_cast<const Condition*>(c))(); }, &condition);

@@ -50,7 +50,7 @@ void Routine::promise_type::operator delete(void* p, std::size_t size) {
     ::operator delete(p);
 }
 
-void WaitBase::suspendOn(std::coroutine_handle<Routine::promise_type> h, WaitKind kind,
+void WaitBase::suspendOn(coro::coroutine_handle<Routine::promise_type> h, WaitKind kind,
                          double seconds, bool (*test)(const void*), const void* context) {
     auto& promise = h.promise();
     promise.scheduler->suspend(promise.slot, kind, seconds, test, context);

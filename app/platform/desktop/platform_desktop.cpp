@@ -1,0 +1,57 @@
+#include <SDL2/SDL.h>
+
+#include <thread>
+#include <vector>
+
+#include "app/platform/platform.h"
+#include "engine/core/main_thread_queue.h"
+
+namespace app::platform {
+
+void runFrames(std::function<bool()> frame, std::function<void()> finish) {
+    while (frame()) {
+    }
+    finish();
+}
+
+bool framesBlock() {
+    return true;
+}
+
+bool requestGlContext() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    return false;
+}
+
+void saveCompleted(const std::filesystem::path&) {}
+
+void runReported(const std::string&) {}
+
+struct BackgroundWork::Impl {
+    std::vector<std::thread> threads;
+};
+
+BackgroundWork::BackgroundWork() : impl_(std::make_unique<Impl>()) {}
+
+BackgroundWork::~BackgroundWork() {
+    join();
+}
+
+void BackgroundWork::run(std::shared_ptr<engine::MainThreadQueue> queue,
+                         std::function<void()> work) {
+    if (queue) queue->expect();
+    impl_->threads.emplace_back([queue = std::move(queue), work = std::move(work)] {
+        work();
+        if (queue) queue->fulfil();
+    });
+}
+
+void BackgroundWork::join() {
+    for (auto& t : impl_->threads)
+        if (t.joinable()) t.join();
+    impl_->threads.clear();
+}
+
+}  // namespace app::platform

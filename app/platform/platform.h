@@ -1,0 +1,55 @@
+// The few things the desktop and the browser do differently, behind one small interface: who
+// runs the frames, which OpenGL the window asks for, how the stand-in host answers without
+// holding up a frame, and what happens after a save or at the end of a timed run. The desktop's
+// versions are in platform/desktop/, the browser's in platform/web/; the rest of the program is
+// the same code on both.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace engine {
+class MainThreadQueue;
+}
+
+namespace app::platform {
+
+/// Runs `frame` once per displayed frame until it returns false, then `finish` once. On the
+/// desktop this is a loop and returns after `finish`; in the browser the frames are the
+/// browser's animation callbacks, so it returns at once and both callables run later (anything
+/// they use must outlive the caller's stack).
+void runFrames(std::function<bool()> frame, std::function<void()> finish);
+/// Whether runFrames returns only after the last frame (the desktop).
+bool framesBlock();
+
+/// Asks the window system for this platform's OpenGL context (before the window is made):
+/// 3.3 core on the desktop, OpenGL ES 3.0 (WebGL 2) in the browser. Returns true for ES.
+bool requestGlContext();
+
+/// A save was completed into `file` (the browser page copies it into its lasting storage).
+void saveCompleted(const std::filesystem::path& file);
+/// A timed run ended with `reportJson` (the browser page shows it for tests to read).
+void runReported(const std::string& reportJson);
+
+/// Work done away from the caller's frame, reported to the main thread through `queue`: on the
+/// desktop on a thread of its own, announced so that the next frame waits for it; in the
+/// browser (no threads) from a timer that fires once the current frame has ended.
+class BackgroundWork {
+  public:
+    BackgroundWork();
+    ~BackgroundWork();
+    BackgroundWork(const BackgroundWork&) = delete;
+    BackgroundWork& operator=(const BackgroundWork&) = delete;
+
+    void run(std::shared_ptr<engine::MainThreadQueue> queue, std::function<void()> work);
+    /// Waits for all work started so far (the browser's timers cannot be waited for: no-op).
+    void join();
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace app::platform

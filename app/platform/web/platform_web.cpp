@@ -1,0 +1,83 @@
+#include <SDL2/SDL.h>
+#include <emscripten.h>
+
+#include "app/platform/platform.h"
+#include "engine/core/main_thread_queue.h"
+
+// The page's hooks, when it defines them.
+// clang-format off
+EM_JS(void, driftwoodCallSaved, (), {
+    if (typeof Module.driftwoodSaved === 'function') Module.driftwoodSaved();
+});
+EM_JS(void, driftwoodCallReport, (const char* text), {
+    if (typeof Module.driftwoodReport === 'function') Module.driftwoodReport(UTF8ToString(text));
+});
+// clang-format on
+
+namespace app::platform {
+
+namespace {
+
+struct FrameLoop {
+    std::function<bool()> frame;
+    std::function<void()> finish;
+};
+
+void runOneFrame(void* arg) {
+    auto* loop = static_cast<FrameLoop*>(arg);
+    if (loop->frame()) return;
+    // The last frame: the browser calls no more, the page and its runtime stay (the page reads
+    // the run's report after this).
+    emscripten_cancel_main_loop();
+    loop->finish();
+    delete loop;
+}
+
+void runTimer(void* arg) {
+    std::unique_ptr<std::function<void()>> work(static_cast<std::function<void()>*>(arg));
+    (*work)();
+}
+
+}  // namespace
+
+void runFrames(std::function<bool()> frame, std::function<void()> finish) {
+    auto* loop = new FrameLoop{std::move(frame), std::move(finish)};
+    // 0: at the browser's display rate; false: return to the caller, whose stack unwinds.
+    emscripten_set_main_loop_arg(runOneFrame, loop, 0, false);
+}
+
+bool framesBlock() {
+    return false;
+}
+
+bool requestGlContext() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    return true;
+}
+
+void saveCompleted(const std::filesystem::path&) {
+    driftwoodCallSaved();
+}
+
+void runReported(const std::string& reportJson) {
+    driftwoodCallReport(reportJson.c_str());
+}
+
+struct BackgroundWork::Impl {};
+
+BackgroundWork::BackgroundWork() = default;
+
+BackgroundWork::~BackgroundWork() = default;
+
+void BackgroundWork::run(std::shared_ptr<engine::MainThreadQueue> queue,
+                         std::function<void()> work) {
+    // Not announced to the queue: a drain cannot wait here, nothing else would run meanwhile.
+    (void)queue;
+    emscripten_async_call(runTimer, new std::function<void()>(std::move(work)), 0);
+}
+
+void BackgroundWork::join() {}
+
+}  // namespace app::platform

@@ -1,0 +1,17 @@
+// Functions the browser page calls (exported from the module): the page hides and shows.
+#include <emscripten.h>
+
+#include "app/game_app.h"
+
+extern "C" {
+
+/// The page is hidden (or being left): the game runs its application-pause path, which saves.
+EMSCRIPTEN_KEEPALIVE void driftwood_pause() {
+    app::setApplicationPaused(true);
+}
+
+/// The page is shown again.
+EMSCRIPTEN_KEEPALIVE void driftwood_resume() {
+    app::setApplicationPaused(false);
+}
+}

@@ -1,0 +1,43 @@
+# The game for the browser: build/web/index.html (the page), driftwood.js, driftwood.wasm and
+# driftwood.data (the content and the interface font, mounted at the paths the game reads).
+
+# The content is preloaded at /content; the font at the path the desktop reads it from.
+target_compile_definitions(driftwood_app PUBLIC DRIFTWOOD_SHIPPED_CONTENT="/content")
+
+file(GLOB_RECURSE content_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/*)
+
+# The font: cut down to the glyphs the game shows when the subsetting tool is there.
+set(full_font /usr/share/fonts/truetype/wqy/wqy-microhei.ttc)
+set(font_tool ${PROJECT_SOURCE_DIR}/tools/font_subset.py)
+if(EXISTS ${font_tool})
+  set(web_font ${CMAKE_CURRENT_BINARY_DIR}/web-font/interface-font.ttf)
+  add_custom_command(OUTPUT ${web_font}
+    COMMAND python3 ${font_tool} ${web_font} --font ${full_font} --root ${PROJECT_SOURCE_DIR}
+    DEPENDS ${font_tool} ${content_files} ${app_sources}
+    COMMENT "Cutting the interface font down to the game's glyphs" VERBATIM)
+else()
+  set(web_font ${full_font})
+endif()
+add_custom_target(driftwood_web_font DEPENDS ${web_font})
+add_dependencies(driftwood driftwood_web_font)
+
+set(shell ${PROJECT_SOURCE_DIR}/web/shell.html)
+set_target_properties(driftwood PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+target_link_options(driftwood PRIVATE
+  -sMINIFY_HTML=0
+  "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content"
+  "SHELL:--preload-file ${web_font}@${full_font}"
+  -lidbfs.js
+  "SHELL:-sEXPORTED_FUNCTIONS=_main,_driftwood_pause,_driftwood_resume"
+  "SHELL:-sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,UTF8ToString"
+  -sFORCE_FILESYSTEM=1
+)
+if(EXISTS ${shell})
+  target_link_options(driftwood PRIVATE "SHELL:--shell-file ${shell}")
+  set_property(TARGET driftwood APPEND PROPERTY LINK_DEPENDS ${shell})
+endif()
+set_property(TARGET driftwood APPEND PROPERTY LINK_DEPENDS ${web_font} ${content_files})
+# The page is served as the folder's index; the module keeps the game's name.
+add_custom_command(TARGET driftwood POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy driftwood.html index.html
+  WORKING_DIRECTORY ${PROJECT_BINARY_DIR} VERBATIM)
