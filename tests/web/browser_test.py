@@ -7,8 +7,9 @@ Serves the web build from a loopback server (python3 -m http.server), then:
   1. loads ?autoplay&seed=3&frames=N in a fresh browser profile, waits for the run's report in
      the page (#report) and checks it (frames, level, stack); takes a screenshot and checks that
      the island fills a large part of it;
-  2. starts the browser again on the same profile and loads the page once more: the report
-     must show the save of the first run restored from IndexedDB.
+  2. starts the browser again on the same profile and loads the page once more (?seconds=7): the
+     page must find the first run's save file in IndexedDB, byte for byte, and the game must
+     start from it (no first-run line, HasPlayed, the level, the capacity, the balance).
 Prints the browser's console and the run's reports when anything fails, and exits 1.
 
 The browser is driven over its DevTools pipe in real time rather than with
@@ -44,6 +45,10 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent.parent
 # Lines of the browser's own log that say nothing about the page.
 NOISE = ("dbus", "bluez", "UPower", "vaapi", "sandbox_linux", "idle_linux", "GPU stall",
          "Floss", "unexpected operator")
+
+
+SAVE = "/save/driftwood-save.json"
+FIRST_RUN = "no preference file '/save/driftwood-save.json' yet (first run)"
 
 
 class Failure(Exception):
@@ -95,7 +100,7 @@ class Server:
 class Browser:
     """Headless Chromium driven over --remote-debugging-pipe (NUL-separated JSON messages)."""
 
-    def __init__(self, profile, log_path):
+    def __init__(self, profile, log_path, viewport=(360, 640)):
         chromium = shutil.which("chromium")
         if not chromium:
             raise Failure("chromium is missing (bash tools/setup.sh installs it)")
@@ -131,9 +136,12 @@ class Browser:
         self.session = self.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
         for domain in ("Page", "Runtime", "Log"):
             self.call(f"{domain}.enable", session=True)
-        # A phone-shaped viewport of the game's own 720x1280 (the window keeps room for bars).
-        self.call("Emulation.setDeviceMetricsOverride", session=True, width=720, height=1280,
-                  deviceScaleFactor=1, mobile=False)
+        # A phone held upright: its viewport, touch as the pointer.
+        width, height = viewport
+        self.call("Emulation.setDeviceMetricsOverride", session=True, width=width, height=height,
+                  deviceScaleFactor=1, mobile=True)
+        self.call("Emulation.setTouchEmulationEnabled", session=True, enabled=True,
+                  maxTouchPoints=5)
 
     def _read(self):
         buffer = b""
@@ -282,18 +290,23 @@ def check(condition, what, *context):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--web", default=str(ROOT / "build" / "web"), help="the web build folder")
-    ap.add_argument("--frames", type=int, default=420, help="frames of the autoplay run")
+    ap.add_argument("--frames", type=int, default=400,
+                    help="frames of the autoplay run (the start screen takes 5 game seconds, "
+                    "300 frames at 60 Hz)")
+    ap.add_argument("--viewport", default="360x640",
+                    help="the phone's viewport in CSS pixels (software WebGL pays for each pixel)")
     ap.add_argument("--timeout", type=float, default=300, help="seconds allowed for one load")
     ap.add_argument("--screenshot", help="also copy the screenshot here (e.g. docs/web.png)")
-    ap.add_argument("--out", default=str(ROOT / "build" / "web-test"),
-                    help="folder for the screenshot, the reports and the logs")
+    ap.add_argument("--out", help="folder for the screenshot, the reports and the logs "
+                    "(default: web-test beside the web build folder)")
     args = ap.parse_args()
 
+    viewport = tuple(int(v) for v in args.viewport.split("x"))
     web = pathlib.Path(args.web)
     if not (web / "index.html").is_file():
         print(f"browser_test: no web build in {web}: run bash tools/web.sh first", file=sys.stderr)
         return 1
-    out = pathlib.Path(args.out)
+    out = pathlib.Path(args.out) if args.out else web.resolve().parent / "web-test"
     out.mkdir(parents=True, exist_ok=True)
     chromium_log = out / "chromium.log"
     chromium_log.write_bytes(b"")
@@ -305,7 +318,7 @@ def main():
     started = time.monotonic()
     try:
         # 1. A fixed autoplay run in a fresh profile.
-        browser = Browser(profile, chromium_log)
+        browser = Browser(profile, chromium_log, viewport)
         first = run_page(browser, f"{base}?autoplay&seed=3&frames={args.frames}", args.timeout)
         reports["first"] = first
         shot = out / "web.png"
@@ -330,14 +343,21 @@ def main():
               f"sea {sea:.1%} (want grass >= 25% and island and sea >= 50%)")
         if args.screenshot:
             shutil.copyfile(shot, args.screenshot)
+        save_file = browser.evaluate(f"Module.FS.readFile('{SAVE}', {{encoding: 'utf8'}})")
+        check(FIRST_RUN in "\n".join(browser.console), "the first load did not start from no save",
+              f"want the line {FIRST_RUN!r} in the console")
         browser.close()
         browser = None
 
         # 2. The same profile again, in a new browser: the save comes back from IndexedDB.
-        browser = Browser(profile, chromium_log)
-        second = run_page(browser, f"{base}?seed=4&frames={args.frames}", args.timeout)
+        browser = Browser(profile, chromium_log, viewport)
+        second = run_page(browser, f"{base}?seed=4&seconds=7", args.timeout)
         reports["second"] = second
         restored = second.get("save_keys", {})
+        found = browser.evaluate("(driftwoodPage.restored || {})['driftwood-save.json'] || null")
+        check(found == save_file, "the second load did not find the first one's save in IndexedDB",
+              f"found: {found!r}", f"saved: {save_file!r}")
+        check(FIRST_RUN not in "\n".join(browser.console), "the second load started from no save")
         check(second.get("scene") == "Main", "the second load did not reach the island",
               f"scene: {second.get('scene')}")
         check(restored.get("HasPlayed") == 1, "the second load lost HasPlayed",

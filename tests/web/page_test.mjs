@@ -21,6 +21,9 @@ function makePage(search = '', module = {}) {
     calls: [], pending: [],
     mkdir(p) { this.calls.push(['mkdir', p]); },
     filesystems: { IDBFS: { name: 'IDBFS' } },
+    files: {},
+    readdir() { return ['.', '..', ...Object.keys(this.files)]; },
+    readFile(p) { return this.files[p.replace('/save/', '')]; },
     mount(type, opts, p) { this.calls.push(['mount', type.name, p]); },
     syncfs(populate, done) { this.calls.push(['syncfs', populate]); this.pending.push(done); },
     finish(err = null) { this.pending.shift()(err); },
@@ -83,6 +86,12 @@ test('the saves are read from IndexedDB before main, under a run dependency', ()
   assert.equal(page.fs.calls.length, 3);
   page.fs.finish(new Error('blocked'));  // a failed read still lets the game start
   assert.deepEqual(page.deps, [['add', 'driftwood-saves'], ['remove', 'driftwood-saves']]);
+
+  const again = makePage();  // a read that found a save shows what it found
+  again.fs.files['driftwood-save.json'] = '{"ints": {"HasPlayed": 1}}';
+  again.start();
+  assert.deepEqual({ ...again.context.driftwoodPage.restored },
+                   { 'driftwood-save.json': '{"ints": {"HasPlayed": 1}}' });
 });
 
 test('saves are written back one sync at a time, overlapping ones coalesced', () => {
