@@ -131,7 +131,9 @@ struct Session {
                 << "\n";
         }
         world.reset();
-        frontend->shutdown();
+        // In the browser the page keeps showing the last frame (a test reads it after the
+        // run), so the window stays; the desktop closes it.
+        if (platform::framesBlock()) frontend->shutdown();
     }
 };
 
@@ -266,7 +268,8 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
                             running->finish();
                             runningSession = nullptr;
                             reportedAutoplay = nullptr;
-                            delete running;
+                            // The browser's window and its last frame stay with the page.
+                            if (platform::framesBlock()) delete running;
                         });
     return 0;
 }

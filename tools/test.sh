@@ -25,10 +25,15 @@ for preset in release sanitize; do
   run_ctest "$preset"
 done
 
+# The browser build (Debian's emscripten; libraries compiled into a cache on first use), the
+# engine and game unit tests compiled to WebAssembly and run under node, the page's own tests,
+# and the game played in headless Chromium.
+echo "== web build"
+bash tools/web.sh all
+echo "== web unit tests"
+ctest --preset web -j "$jobs"
 echo "== web page tests"
 node --test tests/web/page_test.mjs
 python3 tests/web/font_subset_test.py
-echo "== web build"
-bash tools/web.sh
 echo "== web build in a browser"
 python3 tests/web/browser_test.py
