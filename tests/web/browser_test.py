@@ -7,9 +7,11 @@ Serves the web build from a loopback server (python3 -m http.server), then:
   1. loads ?autoplay&seed=3&frames=N in a fresh browser profile, waits for the run's report in
      the page (#report) and checks it (frames, level, stack); takes a screenshot and checks that
      the island fills a large part of it;
-  2. starts the browser again on the same profile and loads the page once more (?seconds=7): the
+  2. starts the browser again on the same profile and loads the page once more (?seconds=12): the
      page must find the first run's save file in IndexedDB, byte for byte, and the game must
-     start from it (no first-run line, HasPlayed, the level, the capacity, the balance).
+     start from it (no first-run line, HasPlayed, the level, the capacity, the balance); once
+     the island shows, the page is hidden (the game must save) and shown again (the game must
+     resume and finish its run).
 Prints the browser's console and the run's reports when anything fails, and exits 1.
 
 The browser is driven over its DevTools pipe in real time rather than with
@@ -20,6 +22,7 @@ dumped before the saves were read and the program had started.
 import argparse
 import base64
 import fcntl
+import io
 import json
 import os
 import pathlib
@@ -137,6 +140,7 @@ class Browser:
         for domain in ("Page", "Runtime", "Log"):
             self.call(f"{domain}.enable", session=True)
         # A phone held upright: its viewport, touch as the pointer.
+        self.viewport = viewport
         width, height = viewport
         self.call("Emulation.setDeviceMetricsOverride", session=True, width=width, height=height,
                   deviceScaleFactor=1, mobile=True)
@@ -244,11 +248,13 @@ PAGE_STATE = """(() => {
 })()"""
 
 
-def run_page(browser, url, timeout):
+def run_page(browser, url, timeout, while_running=None):
     """Loads url and waits for the run's report and for its save to be in IndexedDB; returns the
-    report as JSON."""
+    report as JSON. while_running(browser, deadline) runs in between."""
     browser.call("Page.navigate", session=True, url=url)
     deadline = time.monotonic() + timeout
+    if while_running:
+        while_running(browser, deadline)
     state = {}
     while time.monotonic() < deadline:
         state = browser.evaluate(PAGE_STATE) or {}
@@ -265,9 +271,64 @@ def run_page(browser, url, timeout):
     raise Failure(f"no report in the page after {timeout} s (status: {state.get('status')!r})")
 
 
-def island_share(png_path):
-    """Shares of the picture in the island's grass, sand and sea colours."""
-    image = Image.open(png_path).convert("RGB")
+def screenshot(browser):
+    return base64.b64decode(browser.call("Page.captureScreenshot", session=True, format="png")["data"])
+
+
+SAVE_MTIME = f"""(() => {{
+  try {{ return Module.FS.stat('{SAVE}').mtime.getTime(); }} catch (e) {{ return null; }}
+}})()"""
+SET_VISIBILITY = """(() => {
+  Object.defineProperty(document, 'visibilityState', { value: '%s', configurable: true });
+  Object.defineProperty(document, 'hidden', { value: %s, configurable: true });
+  document.dispatchEvent(new Event('visibilitychange'));
+  return driftwoodPage.saving();
+})()"""
+
+
+def tap(browser, x, y):
+    """A finger down and up at (x, y) CSS pixels."""
+    browser.call("Input.dispatchTouchEvent", session=True, type="touchStart",
+                 touchPoints=[{"x": x, "y": y}])
+    time.sleep(0.3)
+    browser.call("Input.dispatchTouchEvent", session=True, type="touchEnd", touchPoints=[])
+
+
+def saved_money(browser):
+    text = browser.evaluate(f"Module.FS.readFile('{SAVE}', {{encoding: 'utf8'}})")
+    return json.loads(text).get("floats", {}).get("money")
+
+
+def hide_and_show(browser, deadline):
+    """Once the island shows, taps the tap-for-money button (bottom left) and hides the page:
+    the game must pause and save the new balance, and the page write the save to IndexedDB.
+    Then shows the page again: the game must resume and finish its run."""
+    while True:
+        if time.monotonic() > deadline:
+            raise Failure("the island did not show before the time ran out")
+        if browser.evaluate(PAGE_STATE).get("done"):
+            raise Failure("the run ended before the island showed")
+        if island_share(io.BytesIO(screenshot(browser)))[0] >= 0.25:
+            break
+        time.sleep(0.5)
+    money = saved_money(browser)
+    width, height = browser.viewport
+    tap(browser, width * 0.13, height * 0.91)
+    time.sleep(1)
+    before = browser.evaluate(SAVE_MTIME)
+    syncing = browser.evaluate(SET_VISIBILITY % ("hidden", "true"))
+    after = browser.evaluate(SAVE_MTIME)
+    check(after is not None and (before is None or after > before),
+          "hiding the page did not save the game", f"save file time: {before} -> {after}")
+    check(saved_money(browser) > money, "the tap on the money button was not saved",
+          f"money saved: {money} -> {saved_money(browser)}")
+    check(syncing, "hiding the page did not write the save to IndexedDB")
+    browser.evaluate(SET_VISIBILITY % ("visible", "false"))
+
+
+def island_share(png):
+    """Shares of the picture (a file) in the island's grass, sand and sea colours."""
+    image = Image.open(png).convert("RGB")
     image = image.resize((image.width // 4, image.height // 4))
     grass = sand = sea = 0
     pixels = list(image.getdata())
@@ -322,8 +383,7 @@ def main():
         first = run_page(browser, f"{base}?autoplay&seed=3&frames={args.frames}", args.timeout)
         reports["first"] = first
         shot = out / "web.png"
-        shot.write_bytes(base64.b64decode(
-            browser.call("Page.captureScreenshot", session=True, format="png")["data"]))
+        shot.write_bytes(screenshot(browser))
         check(first.get("frames") == args.frames, "the report's frames are not the frames asked for",
               f"frames: {first.get('frames')}, asked {args.frames}")
         check(first.get("scene") == "Main", "the run did not reach the island (scene Main)",
@@ -351,7 +411,7 @@ def main():
 
         # 2. The same profile again, in a new browser: the save comes back from IndexedDB.
         browser = Browser(profile, chromium_log, viewport)
-        second = run_page(browser, f"{base}?seed=4&seconds=7", args.timeout)
+        second = run_page(browser, f"{base}?seed=4&seconds=12", args.timeout, hide_and_show)
         reports["second"] = second
         restored = second.get("save_keys", {})
         found = browser.evaluate("(driftwoodPage.restored || {})['driftwood-save.json'] || null")
@@ -366,8 +426,8 @@ def main():
               f"level: {second.get('level')}, saved {first.get('level')}")
         check(second.get("capacity") == first.get("capacity"), "the second load lost the capacity",
               f"capacity: {second.get('capacity')}, saved {first.get('capacity')}")
-        # Without the demo player nobody spends: the balance can only have grown.
-        check(restored.get("money", 0) >= saved.get("money", 0) > 0,
+        # Without the demo player nobody spends, and a finger tapped for money.
+        check(restored.get("money", 0) > saved.get("money", 0) > 0,
               "the second load did not start from the saved balance",
               f"money: {restored.get('money')}, saved {saved.get('money')}")
         browser.close()
