@@ -5,6 +5,8 @@
 # a bounded time (tools/fuzz.sh). The GCC `sanitize` preset stays for developers; CI uses the
 # clang build in its place so that a two-core machine builds the game twice, not three times.
 # Tests that need a window run under Xvfb when no display is set.
+# Then the web version: the web build, its unit tests under node, the page's tests, and the
+# game in headless Chromium.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
@@ -37,9 +39,15 @@ bash tools/soak.sh --minutes 10 --build "$soak_build"
 echo "== fuzz targets"
 bash tools/fuzz.sh
 
-# The browser build (Debian's emscripten; libraries compiled into a cache on first use) and the
-# engine and game unit tests compiled to WebAssembly, run under node.
+# The browser build (Debian's emscripten; libraries compiled into a cache on first use), the
+# engine and game unit tests compiled to WebAssembly and run under node, the page's own tests,
+# and the game played in headless Chromium.
 echo "== web build"
 bash tools/web.sh all
 echo "== web unit tests"
 ctest --preset web -j "$jobs"
+echo "== web page tests"
+node --test tests/web/page_test.mjs
+python3 tests/web/font_subset_test.py
+echo "== web build in a browser"
+python3 tests/web/browser_test.py

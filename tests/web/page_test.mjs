@@ -1,0 +1,147 @@
+// The page's contract with the program (the driftwood-page script of web/shell.html) run under
+// node against a small stand-in of the browser and of the game script's file system: options
+// from the address, the save folder read before main, coalesced saves, the report element,
+// pause and resume on page hide.
+//   node --test tests/web/page_test.mjs
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { test } from 'node:test';
+import vm from 'node:vm';
+
+const shell = readFileSync(new URL('../../web/shell.html', import.meta.url), 'utf8');
+const source = /<script id="driftwood-page">([\s\S]*?)<\/script>/.exec(shell)[1];
+
+// A page with a #report element, document/window listeners and emscripten's globals.
+function makePage(search = '', module = {}) {
+  const listeners = {};
+  const on = (target) => (type, f) => (listeners[`${target}:${type}`] ||= []).push(f);
+  const elements = { report: { id: 'report', hidden: true, textContent: '', attrs: {},
+    setAttribute(k, v) { this.attrs[k] = v; } } };
+  const fs = {
+    calls: [], pending: [],
+    mkdir(p) { this.calls.push(['mkdir', p]); },
+    filesystems: { IDBFS: { name: 'IDBFS' } },
+    files: {},
+    readdir() { return ['.', '..', ...Object.keys(this.files)]; },
+    readFile(p) { return this.files[p.replace('/save/', '')]; },
+    mount(type, opts, p) { this.calls.push(['mount', type.name, p]); },
+    syncfs(populate, done) { this.calls.push(['syncfs', populate]); this.pending.push(done); },
+    finish(err = null) { this.pending.shift()(err); },
+  };
+  const deps = [];
+  const document = {
+    visibilityState: 'visible',
+    getElementById: (id) => elements[id] || null,
+    addEventListener: on('document'),
+  };
+  Object.assign(module, {  // what the game script adds to Module
+    FS: fs,
+    addRunDependency: (d) => deps.push(['add', d]),
+    removeRunDependency: (d) => deps.push(['remove', d]),
+  });
+  const context = {
+    Module: module, location: { search }, document, addEventListener: on('window'),
+    console: { warn: () => {}, log: () => {} },
+  };
+  context.window = context;
+  vm.createContext(context);
+  vm.runInContext(source, context);
+  const fire = (key) => (listeners[key] || []).forEach((f) => f({}));
+  const start = () => {  // emscripten: preRun, the dependency settles, the runtime is up
+    module.preRun.forEach((f) => f());
+    fs.finish();
+    module.onRuntimeInitialized();
+  };
+  const hide = () => { document.visibilityState = 'hidden'; fire('document:visibilitychange'); };
+  const show = () => { document.visibilityState = 'visible'; fire('document:visibilitychange'); };
+  return { module, fs, deps, elements, fire, start, hide, show, context };
+}
+
+test('the address becomes the command line', () => {
+  const cases = [
+    ['', ['--save-dir', '/save']],
+    ['?autoplay&seed=3&seconds=60',
+     ['--autoplay', '--seed', '3', '--seconds', '60', '--save-dir', '/save']],
+    ['?frames=120&save-dir=/elsewhere', ['--frames', '120', '--save-dir', '/elsewhere']],
+    ['?input=a%20b%2Fc.json&&autoplay=', ['--input', 'a b/c.json', '--autoplay', '--save-dir', '/save']],
+    ['?trace=x+y&bad=%E0%A4%A', ['--trace', 'x y', '--bad', '%E0%A4%A', '--save-dir', '/save']],
+    ['?=3&--headless', ['--headless', '--save-dir', '/save']],
+  ];
+  for (const [search, expected] of cases) {
+    const page = makePage(search);
+    assert.deepEqual([...page.module.arguments], expected, search);
+  }
+  // Options the embedding page set itself win over the address.
+  assert.deepEqual(makePage('?autoplay', { arguments: ['--frames', '1'] }).module.arguments,
+                   ['--frames', '1']);
+});
+
+test('the saves are read from IndexedDB before main, under a run dependency', () => {
+  const page = makePage('', { preRun: () => {} });  // a preRun of the page's own is kept
+  assert.equal(page.module.preRun.length, 2);
+  page.module.preRun[1]();
+  assert.deepEqual(page.fs.calls, [['mkdir', '/save'], ['mount', 'IDBFS', '/save'], ['syncfs', true]]);
+  assert.deepEqual(page.deps, [['add', 'driftwood-saves']]);
+  page.module.driftwoodSaved();  // before the read finished: nothing to write yet
+  assert.equal(page.fs.calls.length, 3);
+  page.fs.finish(new Error('blocked'));  // a failed read still lets the game start
+  assert.deepEqual(page.deps, [['add', 'driftwood-saves'], ['remove', 'driftwood-saves']]);
+
+  const again = makePage();  // a read that found a save shows what it found
+  again.fs.files['driftwood-save.json'] = '{"ints": {"HasPlayed": 1}}';
+  again.start();
+  assert.deepEqual({ ...again.context.driftwoodPage.restored },
+                   { 'driftwood-save.json': '{"ints": {"HasPlayed": 1}}' });
+});
+
+test('saves are written back one sync at a time, overlapping ones coalesced', () => {
+  const page = makePage();
+  page.start();
+  const writes = () => page.fs.calls.filter(([c, populate]) => c === 'syncfs' && !populate).length;
+  assert.equal(page.context.driftwoodPage.saving(), false);
+  page.module.driftwoodSaved();
+  assert.equal(writes(), 1);
+  assert.equal(page.context.driftwoodPage.saving(), true);
+  page.module.driftwoodSaved();
+  page.module.driftwoodSaved();
+  page.module.driftwoodSaved();
+  assert.equal(writes(), 1, 'no second sync while one runs');
+  page.fs.finish();
+  assert.equal(writes(), 2, 'one more sync for the saves made meanwhile');
+  page.fs.finish(new Error('quota'));  // a failed write is logged, the next save tries again
+  assert.equal(writes(), 2);
+  assert.equal(page.context.driftwoodPage.saving(), false);
+  page.module.driftwoodSaved();
+  assert.equal(writes(), 3);
+});
+
+test('the report goes into the hidden #report element', () => {
+  const page = makePage();
+  page.module.driftwoodReport('{"frames": 3}');
+  const report = page.elements.report;
+  assert.equal(report.textContent, '{"frames": 3}');
+  assert.equal(report.attrs['data-done'], '1');
+  assert.equal(report.hidden, true);
+});
+
+test('hiding the page pauses the game and syncs; showing it resumes', () => {
+  const page = makePage();
+  const calls = [];
+  page.module._driftwood_pause = () => calls.push('pause');
+  page.module._driftwood_resume = () => calls.push('resume');
+  page.hide();  // still loading: nothing runs yet
+  page.show();
+  assert.deepEqual(calls, []);
+  page.start();
+  const writes = () => page.fs.calls.filter(([c, populate]) => c === 'syncfs' && !populate).length;
+  page.hide();
+  page.fire('window:pagehide');  // hidden and pagehide both come: one pause
+  assert.deepEqual(calls, ['pause']);
+  assert.ok(writes() >= 1);
+  page.show();
+  page.show();
+  assert.deepEqual(calls, ['pause', 'resume']);
+  page.module.onExit(0);  // after the program quit nothing is called into it
+  page.hide();
+  assert.deepEqual(calls, ['pause', 'resume']);
+});
