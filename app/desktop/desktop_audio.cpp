@@ -1,38 +1,18 @@
 #include "app/desktop/desktop_audio.h"
 
 #include <SDL2/SDL.h>
-#include <dlfcn.h>
 
 #include <cstring>
 #include <utility>
 
+#include "app/platform/platform.h"
 #include "engine/audio/audio_system.h"
 #include "engine/scene/world.h"
 
 namespace app {
 
-namespace {
-
-// ALSA writes each step of a failed device look-up to stderr through its error handler (a
-// screenful on a machine without a sound card). SDL loads the library itself; loading it first
-// lets us swap in a handler that drops those lines: the reason still reaches us through
-// SDL_GetError, and the game writes one line about it.
-extern "C" void quietAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
-
-void* silenceAlsa() {
-    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (!alsa) return nullptr;
-    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-    using SetHandler = int (*)(Handler);
-    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
-        set(&quietAlsaErrors);
-    return alsa;
-}
-
-}  // namespace
-
 bool DesktopAudio::open() {
-    if (!alsa_) alsa_ = silenceAlsa();
+    if (!alsa_) alsa_ = platform::quietSoundLibrary();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         failure_ = SDL_GetError();
         return false;
@@ -89,7 +69,7 @@ void DesktopAudio::close() {
         subsystem_ = false;
     }
     if (alsa_) {
-        dlclose(alsa_);
+        platform::releaseSoundLibrary(alsa_);
         alsa_ = nullptr;
     }
 }

@@ -76,20 +76,24 @@ class DesktopFrontend : public Frontend {
     bool init(engine::Services& services) override {
         // Only the window systems that are there: SDL would otherwise fall back to drawing
         // off screen, and the game would run with no window at all.
-        const auto env = [](const char* name) -> const char* { return std::getenv(name); };
-        const std::string drivers = reachableVideoDrivers(env);
-        if (drivers.empty()) {
-            error_ = noDisplayMessage("neither DISPLAY nor a Wayland socket is set");
-            return false;
-        }
         const char* chosen = std::getenv("SDL_VIDEODRIVER");
-        const bool ownChoice = chosen && *chosen;
-        if (!ownChoice) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+        const bool ownChoice = (chosen && *chosen) || platform::windowSystemAlwaysThere();
+        if (!ownChoice) {
+            const auto env = [](const char* name) -> const char* { return std::getenv(name); };
+            const std::string drivers = reachableVideoDrivers(env);
+            if (drivers.empty()) {
+                error_ = noDisplayMessage("neither DISPLAY nor a Wayland socket is set");
+                return false;
+            }
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+        }
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             const char* display = std::getenv("DISPLAY");
             error_ =
                 ownChoice
-                    ? std::string("cannot start the window system SDL_VIDEODRIVER=") + chosen +
+                    ? std::string("cannot start the window system") +
+                          (chosen && *chosen ? std::string(" SDL_VIDEODRIVER=") + chosen
+                                             : std::string()) +
                           ": " + SDL_GetError()
                     : noDisplayMessage(std::string("cannot reach the display") +
                                        (display && *display ? std::string(" DISPLAY=") + display

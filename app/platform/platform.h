@@ -24,6 +24,16 @@ void runFrames(std::function<bool()> frame, std::function<void()> finish);
 /// Whether runFrames returns only after the last frame (the desktop).
 bool framesBlock();
 
+/// Whether the platform has exactly one window system, always there (the browser's canvas).
+/// The desktop looks for a display first, so that it can say so when there is none.
+bool windowSystemAlwaysThere();
+
+/// Loads the system's sound library ahead of SDL with its own error printing off (ALSA writes a
+/// screenful to stderr on a machine without a sound card; SDL's error still says why). Returns
+/// a handle for releaseSoundLibrary, or null (always in the browser, which has no such library).
+void* quietSoundLibrary();
+void releaseSoundLibrary(void* handle);
+
 /// Asks the window system for this platform's OpenGL context (before the window is made):
 /// 3.3 core on the desktop, OpenGL ES 3.0 (WebGL 2) in the browser. Returns true for ES.
 bool requestGlContext();

@@ -1,4 +1,5 @@
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include <thread>
 #include <vector>
@@ -12,6 +13,30 @@ void runFrames(std::function<bool()> frame, std::function<void()> finish) {
     while (frame()) {
     }
     finish();
+}
+
+bool windowSystemAlwaysThere() {
+    return false;
+}
+
+namespace {
+// ALSA writes each step of a failed device look-up to stderr through its error handler. SDL
+// loads the library itself; loading it first lets us swap in a handler that drops those lines.
+extern "C" void quietAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
+}  // namespace
+
+void* quietSoundLibrary() {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return nullptr;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(&quietAlsaErrors);
+    return alsa;
+}
+
+void releaseSoundLibrary(void* handle) {
+    if (handle) dlclose(handle);
 }
 
 bool framesBlock() {

@@ -46,6 +46,16 @@ void runFrames(std::function<bool()> frame, std::function<void()> finish) {
     emscripten_set_main_loop_arg(runOneFrame, loop, 0, false);
 }
 
+bool windowSystemAlwaysThere() {
+    return true;
+}
+
+void* quietSoundLibrary() {
+    return nullptr;
+}
+
+void releaseSoundLibrary(void*) {}
+
 bool framesBlock() {
     return false;
 }
