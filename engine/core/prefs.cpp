@@ -165,15 +165,6 @@ fs::path moveAside(const fs::path& file) {
     return {};
 }
 
-// FNV-1a of the saved bytes, as 16 hex digits: tells one save's contents from another's.
-std::string digest(const std::string& bytes) {
-    uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
-    char out[17];
-    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
-    return out;
-}
-
 bool syncDirectory(const fs::path& dir, std::string& problem) {
     int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd < 0) {
@@ -360,13 +351,22 @@ bool PreferenceStore::save(bool force) {
     ++savesCompleted_;
     traceEvent("save", [&] {
         return nlohmann::json{
-            {"seq", savesCompleted_}, {"bytes", text.size()}, {"digest", digest(text)}};
+            {"seq", savesCompleted_}, {"bytes", text.size()}, {"digest", saveDigest(text)}};
     });
     // A run killed a moment later still shows this save in its trace.
     Trace::get().flush();
     dirty_ = false;
     if (savedHook) savedHook(file_);
     return true;
+}
+
+// FNV-1a of the saved bytes, as 16 hex digits: tells one save's contents from another's.
+std::string saveDigest(const std::string& bytes) {
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+    return out;
 }
 
 }  // namespace engine

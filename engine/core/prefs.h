@@ -54,4 +54,7 @@ class PreferenceStore {
     bool dirty_ = false;
 };
 
+/// The `digest` a traced "save" carries for a file holding `bytes`.
+std::string saveDigest(const std::string& bytes);
+
 }  // namespace engine

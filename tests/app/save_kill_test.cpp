@@ -47,15 +47,6 @@ std::string fileText(const fs::path& p) {
     return s.str();
 }
 
-// The digest the game traces for a save: FNV-1a over the bytes, 16 hex digits.
-std::string digest(const std::string& bytes) {
-    uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
-    char out[17];
-    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
-    return out;
-}
-
 // Digests of the saves a (possibly killed) run traced, in order. A line cut by the kill is
 // skipped.
 std::vector<std::string> tracedSaves(const fs::path& trace) {
@@ -186,9 +177,9 @@ TEST(SaveKill, EveryKillLeavesAWholeSaveNoOlderThanTheLastCompletedOne) {
             }
             const std::string bytes = fileText(saveFile);
             expectWellFormed(saveFile, bytes, when);
-            const std::string onDisk = digest(bytes);
+            const std::string onDisk = engine::saveDigest(bytes);
             const std::string last =
-                saves.empty() ? (known ? digest(knownBytes) : "") : saves.back();
+                saves.empty() ? (known ? engine::saveDigest(knownBytes) : "") : saves.back();
             if (onDisk != last) {
                 // Only a save newer than the last traced one may be there: one that was renamed
                 // into place when the kill came, before its trace line.
