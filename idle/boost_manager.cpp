@@ -56,6 +56,7 @@ void BoostManager::update() {
     boostData->boostTime = boostData->boostLength;
     data->gameSpeed = 1.0f;
     SetBoostAmount(1.0f);
+    engine::traceEvent("boost_end");
 }
 
 void BoostManager::BoostGame(int32_t multiply) {
