@@ -129,12 +129,12 @@ TEST_F(SavedGame, AMultiplierAbove1ComesBackOnlyWithItsRunningBoost) {
         bool running;
     };
     const Case cases[] = {
-        {2.0f, -1.0f, 1.0f, false}, {2.0f, 0.0f, 1.0f, false}, {2.0f, 30.0f, 2.0f, true},
+        {2.0f, -1.0f, 1.0f, false}, {2.0f, 0.0f, 1.0f, false},  {2.0f, 30.0f, 2.0f, true},
         {0.0f, 20.0f, 0.0f, true},  {1.0f, -1.0f, 1.0f, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "gameSpeed " << c.gameSpeed << ", boostTime "
-                                        << c.boostTime);
+        SCOPED_TRACE(testing::Message()
+                     << "gameSpeed " << c.gameSpeed << ", boostTime " << c.boostTime);
         fs::remove(saveFile());
         {
             engine::PreferenceStore earlier;
