@@ -12,6 +12,8 @@ inline constexpr const char* money = "money";
 inline constexpr const char* farmValue = "farmValue";
 inline constexpr const char* randomRewardCount = "randomRewardCount";
 inline constexpr const char* gameSpeed = "gameSpeed";
+/// The remaining seconds of the boost running when the game was saved (0: none ran).
+inline constexpr const char* boostTime = "boostTime";
 inline constexpr const char* build_count = "build_count";
 inline constexpr const char* build_price = "build_price";
 inline constexpr const char* researchStatus = "researchStatus";

@@ -1,5 +1,6 @@
 #include "frame/saved_game.h"
 
+#include <algorithm>
 #include <iomanip>
 #include <sstream>
 
@@ -53,9 +54,20 @@ void Variables::GetVariables() {
     data->moneyAmountDouble = double(store->getFloat(keys::money, 0.0f));
     data->farmWorth = double(store->getFloat(keys::farmValue, 0.0f));
     if (rewardData) rewardData->randomRewardAmount = store->getInt(keys::randomRewardCount, 0);
+    // A boost that ran at the save goes on with the time it had left.
+    const float remaining = store->getFloat(keys::boostTime, 0.0f);
+    const bool boosting = boostData && remaining > 0.0f;
+    if (boostData) {
+        boostData->isBoostActive = boosting;
+        if (boosting) boostData->boostTime = remaining;
+    }
     // A run that ended without saving leaves no "gameSpeed"; keeping the authored multiplier
-    // instead of 0 keeps the idle income running.
-    if (store->hasKey(keys::gameSpeed)) data->gameSpeed = store->getFloat(keys::gameSpeed, 0.0f);
+    // instead of 0 keeps the idle income running. A saved factor above 1 belongs to a boost and
+    // never outlives its countdown.
+    if (store->hasKey(keys::gameSpeed)) {
+        const float saved = store->getFloat(keys::gameSpeed, 0.0f);
+        data->gameSpeed = (!boosting && saved > 1.0f) ? 1.0f : saved;
+    }
 }
 
 void Variables::SaveGame() {
@@ -67,6 +79,8 @@ void Variables::SaveGame() {
     store->setFloat(keys::farmValue, static_cast<float>(data->farmWorth));
     if (rewardData) store->setInt(keys::randomRewardCount, rewardData->randomRewardAmount);
     store->setFloat(keys::gameSpeed, data->gameSpeed);
+    const bool boosting = boostData && boostData->isBoostActive;
+    store->setFloat(keys::boostTime, boosting ? std::max(boostData->boostTime, 0.0f) : 0.0f);
     noteBalance();
 }
 
@@ -99,7 +113,8 @@ std::string fixed2(double v) {
 }
 
 const char* const kReportedKeys[] = {keys::HasPlayed, keys::worldLevel,        keys::money,
-                                     keys::farmValue, keys::randomRewardCount, keys::gameSpeed};
+                                     keys::farmValue, keys::randomRewardCount, keys::gameSpeed,
+                                     keys::boostTime};
 
 }  // namespace
 

@@ -23,7 +23,7 @@ class Variables : public engine::Component {
     engine::Ref<ReferenceManager> referenceManager;
     RD_IdleData* data = nullptr;
     RewardData* rewardData = nullptr;
-    /// Held, not saved.
+    /// The running boost's remaining time is saved ("boostTime") and resumed.
     BoostData* boostData = nullptr;
 
     void OnEnableInit(ReferenceManager* hub);
@@ -33,9 +33,10 @@ class Variables : public engine::Component {
     void onApplicationPause(bool paused) override;
     void onSceneUnload() override;
 
-    /// Restores world, balance, total earned, pending rewards and income multiplier.
+    /// Restores world, balance, total earned, pending rewards, the income multiplier and a boost
+    /// that was running (without one, a saved multiplier above 1 comes back as 1).
     void GetVariables();
-    /// Writes the five idle values to the store.
+    /// Writes the idle values to the store: the five of the key table and "boostTime".
     void SaveGame();
 
     /// The balance last seen by a Variables component in this process (for the run report);

@@ -5,6 +5,7 @@
 
 #include "engine/core/to_chars.h"
 #include "engine/core/trace.h"
+#include "engine/scene/world.h"
 #include "engine/ui/graphics.h"
 #include "frame/idle_data.h"
 #include "frame/reference_manager.h"
@@ -37,6 +38,7 @@ void BoostManager::OnEnableInit(frame::ReferenceManager* hub) {
 
 void BoostManager::start() {
     if (data) SetBoostAmount(data->gameSpeed);
+    if (boostData && boostData->isBoostActive) SetBoostTimeText(boostData->boostTime);
 }
 
 void BoostManager::update() {
@@ -45,13 +47,16 @@ void BoostManager::update() {
     if (!boostData->isBoostActive || !data->loadBoost) return;
     SetBoostTimeText(boostData->boostTime);
     if (boostData->boostTime >= 0.0f) {
-        boostData->boostTime -= kCountdownStep;
+        // Game seconds, so a boost lasts its length at any frame rate (and stands still while
+        // the game is paused).
+        boostData->boostTime -= world().time().deltaTime;
         return;
     }
     boostData->isBoostActive = false;
     boostData->boostTime = boostData->boostLength;
     data->gameSpeed = 1.0f;
     SetBoostAmount(1.0f);
+    engine::traceEvent("boost_end");
 }
 
 void BoostManager::BoostGame(int32_t multiply) {

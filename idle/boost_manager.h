@@ -22,8 +22,6 @@ namespace idle {
 
 class BoostManager : public engine::Component {
   public:
-    /// Countdown units taken off the remaining time on every frame tick.
-    static constexpr float kCountdownStep = 0.01f;
     /// The multiplier as last seen by a running boost manager, for the run's report (the
     /// scene is gone by the time the report is written). Negative until one ran.
     static inline float reportedBoost = -1.0f;
@@ -37,9 +35,9 @@ class BoostManager : public engine::Component {
     engine::Ref<engine::ui::Text> currentBoostAmount;
 
     void OnEnableInit(frame::ReferenceManager* hub);
-    /// Shows the current multiplier.
+    /// Shows the current multiplier (and the remaining time of a boost resumed from the save).
     void start() override;
-    /// The countdown.
+    /// The countdown, in game seconds: each frame takes its scaled time off the remaining time.
     void update() override;
 
     /// Starts (or restarts) a boost multiplying the income by `multiply`.

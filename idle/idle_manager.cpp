@@ -5,6 +5,7 @@
 #include "engine/scene/world.h"
 #include "frame/idle_data.h"
 #include "frame/reference_manager.h"
+#include "idle/catalogue_rows.h"
 #include "idle/stats_manager.h"
 #include "ui/window_manager.h"
 
@@ -57,10 +58,8 @@ void IdleManager::DecreaseMoney(int32_t amount) {
 }
 
 void IdleManager::IdleAction() {
-    if (statsData && !statsData->stats.empty()) {
-        statsData->stats[0].value += 1;
-        if (StatsManager* stats = StatsManager::Instance()) stats->LoadSpesificStat(0);
-    }
+    // The tap counter stops at the top of its range like the other sums.
+    addToStat(statsData, 0, 1);
     IncreaseMoney(kTapReward);
 }
 

@@ -59,7 +59,11 @@ void RewardManager::Initialize() {
 
 void RewardManager::RewardButtonsLoad() {
     if (!rewardData) return;
-    for (int32_t i = 0; i < rewardData->randomRewardAmount; ++i) addRewardButton();
+    if (rewardData->randomRewardAmount < 0) rewardData->randomRewardAmount = 0;
+    // Only the pending rewards without a button get one: after a level reload the timer may
+    // already have added a reward (and its button) before the loader asks for the restore, and
+    // that reward must not come back a second time.
+    while (RewardButtons.size() < size_t(rewardData->randomRewardAmount)) addRewardButton();
 }
 
 void RewardManager::addRewardButton() {
@@ -103,7 +107,7 @@ void RewardManager::CheckReward(int32_t rewardNo) {
 }
 
 void RewardManager::CollectRewardButton() {
-    if (!shown_ || !rewardData) return;
+    if (!shown_ || !rewardData || rewardData->randomRewardAmount <= 0) return;
     if (currentRewardNo < 0 || size_t(currentRewardNo) >= RewardItems.size()) return;
     if (auto* window = rewardWindow.get(); window && !window->isOpen()) return;
     shown_ = false;

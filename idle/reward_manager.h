@@ -58,7 +58,8 @@ class RewardManager : public engine::Component, public frame::SingleInstance<Rew
 
     /// Called by the start screen loader once it raised loadReward: restores the buttons.
     void Initialize();
-    /// Makes the buttons of the rewards pending from the last run (the count is unchanged).
+    /// Makes the buttons of the rewards pending from the last run that have none yet, so there
+    /// is one button per pending reward (the count is unchanged; a negative one reads as 0).
     void RewardButtonsLoad();
     /// Shows reward `rewardNo` in the reward window (a reward that is not pending is ignored).
     void CheckReward(int32_t rewardNo);

@@ -1,5 +1,6 @@
 #include "levels/game_manager.h"
 
+#include <limits>
 #include <string>
 
 #include "ads/ads_controller.h"
@@ -124,7 +125,9 @@ void GameManager::checkStatusGame() {
     engine::PreferenceStore* prefs = world().services().prefs;
     const int32_t level = prefs ? prefs->getInt(frame::keys::LevelNo, 0) : 0;
     if (prefs) {
-        prefs->setInt(frame::keys::LevelNo, level + 1);
+        // The level number stops at the top of its range instead of wrapping to a negative one.
+        prefs->setInt(frame::keys::LevelNo,
+                      level < std::numeric_limits<int32_t>::max() ? level + 1 : level);
         prefs->save();
     }
     ++winsThisRun;

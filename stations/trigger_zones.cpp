@@ -1,12 +1,26 @@
 #include "stations/trigger_zones.h"
 
 #include "engine/audio/audio_source.h"
+#include "engine/core/trace.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
+#include "frame/tags.h"
 #include "idle/arcade_manager.h"
 
 namespace stations {
+
+namespace {
+
+/// Notes the player entering or leaving a zone in the trace (`zone` is the zone's scene path).
+void traceZone(const char* ev, const engine::Component& zone, const engine::SceneObject& other) {
+    if (other.tag() != frame::Tags::PlayerTag) return;
+    engine::traceEvent(ev, [&] {
+        return nlohmann::json{{"zone", zone.object()->path()}, {"who", "player"}};
+    });
+}
+
+}  // namespace
 
 // --- ObjectTrigger -------------------------------------------------------------------------------
 
@@ -18,7 +32,9 @@ bool ObjectTrigger::pass(engine::Collider& other) {
 }
 
 void ObjectTrigger::onTriggerEnter(engine::Collider& other) {
-    if (pass(other)) TriggerEnter.invoke();
+    if (!pass(other)) return;
+    traceZone("zone_enter", *this, *other.object());
+    TriggerEnter.invoke();
 }
 
 void ObjectTrigger::onTriggerStay(engine::Collider& other) {
@@ -26,7 +42,9 @@ void ObjectTrigger::onTriggerStay(engine::Collider& other) {
 }
 
 void ObjectTrigger::onTriggerExit(engine::Collider& other) {
-    if (pass(other)) TriggerExit.invoke();
+    if (!pass(other)) return;
+    traceZone("zone_exit", *this, *other.object());
+    TriggerExit.invoke();
 }
 
 // --- zone bases ----------------------------------------------------------------------------------
@@ -63,6 +81,7 @@ void TriggerEvents::onTriggerEnter(engine::Collider& other) {
     engine::SceneObject* o = other.object();
     if (!o || !ZoneFilter::passes(*o, useTag, targetTag, tagetLayer)) return;
     ZoneFilter::play(sounds);
+    traceZone("zone_enter", *this, *o);
     TriggerEnter(o);
 }
 
@@ -70,6 +89,7 @@ void TriggerEvents::onTriggerExit(engine::Collider& other) {
     engine::SceneObject* o = other.object();
     if (!o || !ZoneFilter::passes(*o, useTag, targetTag, tagetLayer)) return;
     ZoneFilter::play(sounds);
+    traceZone("zone_exit", *this, *o);
     TriggerExit(o);
 }
 

@@ -39,8 +39,16 @@ namespace {
 using engine::SceneObject;
 using engine::Vec3;
 
-constexpr int kThinkEvery = 12;              // frames between decisions (a fifth of a second)
-constexpr int64_t kCelebrationFrames = 300;  // five seconds at the win popup
+// Every wait of the demo player is in game seconds, so it plays alike at any frame rate (a
+// window's frame rate changes with the machine; the headless clock runs 60 frames a second).
+constexpr double kThinkSeconds = 0.2;        // between decisions
+constexpr double kCelebrationSeconds = 5.0;  // at the win popup
+constexpr double kFirstTapSeconds = 0.5;     // before the first touch
+constexpr double kPatienceSeconds = 10.0;    // a kind that has not grown is delivered as it is
+constexpr double kChoreSeconds = 8.0;        // between idle chores
+constexpr double kWindowSeconds = 0.5;       // for a window to open
+constexpr double kStuckSeconds = 1.0;        // without moving before a sidestep
+constexpr double kSidestepSeconds = 0.5;     // the length of a sidestep
 
 template <class T>
 void gather(SceneObject* o, std::vector<T*>& out, bool hidden = false) {
@@ -149,6 +157,7 @@ bool Autoplay::tapInterface(engine::World& world, SceneObject* object,
 
 void Autoplay::apply(engine::World& world, engine::ScriptedInput& input) {
     ++frame_;
+    now_ = world.time().time;
     if (pressPhase_ == 1) {
         input.setPointer(true, pressPoint_);
         pressPhase_ = 2;
@@ -159,7 +168,7 @@ void Autoplay::apply(engine::World& world, engine::ScriptedInput& input) {
         pressPhase_ = 0;
         return;
     }
-    if (!firstTapDone_ && frame_ > 30) {
+    if (!firstTapDone_ && now_ >= kFirstTapSeconds) {
         // The first touch hands the camera from the island view to the play view.
         const engine::Screen* screen = world.services().screen;
         pressPoint_ = screen ? engine::Vec2{screen->width() * 0.5f, screen->height() * 0.3f}
@@ -175,9 +184,10 @@ void Autoplay::apply(engine::World& world, engine::ScriptedInput& input) {
         presses_.erase(presses_.begin());
         if (tapInterface(world, next, input)) return;
     }
-    if (frame_ >= nextThink_) {
+    if (now_ >= nextThink_) {
         think(world);
-        nextThink_ = frame_ + kThinkEvery;
+        nextThink_ = now_ + kThinkSeconds;
+        replan_ = true;
         if (!presses_.empty()) {
             SceneObject* next = presses_.front().get();
             presses_.erase(presses_.begin());
@@ -203,9 +213,9 @@ void Autoplay::think(engine::World& world) {
         SceneObject* popup = gm->levelWinPopup.get();
         if (popup && popup->activeInHierarchy()) {
             // Enjoy the celebration (camera, ship, fireworks) for a while, then go on.
-            if (popupSince_ < 0) popupSince_ = frame_;
+            if (popupSince_ < 0) popupSince_ = now_;
             goal_ = "celebrate";
-            if (frame_ - popupSince_ >= kCelebrationFrames) {
+            if (now_ - popupSince_ >= kCelebrationSeconds) {
                 goal_ = "next level";
                 if (auto* b = buttonRunning(popup, "nextBtnClick"))
                     presses_.emplace_back(b->object());
@@ -429,13 +439,13 @@ void Autoplay::think(engine::World& world) {
     // Patience: a kind that has not grown for ten seconds is delivered as it is.
     for (int k = 0; k < 7; ++k) {
         const int c = stock.count(k);
-        if (c > lastCount_[size_t(k)]) lastGain_[size_t(k)] = frame_;
+        if (c > lastCount_[size_t(k)]) lastGain_[size_t(k)] = now_;
         lastCount_[size_t(k)] = c;
     }
     for (const Need& need : needs) {
         const int have = stock.count(need.kind);
         const int enough = std::min(need.remaining, stock.capacity());
-        const bool stalled = frame_ - lastGain_[size_t(need.kind)] > 600;
+        const bool stalled = now_ - lastGain_[size_t(need.kind)] > kPatienceSeconds;
         if (have > 0 && (have >= enough || stalled)) {
             go("deliver to the ship", need.taker->object(), zoneOf(need.taker), 0.5f, false);
             return;
@@ -501,11 +511,11 @@ bool Autoplay::idleTurn(engine::World& world) {
         }
         return false;
     }
-    if (frame_ < nextIdle_) return false;
+    if (now_ < nextIdle_) return false;
     auto* idle = idle::IdleManager::instance.get();
     const frame::RD_IdleData* data = idle ? idle->data : nullptr;
     if (!data || !data->gameLoaded || !data->loadIdleManager) return false;
-    nextIdle_ = frame_ + 480;  // one chore every eight seconds of play
+    nextIdle_ = now_ + kChoreSeconds;
     const double money = data->moneyAmountDouble;
     const int chore = idleChore_++ % 5;
 
@@ -515,7 +525,7 @@ bool Autoplay::idleTurn(engine::World& world) {
             if (auto* open = anyButtonRunning(world, openOp)) {
                 presses_.emplace_back(open->object());
                 goal_ = why;
-                nextIdle_ = frame_ + 30;  // come back once the window is open
+                nextIdle_ = now_ + kWindowSeconds;  // come back once the window is open
                 --idleChore_;
                 return true;
             }
@@ -590,7 +600,7 @@ bool Autoplay::idleTurn(engine::World& world) {
             if (!reward) return false;
             presses_.emplace_back(reward->object());
             goal_ = "collect a reward";
-            nextIdle_ = frame_ + 30;
+            nextIdle_ = now_ + kWindowSeconds;
             --idleChore_;
             return true;
         }
@@ -615,7 +625,8 @@ void Autoplay::steer(engine::World& world, engine::ScriptedInput& input) {
     }
     // Follow the navigation mesh's path when there is one; straight otherwise.
     if (auto* nav = world.system<engine::NavigationSystem>(); nav && nav->hasMesh()) {
-        if (frame_ % kThinkEvery == 1 || path_.empty()) {
+        if (replan_ || path_.empty()) {
+            replan_ = false;
             Vec3 end = target_.position;
             Vec3 snapped;
             if (nav->samplePosition(end, 4.0f, snapped)) end = snapped;
@@ -630,15 +641,15 @@ void Autoplay::steer(engine::World& world, engine::ScriptedInput& input) {
     // Unstick: a walk that has not moved for a second tries a short step to one side.
     if (flatDistance(me, lastPosition_) > 0.05f) {
         lastPosition_ = me;
-        stuckSince_ = frame_;
-    } else if (frame_ - stuckSince_ > 60 && !target_.pushInto) {
+        stuckSince_ = now_;
+    } else if (now_ - stuckSince_ > kStuckSeconds && !target_.pushInto) {
         const float angle = float(nextRandom() % 628) / 100.0f;
         sidestep_ = engine::Vec2{std::cos(angle), std::sin(angle)};
-        sidestepUntil_ = frame_ + 30;
-        stuckSince_ = frame_;
+        sidestepUntil_ = now_ + kSidestepSeconds;
+        stuckSince_ = now_;
     }
     engine::Vec2 axes{aim.x - me.x, aim.z - me.z};
-    if (frame_ < sidestepUntil_) axes = sidestep_;
+    if (now_ < sidestepUntil_) axes = sidestep_;
     const float length = axes.length();
     if (length < 1e-4f) {
         input.setPointer(true, fingerPoint(world));

@@ -56,25 +56,30 @@ class Autoplay {
     std::vector<engine::Ref<engine::SceneObject>> presses_;
     int pressPhase_ = 0;
     engine::Vec2 pressPoint_{};
+    /// Frames seen (the press phases take one frame each); every wait is in game seconds.
     int64_t frame_ = 0;
-    int64_t popupSince_ = -1;
-    int64_t nextThink_ = 0;
-    int64_t dwellUntil_ = 0;
+    /// Game seconds at the frame about to run.
+    double now_ = 0.0;
+    double popupSince_ = -1.0;
+    double nextThink_ = 0.0;
+    /// A decision was made since the path was last planned.
+    bool replan_ = false;
     bool firstTapDone_ = false;
     std::vector<engine::Vec3> path_;
     size_t pathIndex_ = 0;
     engine::Vec3 lastPosition_{};
-    int64_t stuckSince_ = 0;
-    int64_t sidestepUntil_ = 0;
+    double stuckSince_ = 0.0;
+    double sidestepUntil_ = 0.0;
     engine::Vec2 sidestep_{};
     uint32_t rng_;
-    /// Which idle chore comes next, when the next may start, and the window it left open.
+    /// Which idle chore comes next, when the next may start (the first after ten seconds), and
+    /// the window it left open.
     int idleChore_ = 0;
-    int64_t nextIdle_ = 600;
+    double nextIdle_ = 10.0;
     engine::Ref<engine::SceneObject> openWindow_;
     int idleWindowStep_ = 0;
     std::array<int, 7> lastCount_{};
-    std::array<int64_t, 7> lastGain_{};
+    std::array<double, 7> lastGain_{};
     engine::Vec2 finger_{};
     bool fingerChosen_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 
 #include "app/autoplay/autoplay.h"
 #include "engine/scene/world.h"
@@ -27,12 +28,18 @@ void installQuitSignals() {
 bool HeadlessFrontend::init(engine::Services& services) {
     provideServices(services, screen_, input_, vibration_, links_, bridge_, ads_,
                     engine::RuntimePlatform::Headless);
+    // A slower or faster simulated clock shows whether a behaviour counts seconds or frames.
+    if (const char* fps = std::getenv("DRIFTWOOD_HEADLESS_FPS"); fps && *fps) {
+        char* end = nullptr;
+        const long n = std::strtol(fps, &end, 10);
+        if (*end == '\0' && n >= 1 && n <= 240) frameSeconds_ = 1.0f / float(n);
+    }
     return true;
 }
 
 bool HeadlessFrontend::beginFrame(engine::World& world, float& seconds) {
     if (quitSignalled()) return false;
-    seconds = 1.0f / 60.0f;
+    seconds = frameSeconds_;
     if (autoplay_)
         autoplay_->apply(world, input_);
     else if (player_)

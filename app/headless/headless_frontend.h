@@ -1,4 +1,5 @@
-// The headless front end: no window, no audio device; every frame is 1/60 s of real time.
+// The headless front end: no window, no audio device; every frame is 1/60 s of game time (or
+// 1/N s with DRIFTWOOD_HEADLESS_FPS=N, 1 to 240, for checks of frame-rate independence).
 #pragma once
 
 #include <memory>
@@ -31,6 +32,7 @@ class HeadlessFrontend : public Frontend {
     engine::RecordingLinks links_;
     StandinHost bridge_{StandinHost::Mode::Immediate};
     engine::HeadlessAds ads_;
+    float frameSeconds_ = 1.0f / 60.0f;
 };
 
 /// Set by SIGINT / SIGTERM; front ends end the loop through the normal quit path.

@@ -1,4 +1,7 @@
 // The trace of a run: one JSON object per line, in game order, each with t, frame and ev.
+#include <map>
+#include <string>
+
 #include "tests/app/game_run.h"
 
 namespace {
@@ -20,6 +23,30 @@ TEST(TraceRun, EveryLineCarriesTimeFrameAndEventInGameOrder) {
         lastT = e["t"].get<double>();
         lastFrame = e["frame"].get<int64_t>();
     }
+}
+
+// The demo player walks from station to station: in the trace each zone is entered, left and
+// entered again, never entered twice without leaving in between (a scene load starts afresh).
+TEST(TraceRun, ThePlayerEntersAndLeavesEachZoneInTurn) {
+    const auto run = gamerun::run("trace-zones", "--autoplay --seconds 100 --seed 2");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    std::map<std::string, bool> inside;
+    std::map<std::string, int> enters;
+    for (const auto& e : run.trace) {
+        const std::string ev = e["ev"];
+        if (ev == "scene_load") inside.clear();
+        if (ev != "zone_enter" && ev != "zone_exit") continue;
+        EXPECT_EQ(e.value("who", ""), "player") << e.dump();
+        const std::string zone = e.value("zone", "");
+        ASSERT_FALSE(zone.empty()) << e.dump();
+        const bool entering = ev == "zone_enter";
+        EXPECT_NE(inside[zone], entering) << "frame " << e["frame"] << ": " << e.dump();
+        inside[zone] = entering;
+        if (entering) ++enters[zone];
+    }
+    int revisited = 0;
+    for (const auto& [zone, n] : enters) revisited += n >= 2;
+    EXPECT_GE(revisited, 2) << "the player came back to fewer than two zones";
 }
 
 TEST(TraceRun, AnUnwritableTraceFileIsAUsageError) {

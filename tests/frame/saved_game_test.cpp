@@ -88,7 +88,9 @@ TEST_F(SavedGame, RoundTripNarrowsTheBalanceTo32Bits) {
         records.data.farmWorth = 1234.56789;
         records.data.WorldLevel = 2;
         records.reward.randomRewardAmount = 3;
-        records.data.gameSpeed = 2.0f;
+        records.data.gameSpeed = 2.0f;  // a boost runs, with 42.5 s left
+        records.boost.isBoostActive = true;
+        records.boost.boostTime = 42.5f;
         run.quit();
         EXPECT_EQ(records.data.moneyAmountFloat, 16777216.0f);
     }
@@ -99,6 +101,7 @@ TEST_F(SavedGame, RoundTripNarrowsTheBalanceTo32Bits) {
     EXPECT_EQ(stored.getFloat("farmValue"), 1234.56789f);
     EXPECT_EQ(stored.getInt("randomRewardCount"), 3);
     EXPECT_EQ(stored.getFloat("gameSpeed"), 2.0f);
+    EXPECT_EQ(stored.getFloat("boostTime"), 42.5f);
 
     Records records;
     Launch run(saveFile());
@@ -110,7 +113,51 @@ TEST_F(SavedGame, RoundTripNarrowsTheBalanceTo32Bits) {
     EXPECT_EQ(records.data.WorldLevel, 2);
     EXPECT_EQ(records.reward.randomRewardAmount, 3);
     EXPECT_EQ(records.data.gameSpeed, 2.0f);
+    EXPECT_TRUE(records.boost.isBoostActive);  // the boost goes on with the time it had left
+    EXPECT_EQ(records.boost.boostTime, 42.5f);
     EXPECT_FALSE(records.data.gameLoaded);  // a later run leaves it to the build catalogue
+}
+
+// The multiplier comes back only with the boost that set it: a factor above 1 without a running
+// boost's remaining time (a save from before the boost was saved, or one whose boost had ended)
+// loads as 1, and a boost that ran at the save resumes, whatever its factor.
+TEST_F(SavedGame, AMultiplierAbove1ComesBackOnlyWithItsRunningBoost) {
+    struct Case {
+        float gameSpeed;
+        float boostTime;  // negative: the key is absent
+        float loadedSpeed;
+        bool running;
+    };
+    const Case cases[] = {
+        {2.0f, -1.0f, 1.0f, false}, {2.0f, 0.0f, 1.0f, false},  {2.0f, 30.0f, 2.0f, true},
+        {0.0f, 20.0f, 0.0f, true},  {1.0f, -1.0f, 1.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "gameSpeed " << c.gameSpeed << ", boostTime " << c.boostTime);
+        fs::remove(saveFile());
+        {
+            engine::PreferenceStore earlier;
+            earlier.open(saveFile());
+            earlier.setInt("HasPlayed", 1);
+            earlier.setFloat("gameSpeed", c.gameSpeed);
+            if (c.boostTime >= 0.0f) earlier.setFloat("boostTime", c.boostTime);
+            earlier.save();
+        }
+        Records records;
+        records.boost.isBoostActive = true;  // whatever the record says, the save decides
+        Launch run(saveFile());
+        addLevel(run, records, false);
+        ASSERT_TRUE(run.world.loadSceneNow("Level"));
+        run.frames(1);
+        EXPECT_EQ(records.data.gameSpeed, c.loadedSpeed);
+        EXPECT_EQ(records.boost.isBoostActive, c.running);
+        if (c.running) {
+            EXPECT_EQ(records.boost.boostTime, c.boostTime);
+        }
+        run.quit();
+        EXPECT_EQ(onDisk().getFloat("boostTime", -1.0f), c.running ? c.boostTime : 0.0f);
+    }
 }
 
 TEST_F(SavedGame, PauseAndSceneUnloadSaveAndFlushTheStore) {

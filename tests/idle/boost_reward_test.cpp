@@ -1,4 +1,4 @@
-// Boosts: the countdown on frame ticks, its labels and the multiplier. Random rewards: the timer,
+// Boosts: the countdown in game seconds, its labels and the multiplier. Random rewards: the timer,
 // the buttons, the reward window and the restore of pending rewards.
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include "idle/boost_manager.h"
 #include "idle/idle_manager.h"
 #include "idle/reward_manager.h"
+#include "ui/splash_manager.h"
 #include "ui/window_manager.h"
 
 namespace {
@@ -67,13 +68,13 @@ TEST(Boost, MultipliesUntilTheCountdownRunsOutThenFallsBackToOne) {
     s.idle.loadBoost = true;
     s.frames(1);
     EXPECT_EQ(s.time->text, "00:500");  // the value before this frame's step
-    EXPECT_FLOAT_EQ(s.boost.boostTime, 0.49f);
+    EXPECT_FLOAT_EQ(s.boost.boostTime, 0.5f - kFrame);
 
-    // 0.5 units at 0.01 per frame tick: about 50 more frames, whatever the frame time.
-    s.frames(46);
+    // 0.5 game seconds: 30 frames of 1/60 s, and the frame that finds the time run out.
+    s.frames(28);
     EXPECT_TRUE(s.boost.isBoostActive);
     EXPECT_FLOAT_EQ(s.idle.gameSpeed, 3.0f);
-    s.frames(6);
+    s.frames(4);
     EXPECT_FALSE(s.boost.isBoostActive);
     EXPECT_FLOAT_EQ(s.idle.gameSpeed, 1.0f);
     EXPECT_EQ(s.amount->text, "x1");
@@ -81,6 +82,32 @@ TEST(Boost, MultipliesUntilTheCountdownRunsOutThenFallsBackToOne) {
     const std::string last = s.time->text;
     s.frames(5);
     EXPECT_EQ(s.time->text, last);  // the time label keeps its last text
+}
+
+// The countdown takes each frame's scaled time: a boost lasts its length in game seconds at any
+// frame rate, and longer in real time while the game runs slowed down.
+TEST(Boost, LastsItsLengthInGameSecondsAtAnyFrameRate) {
+    struct Case {
+        float framesPerSecond;
+        float timeScale;
+    };
+    const Case cases[] = {{10, 1}, {60, 1}, {144, 1}, {60, 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.framesPerSecond << " fps, scale " << c.timeScale);
+        BoostScene s(3.0f);
+        s.idle.loadBoost = true;
+        s.world.setTimeScale(c.timeScale);
+        s.manager->BoostGame(2);
+        const float frame = 1.0f / c.framesPerSecond;
+        const double started = s.world.time().time;
+        auto gameSeconds = [&] { return s.world.time().time - started; };
+        while (gameSeconds() < 2.9) s.world.step(frame);
+        EXPECT_TRUE(s.boost.isBoostActive) << "ended after " << gameSeconds() << " s";
+        while (s.boost.isBoostActive && gameSeconds() < 10.0) s.world.step(frame);
+        EXPECT_FALSE(s.boost.isBoostActive);
+        EXPECT_LE(gameSeconds(), 3.0 + 2.0 * frame * c.timeScale + 1e-3);
+        EXPECT_FLOAT_EQ(s.idle.gameSpeed, 1.0f);
+    }
 }
 
 TEST(Boost, FirstFrameShowsTheWholeLengthAndARestartTakesTheNewFactor) {
@@ -106,10 +133,18 @@ struct RewardScene : IdleWorld {
     engine::ui::Text* amount = nullptr;
     engine::SceneObject* row = nullptr;
 
-    explicit RewardScene(int32_t pending = 0) {
+    /// `reloaded`: the level scene loaded again within a launch: the records keep what the
+    /// earlier scene left (loaded flags up, the timer where it was) and the start screen
+    /// loader counts its frames anew.
+    explicit RewardScene(int32_t pending = 0, bool reloaded = false, float timer = 0.0f) {
         rewards.rewardStopTime = 1.0f;
         rewards.maxRewardAmount = 3;
         rewards.randomRewardAmount = pending;
+        rewards.rewardTime = timer;
+        if (reloaded) {
+            load();
+            object("Loader")->addComponent<ui::SplashManager>()->data = &idle;
+        }
         row = object("RewardButtons");
         object("WindowManager")->addComponent<ui::WindowManager>()->rewardButtonsContainer = row;
         object("IdleManager")->addComponent<idle::IdleManager>();
@@ -236,6 +271,43 @@ TEST(Rewards, AButtonOpensARewardThatExistsWhenTheCountRunsAhead) {
     s.manager->CollectRewardButton();
     EXPECT_TRUE(s.manager->RewardItems.empty());
     EXPECT_TRUE(s.manager->RewardButtons.empty());
+}
+
+// A level reload while the timer runs: the timer (whose flags the earlier scene left up) adds a
+// reward on the first frame, before the loader's 40th frame restores the buttons. Each reward
+// gets one button, and collecting them all ends at 0 pending, never below.
+TEST(Rewards, AReloadWhileTheTimerRunsCountsEachRewardOnce) {
+    TraceCapture trace;
+    RewardScene s(1, /*reloaded=*/true, /*timer=*/0.995f);
+    EXPECT_EQ(s.rewards.randomRewardAmount, 2) << "the timer ran on the first frame";
+    EXPECT_EQ(s.manager->RewardButtons.size(), 1u);
+    s.frames(45);  // past the loader's reward stage
+    ASSERT_EQ(s.manager->RewardButtons.size(), 2u);
+    EXPECT_EQ(s.manager->RewardItems.size(), 2u);
+    EXPECT_EQ(s.row->children().size(), 2u);
+
+    for (int pending = 2; pending > 0; --pending) {
+        s.buttonOf(0)->click();
+        s.manager->CollectRewardButton();
+        s.frames(1);
+        EXPECT_EQ(s.rewards.randomRewardAmount, pending - 1);
+        EXPECT_EQ(s.manager->RewardButtons.size(), size_t(pending - 1));
+        EXPECT_EQ(s.row->children().size(), size_t(pending - 1));
+    }
+    s.rewardWindow->Open();
+    s.manager->CheckReward(0);
+    s.manager->CollectRewardButton();
+    EXPECT_EQ(s.rewards.randomRewardAmount, 0);
+    EXPECT_EQ(trace.named("reward_collected").size(), 2u);
+
+    // A loader stage run twice, or a count saved negative, adds no button either.
+    s.manager->Initialize();
+    EXPECT_TRUE(s.manager->RewardButtons.empty());
+    RewardScene broken(-1);
+    broken.load();
+    broken.manager->Initialize();
+    EXPECT_EQ(broken.rewards.randomRewardAmount, 0);
+    EXPECT_TRUE(broken.manager->RewardButtons.empty());
 }
 
 TEST(Rewards, RestoredCountComesBackAsButtonsOnlyOnceTheLoaderRaisedTheFlag) {

@@ -125,11 +125,15 @@ TEST(IdleMoney, TapForMoneyCountsTheTapAndEarnsFive) {
     EXPECT_EQ(run.data.farmWorth, 15.0);
     EXPECT_EQ(run.stats.stats[0].value, 3);
     EXPECT_EQ(run.stats.stats[1].value, 0);
+    // The tap counter stops at the top of its range like the other sums.
+    run.stats.stats[0].value = 2147483647;
+    run.windows->IdleButton();
+    EXPECT_EQ(run.stats.stats[0].value, 2147483647);
 
     // A statistics record without lines is left alone; the tap still pays.
     run.stats.stats.clear();
     run.idle->IdleAction();
-    EXPECT_EQ(run.data.moneyAmountDouble, 20.0);
+    EXPECT_EQ(run.data.moneyAmountDouble, 25.0);
 }
 
 TEST(IdleMoney, IncomeIsTracedOncePerGameSecondAndReported) {

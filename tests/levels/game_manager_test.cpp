@@ -209,4 +209,17 @@ TEST(LevelWin, TheItemThatFillsTheLastStoreWinsBeforeItsCounterShows) {
     EXPECT_EQ(GameManager::winsThisRun, 1);
 }
 
+// The level number is a sum like the others: a win at the top of its range leaves it there
+// instead of wrapping to a negative level.
+TEST(LevelWin, TheLevelNumberStopsAtTheTopOfItsRange) {
+    LevelWorld w;
+    w.level({slot(ResourceType::Type1, 1, false, 1, 1)});
+    w.prefs.setInt("LevelNo", 2147483647);
+    w.start();
+    EXPECT_EQ(w.caption->text, "关卡: 2147483648");
+    w.takers[0]->GetResource(w.world.createObject("Item"));
+    EXPECT_TRUE(w.popup->activeSelf());
+    EXPECT_EQ(w.prefs.getInt("LevelNo", 0), 2147483647);
+}
+
 }  // namespace
