@@ -229,8 +229,8 @@ void PlayerCollectable::ShowSign(const std::string& message) {
     if (engine::ui::Text* text = signText.get()) text->setText(message);
     panel->setActive(true);
     signHideAt_ = world().time().time + double(signDisplayDuration);
-    if (!wasShown)
-        if (engine::AudioSource* sound = signSound.get()) sound->Play();
+    if (wasShown) return;
+    if (engine::AudioSource* sound = signSound.get()) sound->Play();
     engine::traceEvent("sign", [&] { return nlohmann::json{{"text", message}}; });
 }
 
@@ -263,8 +263,9 @@ engine::SceneObject* PlayerCollectable::TakeNewest(frame::ResourceType kind, boo
             }
         }
     }
-    // Counted but not carried (credited by chopping or the market, or taken by a parallel
-    // transfer of the same kind): made at the top of the stack and sent like a carried one.
+    // Counted but not carried (a counter credited without an item, or an item taken by a
+    // parallel transfer of the same kind): made at the top of the stack and sent like a
+    // carried one.
     engine::SceneObject* parent = StackParent.get();
     const engine::Template* prefab = ReturnCollectPrefab(kind);
     engine::ContentLibrary* library = engine::ContentLibrary::current();
