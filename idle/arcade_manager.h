@@ -59,7 +59,7 @@ class ArcadeManager : public engine::Component, public frame::SingleInstance<Arc
     engine::Ref<OnResourceCollect> coinsManager;
     engine::Ref<engine::SceneObject> Player;
     engine::Ref<engine::SceneObject> MarketPanel;
-    /// Where sold items fly off the back to; without it they vanish where they are.
+    /// Where sold items fly off the back to; without it they fly into the player.
     engine::Ref<engine::SceneObject> SellPoint;
     bool onClicked = false;
     /// The sprite last returned by getResourceSprite.

@@ -449,8 +449,10 @@ engine::Routine PlayerCollectable::trashAllCollectables(engine::Ref<engine::Scen
         }
     }
     TotalCollectedCount = 0;
-    for (int32_t k = 1; k < frame::kResourceKindCount; ++k)
-        TotalCollectedCount += CarriedCount(static_cast<frame::ResourceType>(k));
+    for (size_t k = 1; k < CollectedList.size(); ++k) {
+        std::erase_if(CollectedList[k].objects, [](const auto& item) { return !item; });
+        TotalCollectedCount += int32_t(CollectedList[k].objects.size());
+    }
     isTrashing = false;
 }
 
