@@ -6,9 +6,14 @@
 #include "engine/ui/graphics.h"
 #include "frame/reference_manager.h"
 #include "idle/on_resource_collect.h"
+#include "stack/player_collectable.h"
 #include "ui/camera/smooth_camera.h"
 
 namespace idle {
+
+namespace {
+constexpr const char* kNothingToSellText = "没有可卖的";
+}  // namespace
 
 void ArcadeManager::OnEnableInit(frame::ReferenceManager* hub) {
     referenceManager = hub;
@@ -97,15 +102,37 @@ void ArcadeManager::CloseMarketPanel() {
     if (engine::SceneObject* panel = MarketPanel.get()) panel->setActive(false);
 }
 
+stack::PlayerCollectable* ArcadeManager::CarriedStack() {
+    if (stack::PlayerCollectable* found = carried_.get()) return found;
+    engine::SceneObject* player = Player.get();
+    if (!player) player = world().findWithTag("Player");
+    carried_.reset(player ? player->getComponent<stack::PlayerCollectable>() : nullptr);
+    return carried_.get();
+}
+
 void ArcadeManager::SellResourceButton() {
     const int32_t rate = ArcadeData ? ArcadeData->ResourceToCoinMultiply : 0;
-    const int32_t coins = rate == 0 ? 0 : int32_t(int64_t(Counter(1)) / rate);
-    static const std::string kNoSprite;
-    if (OnResourceCollect* effect = coinsManager.get()) effect->OnCollect(coins, 0, kNoSprite);
+    const int32_t logs = Counter(1);
+    const int32_t coins = rate == 0 ? 0 : int32_t(int64_t(logs) / rate);
+    stack::PlayerCollectable* carried = CarriedStack();
+    if (coins <= 0) {
+        // No empty coin flight, and no logs lost for nothing: the player is told instead.
+        if (carried) carried->ShowSign(kNothingToSellText);
+        engine::traceEvent("sale_refused", [&] { return nlohmann::json{{"logs", logs}}; });
+        return;
+    }
+    if (carried) {
+        engine::SceneObject* point = SellPoint.get();
+        carried->SendOff(frame::ResourceType::Type1, logs,
+                         point ? point->position() : carried->object()->position());
+    }
     if (frame::IntVariable* c = counter(0)) c->Value += coins;
     if (frame::IntVariable* c = counter(1)) c->Value = 0;
+    CheckLabels();
+    static const std::string kNoSprite;
+    if (OnResourceCollect* effect = coinsManager.get()) effect->OnCollect(coins, 0, kNoSprite);
     OnUpdateResource();
-    engine::traceEvent("sale", [&] { return nlohmann::json{{"coins", coins}}; });
+    engine::traceEvent("sale", [&] { return nlohmann::json{{"coins", coins}, {"logs", logs}}; });
 }
 
 void ArcadeManager::InitializeData() {

@@ -23,6 +23,9 @@ class Text;
 namespace ui {
 class SmoothCamera;
 }
+namespace stack {
+class PlayerCollectable;
+}
 
 namespace idle {
 
@@ -56,6 +59,8 @@ class ArcadeManager : public engine::Component, public frame::SingleInstance<Arc
     engine::Ref<OnResourceCollect> coinsManager;
     engine::Ref<engine::SceneObject> Player;
     engine::Ref<engine::SceneObject> MarketPanel;
+    /// Where sold items fly off the back to; without it they fly into the player.
+    engine::Ref<engine::SceneObject> SellPoint;
     bool onClicked = false;
     /// The sprite last returned by getResourceSprite.
     std::string resourceSpriteImg;
@@ -81,8 +86,12 @@ class ArcadeManager : public engine::Component, public frame::SingleInstance<Arc
     void OpenMarketPanel();
     void CloseMarketPanel();
     /// Turns every unit of kind 1 into coins, ResourceToCoinMultiply units a coin; the rest
-    /// is lost.
+    /// is lost. The sold logs fly off the back to SellPoint, then the coins are credited (the
+    /// coin label shows). With too few logs for one coin nothing is sold and the player's sign
+    /// says so.
     void SellResourceButton();
+    /// The carried stack of `Player` (or of the object tagged "Player"); null without one.
+    stack::PlayerCollectable* CarriedStack();
 
     void OnUpdateResource();
     void CheckLabels();
@@ -91,6 +100,7 @@ class ArcadeManager : public engine::Component, public frame::SingleInstance<Arc
 
   private:
     frame::IntVariable* counter(int32_t index) const;
+    engine::Ref<stack::PlayerCollectable> carried_;
 };
 
 }  // namespace idle

@@ -72,6 +72,7 @@ void registerCounters(engine::Registry& r) {
         .field("CameraController", &ArcadeManager::CameraController)
         .field("Player", &ArcadeManager::Player)
         .field("MarketPanel", &ArcadeManager::MarketPanel)
+        .field("SellPoint", &ArcadeManager::SellPoint)
         .op("resetResourceData", &ArcadeManager::resetResourceData)
         .op("OpenMarketPanel", &ArcadeManager::OpenMarketPanel)
         .op("CloseMarketPanel", &ArcadeManager::CloseMarketPanel)

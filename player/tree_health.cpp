@@ -1,9 +1,16 @@
 #include "player/tree_health.h"
 
+#include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "idle/arcade_manager.h"
+#include "stack/player_collectable.h"
 
 namespace player {
+
+namespace {
+/// Height over the tree's model from which its logs fly onto the back.
+constexpr float kLogsFlyFromHeight = 1.0f;
+}  // namespace
 
 void TreeHealth::Init() {
     currentHealth = maxHealth ? maxHealth->Value : 0.0f;
@@ -25,8 +32,16 @@ void TreeHealth::Dead() {
 }
 
 void TreeHealth::GatherResource(int _amount) {
-    if (idle::ArcadeManager* manager = idle::ArcadeManager::Instance())
-        manager->IncreaseResource(_amount, static_cast<int>(collectableType));
+    idle::ArcadeManager* manager = idle::ArcadeManager::Instance();
+    if (!manager) return;
+    manager->IncreaseResource(_amount, static_cast<int>(collectableType));
+    // Every credited log is carried: it flies from the tree onto the player's back.
+    if (stack::PlayerCollectable* carried = manager->CarriedStack()) {
+        const engine::SceneObject* mesh = _mesh.get();
+        const engine::Vec3 from = (mesh ? mesh->position() : object()->position()) +
+                                  engine::Vec3{0.0f, kLogsFlyFromHeight, 0.0f};
+        carried->ShowCredited(collectableType, _amount, from);
+    }
 }
 
 void TreeHealth::Respawn() {

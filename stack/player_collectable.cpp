@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ads/sdk.h"
+#include "engine/audio/audio_source.h"
 #include "engine/content/library.h"
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
@@ -27,6 +28,7 @@ constexpr float kStepSeconds = 0.1f;
 constexpr float kTrashFlightSeconds = 0.1f;
 constexpr float kTrashStepSeconds = 0.05f;
 constexpr const char* kCapacityText = "最大容量已提升至: {0}";
+constexpr const char* kFullText = "满了";
 
 int32_t kindValue(frame::ResourceType kind) {
     return static_cast<int32_t>(kind);
@@ -115,38 +117,136 @@ float PlayerCollectable::ReturnYPosition() const {
 
 // --- pick-up -------------------------------------------------------------------------------------
 
+engine::SceneObject* PlayerCollectable::AddItem(frame::ResourceType kind, engine::Vec3 from,
+                                                bool fly) {
+    engine::SceneObject* parent = StackParent.get();
+    const engine::Template* prefab = ReturnCollectPrefab(kind);
+    engine::ContentLibrary* library = engine::ContentLibrary::current();
+    if (!parent || !prefab || !library) return nullptr;
+    engine::SceneObject* item =
+        library->instantiate(world(), *prefab, from, engine::Quat::identity(), parent);
+    if (!item) return nullptr;
+    if (auto* list = ListOf(kind)) list->emplace_back(item);
+    const engine::Vec3 slot = setPositionStack();
+    engine::TweenSystem* tweens = engine::TweenSystem::of(world());
+    if (fly && tweens)
+        tweens->localMove(item, slot, FlightSeconds()).onComplete([item] {
+            item->setLocalRotation(engine::Quat::identity());
+        });
+    else
+        item->setLocalPosition(slot);
+    return item;
+}
+
 void PlayerCollectable::Collect(engine::Vec3 _collectedItemPosition,
                                 frame::ResourceType _collectableType) {
     if (!MaxCollectableCount || CounterValue(_collectableType) >= MaxCollectableCount->Value) {
         engine::traceEvent("collect_refused", [&] {
             return nlohmann::json{{"kind", kindValue(_collectableType)}};
         });
+        if (MaxCollectableCount) RefuseFull();
         return;
     }
     onCollect.invoke();
     if (idle::ArcadeManager* m = market()) m->IncreaseResource(1, kindValue(_collectableType));
-
-    engine::SceneObject* parent = StackParent.get();
-    const engine::Template* prefab = ReturnCollectPrefab(_collectableType);
-    engine::ContentLibrary* library = engine::ContentLibrary::current();
-    if (parent && prefab && library) {
-        engine::SceneObject* item = library->instantiate(world(), *prefab, _collectedItemPosition,
-                                                         engine::Quat::identity(), parent);
-        if (item) {
-            if (auto* list = ListOf(_collectableType)) list->emplace_back(item);
-            const engine::Vec3 slot = setPositionStack();
-            if (auto* tweens = engine::TweenSystem::of(world()))
-                tweens->localMove(item, slot, FlightSeconds()).onComplete([item] {
-                    item->setLocalRotation(engine::Quat::identity());
-                });
-        }
-    }
+    AddItem(_collectableType, _collectedItemPosition);
     ++TotalCollectedCount;
     engine::traceEvent("collect", [&] {
         return nlohmann::json{{"kind", kindValue(_collectableType)},
                               {"counter", CounterValue(_collectableType)},
                               {"total", TotalCollectedCount}};
     });
+}
+
+void PlayerCollectable::ShowCredited(frame::ResourceType kind, int32_t amount, engine::Vec3 from) {
+    const int32_t k = frame::kindIndex(kind);
+    if (k == 0) return;  // coins are not carried
+    for (int32_t i = 0; i < amount; ++i)
+        if (AddItem(kind, from)) ++TotalCollectedCount;
+}
+
+int32_t PlayerCollectable::SendOff(frame::ResourceType kind, int32_t amount, engine::Vec3 to) {
+    auto* list = frame::kindIndex(kind) == 0 ? nullptr : ListOf(kind);
+    int32_t sent = 0;
+    engine::TweenSystem* tweens = engine::TweenSystem::of(world());
+    while (list && !list->empty() && sent < amount) {
+        engine::SceneObject* item = list->back().get();
+        list->pop_back();
+        if (!item) continue;
+        item->setParent(nullptr, true);
+        if (tweens)
+            tweens->move(item, to, FlightSeconds()).onComplete([item] {
+                item->world().destroy(item);
+            });
+        else
+            world().destroy(item);
+        --TotalCollectedCount;
+        ++sent;
+    }
+    if (sent > 0) SetPositionsRight();
+    return sent;
+}
+
+void PlayerCollectable::RebuildFromCounters() {
+    engine::SceneObject* parent = StackParent.get();
+    if (!parent) return;
+    for (int32_t k = 1; k < frame::kResourceKindCount; ++k) {
+        const auto kind = static_cast<frame::ResourceType>(k);
+        const int32_t missing = CounterValue(kind) - CarriedCount(kind);
+        for (int32_t i = 0; i < missing; ++i)
+            if (AddItem(kind, parent->position(), false)) ++TotalCollectedCount;
+    }
+    SetPositionsRight();
+}
+
+int32_t PlayerCollectable::CarriedCount(frame::ResourceType kind) const {
+    const auto index = static_cast<size_t>(frame::kindIndex(kind));
+    if (index >= CollectedList.size()) return 0;
+    int32_t n = 0;
+    for (const auto& item : CollectedList[index].objects)
+        if (item) ++n;
+    return n;
+}
+
+int32_t PlayerCollectable::Unlist(const engine::SceneObject* item) {
+    for (size_t k = 1; k < CollectedList.size(); ++k) {
+        auto& objects = CollectedList[k].objects;
+        for (auto it = objects.begin(); it != objects.end(); ++it)
+            if (it->get() == item) {
+                objects.erase(it);
+                return int32_t(k);
+            }
+    }
+    return 0;
+}
+
+// --- the sign over the player --------------------------------------------------------------------
+
+void PlayerCollectable::ShowSign(const std::string& message) {
+    engine::SceneObject* panel = signPanel.get();
+    if (!panel) return;
+    const bool wasShown = SignShown();
+    if (engine::ui::Text* text = signText.get()) text->setText(message);
+    panel->setActive(true);
+    signHideAt_ = world().time().time + double(signDisplayDuration);
+    if (wasShown) return;
+    if (engine::AudioSource* sound = signSound.get()) sound->Play();
+    engine::traceEvent("sign", [&] { return nlohmann::json{{"text", message}}; });
+}
+
+void PlayerCollectable::RefuseFull() {
+    ShowSign(kFullText);
+}
+
+bool PlayerCollectable::SignShown() const {
+    const engine::SceneObject* panel = signPanel.get();
+    return panel && panel->activeSelf();
+}
+
+void PlayerCollectable::update() {
+    if (signHideAt_ < 0.0 || world().time().time < signHideAt_) return;
+    signHideAt_ = -1.0;
+    if (engine::SceneObject* panel = signPanel.get()) panel->setActive(false);
 }
 
 // --- the item a transfer step sends ----------------------------------------------------------
@@ -163,8 +263,9 @@ engine::SceneObject* PlayerCollectable::TakeNewest(frame::ResourceType kind, boo
             }
         }
     }
-    // Counted but not carried (credited by chopping or the market, or taken by a parallel
-    // transfer of the same kind): made at the top of the stack and sent like a carried one.
+    // Counted but not carried (a counter credited without an item, or an item taken by a
+    // parallel transfer of the same kind): made at the top of the stack and sent like a
+    // carried one.
     engine::SceneObject* parent = StackParent.get();
     const engine::Template* prefab = ReturnCollectPrefab(kind);
     engine::ContentLibrary* library = engine::ContentLibrary::current();
@@ -314,23 +415,44 @@ engine::Routine PlayerCollectable::trashAllCollectables(engine::Ref<engine::Scen
         // longer exist are skipped.
         if (parent && size_t(i) < parent->childCount()) {
             engine::SceneObject* item = parent->child(size_t(i));
+            // Off the back as it leaves: its kind's counter drops with it.
+            if (const int32_t kind = Unlist(item); kind > 0) {
+                --TotalCollectedCount;
+                if (idle::ArcadeManager* m = market()) m->DecreaseResource(1, kind);
+            }
+            item->setParent(nullptr, true);
             engine::TweenSystem* tweens = engine::TweenSystem::of(world());
             const engine::SceneObject* marker = trashPos.get();
-            if (tweens && marker) {
+            if (tweens && marker)
                 tweens->move(item, marker->position(), kTrashFlightSeconds).onComplete([item] {
-                    item->setParent(nullptr, true);
                     item->world().destroy(item);
                 });
-            } else {
-                item->setParent(nullptr, true);
+            else
                 world().destroy(item);
-            }
         }
         co_await engine::WaitSeconds{kTrashStepSeconds};
     }
-    for (size_t k = 1; k < CollectedList.size(); ++k) CollectedList[k].objects.clear();
-    if (idle::ArcadeManager* m = market()) m->resetResourceData();
+    // What was picked up meanwhile stays carried and counted; every other counter (coins
+    // included) is cleared.
+    if (idle::ArcadeManager* m = market()) {
+        bool carrying = false;
+        for (int32_t k = 1; k < frame::kResourceKindCount; ++k)
+            carrying = carrying || CarriedCount(static_cast<frame::ResourceType>(k)) > 0;
+        if (!carrying) {
+            m->resetResourceData();
+        } else {
+            for (int32_t k = 0; k < frame::kResourceKindCount; ++k) {
+                const auto kind = static_cast<frame::ResourceType>(k);
+                const int32_t extra = m->Counter(k) - (k == 0 ? 0 : CarriedCount(kind));
+                if (extra != 0) m->DecreaseResource(extra, k);
+            }
+        }
+    }
     TotalCollectedCount = 0;
+    for (size_t k = 1; k < CollectedList.size(); ++k) {
+        std::erase_if(CollectedList[k].objects, [](const auto& item) { return !item; });
+        TotalCollectedCount += int32_t(CollectedList[k].objects.size());
+    }
     isTrashing = false;
 }
 
@@ -338,6 +460,7 @@ engine::Routine PlayerCollectable::trashAllCollectables(engine::Ref<engine::Scen
 
 void PlayerCollectable::start() {
     LoadCapacity();
+    RebuildFromCounters();
 }
 
 void PlayerCollectable::LoadCapacity() {

@@ -18,6 +18,9 @@
 #include "frame/resource_type.h"
 #include "frame/variables.h"
 
+namespace engine {
+class AudioSource;
+}
 namespace engine::ui {
 class Text;
 }
@@ -62,13 +65,40 @@ class PlayerCollectable : public engine::Component {
     engine::Ref<engine::ui::Text> popupText;
     float popupDisplayDuration = 1.2f;
     engine::TweenHandle popupTween{};
+    /// The short sign over the player ("full", "nothing to sell"), its text and its soft sound.
+    engine::Ref<engine::SceneObject> signPanel;
+    engine::Ref<engine::ui::Text> signText;
+    engine::Ref<engine::AudioSource> signSound;
+    /// Seconds a sign stays up after the last request to show it.
+    float signDisplayDuration = 0.9f;
 
+    /// Restores the saved capacity, then rebuilds the carried items from the counters (they
+    /// outlive a scene load; the items on the back do not).
     void start() override;
+    /// Takes the sign down once its time is up.
+    void update() override;
     /// Keeps what the run report shows (the scene is torn down before the report is written).
     void onApplicationQuit() override;
 
     /// Adds one item of a kind, flying in from a world point; refused at the kind's capacity.
     void Collect(engine::Vec3 _collectedItemPosition, frame::ResourceType _collectableType);
+    /// Puts `amount` items of a kind on the back, flying in from a world point, for units the
+    /// counters were credited with elsewhere (a felled tree's logs). Leaves the counters alone.
+    void ShowCredited(frame::ResourceType kind, int32_t amount, engine::Vec3 from);
+    /// Sends up to `amount` of the kind's newest items off the back to a world point, where
+    /// they vanish (a sale at the market). Leaves the counters alone; returns the items sent.
+    int32_t SendOff(frame::ResourceType kind, int32_t amount, engine::Vec3 to);
+    /// Items of each carried kind up to its counter, placed in their slots at once.
+    void RebuildFromCounters();
+    /// The items of a kind on the back (those still flying in included).
+    int32_t CarriedCount(frame::ResourceType kind) const;
+    /// Shows a short sign over the player; the sound plays when the sign comes up, not while
+    /// a repeated request keeps it up.
+    void ShowSign(const std::string& message);
+    /// A pick-up refused because the stack is full: the "full" sign.
+    void RefuseFull();
+    bool SignShown() const;
+
     engine::Vec3 setPositionStack(int32_t increase = 0, float yPos = 0.32f, float zPos = -0.3f);
     void SetPositionsRight();
     void SetStraight(engine::SceneObject* _object);
@@ -127,11 +157,16 @@ class PlayerCollectable : public engine::Component {
     int32_t CounterValue(frame::ResourceType kind) const;
 
   private:
+    double signHideAt_ = -1.0;
     /// The item a transfer step sends: the newest of the kind's list, or, when the list holds
     /// none although the counter is positive, a copy of the kind's template made at the top
     /// slot of the stack. `fromList` tells which. Null when neither exists.
     engine::SceneObject* TakeNewest(frame::ResourceType kind, bool& fromList);
     float FlightSeconds() const;
+    /// A copy of the kind's template under StackParent at a world point, listed last.
+    engine::SceneObject* AddItem(frame::ResourceType kind, engine::Vec3 from, bool fly = true);
+    /// Which carried list holds an item (0 when none does), and takes it off that list.
+    int32_t Unlist(const engine::SceneObject* item);
     void TraceGive(frame::ResourceType kind);
 };
 

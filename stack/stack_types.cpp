@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/audio/audio_source.h"
 #include "engine/content/registry.h"
 #include "engine/core/run_report.h"
 #include "engine/scene/world.h"
@@ -93,6 +94,10 @@ void registerTypes() {
         .field("popupPanel", &PlayerCollectable::popupPanel)
         .field("popupText", &PlayerCollectable::popupText)
         .field("popupDisplayDuration", &PlayerCollectable::popupDisplayDuration)
+        .field("signPanel", &PlayerCollectable::signPanel)
+        .field("signText", &PlayerCollectable::signText)
+        .field("signSound", &PlayerCollectable::signSound)
+        .field("signDisplayDuration", &PlayerCollectable::signDisplayDuration)
         .check(checkKindTables)
         .op("SetPositionsRight", &PlayerCollectable::SetPositionsRight)
         .op("LoadCapacity", &PlayerCollectable::LoadCapacity)

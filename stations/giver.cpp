@@ -258,9 +258,12 @@ void Giver::GiveGift() {
 engine::Routine Giver::DelayedGiveGift() {
     co_await engine::WaitSeconds{0.25f};
     stack::PlayerCollectable* pc = stackOf(CurrentPlayer.get());
-    if (!isTrainReached || GiftList.empty() || playerCollectionCounter >= playerMaxCapasity ||
-        !pc || pc->TotalCollectedCount >= playerMaxCapasity)
+    if (!isTrainReached || GiftList.empty() || !pc) co_return;
+    if (playerCollectionCounter >= playerMaxCapasity ||
+        pc->TotalCollectedCount >= playerMaxCapasity) {
+        pc->RefuseFull();  // a gift is there but the back is full: the player is told
         co_return;
+    }
     engine::SceneObject* gift = GiftList.back().get();
     pc->Collect(gift ? gift->position() : object()->position(), collectableType);
     GiftList.pop_back();

@@ -64,6 +64,7 @@ void PurchasableItem::TriggerStay() {
 
 void PurchasableItem::DecreasePrice() {
     runtimePrice -= 1;
+    ++paidItems_;
     UpdateText();
     engine::traceEvent("pay", [&] {
         return nlohmann::json{{"kind", static_cast<int32_t>(purchasableType)},
@@ -119,8 +120,10 @@ engine::Routine PurchasableItem::ReturnNormalScale(engine::Vec3 _scale) {
 void PurchasableItem::showTutorial() {
     if (tutorialFlag(world()) == 1 || isVisited) return;
     stations::ObjectTrigger* relay = ObjectTrigger.get();
+    // Skipped for a player who brought nothing; the goods that paid this point count, whether
+    // they were carried items or units only credited to the counters.
     if (stack::PlayerCollectable* pc = stackOf(relay ? relay->triggeredObject.get() : nullptr))
-        if (pc->TotalCollectedCount < 1) return;
+        if (pc->TotalCollectedCount < 1 && paidItems_ < 1) return;
     isVisited = true;
     if (ui::TutorialLineManager* line = tutorialLine()) line->setCounter();
 }

@@ -58,6 +58,8 @@ class PurchasableItem : public engine::Component {
     void showTutorial();
 
   private:
+    /// Goods delivered to this point so far (carried items or counter-credited units alike).
+    int32_t paidItems_ = 0;
     void swapMaterial(frame::MaterialVariable* material);
     void setPriceText(int32_t value);
 };

@@ -62,4 +62,17 @@ TEST(LongRun, TheDemoPlayerWinsEveryLevelAndPlaysTheIdleLayer) {
     EXPECT_FALSE(run.events("reward_collected").empty());
 }
 
+// Half an hour of the demo player (chopping, selling, handing over, paying, level wins that
+// reload the scene): at quit the items on the back are exactly what the counters say.
+TEST(LongRun, HalfAnHourEndsWithTheStackEqualToTheCounters) {
+    const auto run = gamerun::run("autoplay-stack", "--autoplay --seconds 1800 --seed 1");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_TRUE(run.report.contains("stack")) << run.report.dump();
+    for (int k = 1; k <= 6; ++k)
+        EXPECT_EQ(run.report["stack"][size_t(k)], run.report["counters"][size_t(k)])
+            << "kind " << k;
+    EXPECT_FALSE(run.events("sale").empty()) << "the demo player sold logs";
+    EXPECT_FALSE(run.events("level_won").empty()) << "and changed level at least once";
+}
+
 }  // namespace

@@ -83,6 +83,9 @@ struct SaleCase {
 
 class Sale : public ::testing::TestWithParam<SaleCase> {};
 
+// A sale with at least one coin in it: the coins are credited and their label comes up (it was
+// hidden: the coins were set without a gain), kind 1 is emptied. With too few units for a coin
+// nothing changes at all.
 TEST_P(Sale, TurnsWholeCoinsOfKindOneAndDropsTheRest) {
     const SaleCase c = GetParam();
     World world;
@@ -96,19 +99,27 @@ TEST_P(Sale, TurnsWholeCoinsOfKindOneAndDropsTheRest) {
     const std::vector<nlohmann::json> events = Trace::get().events();
     Trace::get().close();
 
+    const int32_t left = c.coins > 0 ? 0 : c.units;
     EXPECT_EQ(market.value(0), 5 + c.coins);
-    EXPECT_EQ(market.value(1), 0);
+    EXPECT_EQ(market.value(1), left);
     EXPECT_EQ(market.value(2), 4);
-    EXPECT_EQ(market.texts[0]->text, std::to_string(5 + c.coins));
-    EXPECT_EQ(market.texts[1]->text, "0");
+    EXPECT_EQ(market.labels[0]->activeSelf(), c.coins > 0) << "the coin label";
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0]["ev"], "sale");
-    EXPECT_EQ(events[0]["coins"], c.coins);
+    if (c.coins > 0) {
+        EXPECT_EQ(market.texts[0]->text, std::to_string(5 + c.coins));
+        EXPECT_EQ(market.texts[1]->text, "0");
+        EXPECT_EQ(events[0]["ev"], "sale");
+        EXPECT_EQ(events[0]["coins"], c.coins);
+    } else {
+        EXPECT_EQ(events[0]["ev"], "sale_refused");
+        EXPECT_EQ(events[0]["logs"], c.units);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Market, Sale,
                          ::testing::Values(SaleCase{10, 3, 3}, SaleCase{9, 3, 3}, SaleCase{2, 3, 0},
-                                           SaleCase{0, 3, 0}, SaleCase{7, 1, 7}));
+                                           SaleCase{0, 3, 0}, SaleCase{7, 1, 7}, SaleCase{10, 0, 0},
+                                           SaleCase{10, -3, 0}));
 
 // --- sprites and the label row -----------------------------------------------------------------
 

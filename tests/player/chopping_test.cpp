@@ -289,13 +289,15 @@ TEST(Counters, KindsOutsideTheCarriedRangeCountAsCoins) {
     for (int i = 0; i < 7; ++i) EXPECT_EQ(w.manager->Counter(i), 0) << i;
 }
 
-// The rate is the number of units of kind 1 per coin; the remainder of the division is lost.
+// The rate is the number of units of kind 1 per coin; the remainder of the division is lost. A
+// sale that would yield no coin (a rate of 0 or below, or too few units) sells nothing.
 TEST(Counters, SaleTurnsKindOneIntoCoins) {
     const struct {
         int rate;
         int units;
         int coins;
-    } cases[] = {{3, 10, 3}, {0, 10, 0}, {-3, 10, -3}, {4, 0, 0}};
+        int left;
+    } cases[] = {{3, 10, 3, 0}, {0, 10, 0, 10}, {-3, 10, 0, 10}, {4, 0, 0, 0}};
     for (const auto& c : cases) {
         ChopWorld w;
         w.data.ResourceToCoinMultiply = c.rate;
@@ -303,7 +305,7 @@ TEST(Counters, SaleTurnsKindOneIntoCoins) {
         w.manager->IncreaseResource(c.units, 1);
         w.manager->SellResourceButton();
         EXPECT_EQ(w.manager->Counter(0), 5 + c.coins) << c.rate;
-        EXPECT_EQ(w.manager->Counter(1), 0) << c.rate;
+        EXPECT_EQ(w.manager->Counter(1), c.left) << c.rate;
     }
 }
 

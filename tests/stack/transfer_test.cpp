@@ -120,7 +120,7 @@ TEST(CountersAreTheTruth, CreditedUnitsAreMadeAtTheTopAndDelivered) {
     w.carry(ResourceType::Plank, 1);
     w.carry(ResourceType::Type1, 1);
     SceneObject* carriedLog = w.list(ResourceType::Type1)[0].get();
-    w.market->IncreaseResource(2, 1);  // chopping
+    w.market->IncreaseResource(2, 1);  // credited to the counter alone
     w.give(10, ResourceType::Type1);
 
     w.run(0.1f);

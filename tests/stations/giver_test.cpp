@@ -276,10 +276,14 @@ TEST(GiverGive, StepsStopAtTheStackCapacityAndStillRunAfterTheStop) {
         w.run(0.3f);
     }
     EXPECT_EQ(collected, 4);
-    w.stack->TotalCollectedCount = 2;  // the stack is full
+    w.stack->TotalCollectedCount = 2;  // the stack is full: the player is shown the sign
+    SceneObject* sign = w.world.createObject("Sign", w.player);
+    sign->setActive(false);
+    w.stack->signPanel = sign;
     g->GiveGift();
     w.run(0.3f);
     EXPECT_EQ(collected, 4);
+    EXPECT_TRUE(sign->activeSelf());
 }
 
 }  // namespace
