@@ -68,7 +68,7 @@ struct Game {
                 {"floats", {{"money", 5000.0}, {"farmValue", 0.0}, {"gameSpeed", 0.0}}}};
             std::ofstream(dir / "save.json") << save.dump();
         }
-        host.videoSeconds = 60.0f;  // the video stays up until it is skipped
+        host.videoSeconds = 60.0f;             // the video stays up until it is skipped
         frame::LaunchState::BeginNewLaunch();  // each game is a launch of its own
         app::registerAllTypes();
         std::vector<std::string> problems;
