@@ -90,7 +90,8 @@ class Window : public UiComponent {
   public:
     Window() : UiComponent(UiKind::Window) {}
 
-    /// Blocks presses to everything under it while shown (also while it opens and closes).
+    /// Blocks presses to everything under it while open or opening. Once Close() is called the
+    /// window takes no more presses (nor do its elements) while it fades out.
     bool modal = true;
     /// Order within the canvas's window layer: higher is drawn later (on top); equal orders
     /// keep hierarchy order.

@@ -206,6 +206,9 @@ void UiSystem::visit(SceneObject* o, int parent, const Frame& pf, bool root, boo
         n.layer = true;
         n.modal = n.window ? n.window->modal : n.overlay->modal;
     }
+    // A closing window fades out under the finger: what it covered takes presses at once.
+    const bool inert = pf.inert || (n.window && !n.window->isOpen());
+    if (inert) n.modal = false;
 
     RectTransform* rt = root ? nullptr : n.rectTransform;
     const UiRect& P = pf.rect;
@@ -257,8 +260,9 @@ void UiSystem::visit(SceneObject* o, int parent, const Frame& pf, bool root, boo
     n.transform = t;
     n.clipped = pf.clipped;
     n.clip = pf.clip;
-    n.hitTarget = (n.image && n.image->raycastTarget) || (n.text && n.text->raycastTarget) ||
-                  n.selectable || n.scroll || n.joystick;
+    n.hitTarget =
+        !inert && ((n.image && n.image->raycastTarget) || (n.text && n.text->raycastTarget) ||
+                   n.selectable || n.scroll || n.joystick);
     if (n.rectTransform) {
         n.rectTransform->rect_ = rect;
         n.rectTransform->transform_ = t;
@@ -300,6 +304,7 @@ void UiSystem::visit(SceneObject* o, int parent, const Frame& pf, bool root, boo
     cf.clip = pf.clip;
     cf.scroll = pf.scroll;
     cf.scrollContent = pf.scrollContent;
+    cf.inert = inert;
     ScrollView* sv = n.scroll;
     if (sv) {
         const UiRect bounds = transformedBounds(t, rect);

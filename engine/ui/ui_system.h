@@ -105,6 +105,8 @@ class UiSystem : public WorldSystem {
         render::UiRect clip;
         ScrollView* scroll = nullptr;
         SceneObject* scrollContent = nullptr;
+        /// Inside a closing window: drawn, but takes no press.
+        bool inert = false;
     };
     /// A window-layer element met while visiting, placed after its canvas's other elements.
     struct Deferred {

@@ -130,18 +130,21 @@ TEST(UiWindowLayer, PressesWhileAWindowOrOverlayIsShown) {
     }
 }
 
-TEST(UiWindowLayer, TheCloseButtonClosesAModalWindowAndTheHudTakesPressesAgain) {
+TEST(UiWindowLayer, TheCloseButtonClosesAModalWindowAndTheHudTakesPressesAtOnce) {
     LayerScene s(Layer::ModalWindow);
     s.tap(LayerScene::kClose);
     EXPECT_EQ(s.closeClicks, 1);
     EXPECT_FALSE(s.window->isOpen());
+    // While it fades out, it is still drawn but neither it nor its close button takes a press.
+    ASSERT_TRUE(s.layer->activeSelf());
+    s.tap(LayerScene::kClose);
+    EXPECT_EQ(s.closeClicks, 1);
+    s.tap(LayerScene::kCentre);
+    EXPECT_EQ(s.hudClicks, 1);
+    s.tap(LayerScene::kCorner);
+    EXPECT_EQ(s.cornerClicks, 1);
     for (int i = 0; i < 30; ++i) s.idle();
     EXPECT_FALSE(s.layer->activeSelf()) << "closed once the transition is over";
-
-    s.tap(LayerScene::kCentre);
-    s.tap(LayerScene::kCorner);
-    EXPECT_EQ(s.hudClicks, 1);
-    EXPECT_EQ(s.cornerClicks, 1);
     s.tap(LayerScene::kEmpty);
     EXPECT_TRUE(s.probe->steering);
 }
