@@ -37,6 +37,9 @@ class SplashManager : public engine::Component {
     /// Frames counted since start.
     float gameLoadValue = 0.0f;
 
+    /// Shows the game's name and logo: the splash panel is shown from the scene's first drawn
+    /// frame, so the loader covers the HUD before anything starts.
+    void awake() override { SetGameNameAndGameLogo(); }
     /// Clears the idle record's load flags (not loadReward) and shows the splash panel.
     void start() override;
     /// Counts one frame, fills the bar and runs the stage of the new count (20, 40, 60, 80,

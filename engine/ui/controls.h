@@ -81,10 +81,21 @@ class Toggle : public Selectable {
 /// object is deactivated once closed. The transition runs on unscaled time (so it plays while
 /// the game is paused), driven by the UiSystem. Activating the object by other means opens it;
 /// `isOpen` false in content makes it start closed.
+///
+/// A window belongs to its canvas's window layer: it is drawn and hit-tested after every other
+/// element of the canvas, whatever its place in the hierarchy (see Overlay). While a modal
+/// window is shown, a press anywhere that no element of the window (or of a layer above it)
+/// takes goes nowhere: nothing under it is pressed, steered or tapped.
 class Window : public UiComponent {
   public:
     Window() : UiComponent(UiKind::Window) {}
 
+    /// Blocks presses to everything under it while open or opening. Once Close() is called the
+    /// window takes no more presses (nor do its elements) while it fades out.
+    bool modal = true;
+    /// Order within the canvas's window layer: higher is drawn later (on top); equal orders
+    /// keep hierarchy order.
+    int sortingOrder = 0;
     float openDuration = 0.25f;
     float closeDuration = 0.18f;
     /// Scale at the closed end of the transition.
@@ -122,6 +133,19 @@ class Window : public UiComponent {
     bool closing_ = false;  // inside finishClose
     uint32_t closeListener_ = 0;
     Ref<Button> listenedButton_;
+};
+
+/// Marks an element that is not a Window as part of its canvas's window layer (a hint panel, a
+/// popup shown by activating it): it and its children are drawn and hit-tested after every
+/// element of the canvas that is not in the layer, ordered with the windows by `sortingOrder`
+/// (then hierarchy order). An overlay inside another is placed right after its parent's
+/// elements. `modal` blocks presses to everything under it, as a modal Window does.
+class Overlay : public UiComponent {
+  public:
+    Overlay() : UiComponent(UiKind::Overlay) {}
+
+    bool modal = false;
+    int sortingOrder = 0;
 };
 
 /// A vertically scrolling container. Its own rectangle is the viewport: children are clipped

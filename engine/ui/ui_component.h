@@ -24,6 +24,7 @@ enum class UiKind : uint8_t {
     VerticalLayout,
     Joystick,
     Window,
+    Overlay,
 };
 
 class UiComponent : public Component {

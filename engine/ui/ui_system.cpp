@@ -57,6 +57,7 @@ UiSystem::UiSystem(World& world) : world_(world) {
     canvases_.reserve(8);
     order_.reserve(8);
     nodes_.reserve(256);
+    deferred_.reserve(32);
     transitions_.reserve(8);
 }
 
@@ -127,12 +128,32 @@ void UiSystem::layout() {
         f.rect = {0, 0, c->size_.x, c->size_.y};
         const float rel = scale / primaryScale_;
         f.transform = Affine2::scaling({rel, rel});
-        visit(o, -1, f, true);
+        deferred_.clear();
+        visit(o, -1, f, true, false);
+        visitLayer(0);
     }
     if (first) canvasSize_ = {0, 0};
 }
 
-void UiSystem::visit(SceneObject* o, int parent, const Frame& pf, bool root) {
+void UiSystem::visitLayer(size_t begin) {
+    const size_t end = deferred_.size();
+    // Stable insertion sort by sorting order (no allocation).
+    for (size_t i = begin + 1; i < end; ++i) {
+        Deferred d = deferred_[i];
+        size_t j = i;
+        for (; j > begin && deferred_[j - 1].order > d.order; --j) deferred_[j] = deferred_[j - 1];
+        deferred_[j] = d;
+    }
+    for (size_t i = begin; i < end; ++i) {
+        const Deferred d = deferred_[i];  // visiting may grow the list
+        const size_t nested = deferred_.size();
+        visit(d.object, d.parent, d.frame, false, true);
+        visitLayer(nested);
+    }
+    deferred_.resize(begin);
+}
+
+void UiSystem::visit(SceneObject* o, int parent, const Frame& pf, bool root, bool layer) {
     const int index = int(nodes_.size());
     Node n;
     n.object = o;
@@ -167,11 +188,27 @@ void UiSystem::visit(SceneObject* o, int parent, const Frame& pf, bool root) {
             case UiKind::Window:
                 if (!n.window) n.window = static_cast<Window*>(u);
                 break;
+            case UiKind::Overlay:
+                if (!n.overlay) n.overlay = static_cast<Overlay*>(u);
+                break;
             case UiKind::Canvas:
             case UiKind::Other:
                 break;
         }
     }
+    if (!root && (n.window || n.overlay)) {
+        if (!layer) {
+            // Placed with the window layer, once the rest of the canvas has been visited.
+            deferred_.push_back(
+                {o, parent, n.window ? n.window->sortingOrder : n.overlay->sortingOrder, pf});
+            return;
+        }
+        n.layer = true;
+        n.modal = n.window ? n.window->modal : n.overlay->modal;
+    }
+    // A closing window fades out under the finger: what it covered takes presses at once.
+    const bool inert = pf.inert || (n.window && !n.window->isOpen());
+    if (inert) n.modal = false;
 
     RectTransform* rt = root ? nullptr : n.rectTransform;
     const UiRect& P = pf.rect;
@@ -223,8 +260,9 @@ void UiSystem::visit(SceneObject* o, int parent, const Frame& pf, bool root) {
     n.transform = t;
     n.clipped = pf.clipped;
     n.clip = pf.clip;
-    n.hitTarget = (n.image && n.image->raycastTarget) || (n.text && n.text->raycastTarget) ||
-                  n.selectable || n.scroll || n.joystick;
+    n.hitTarget =
+        !inert && ((n.image && n.image->raycastTarget) || (n.text && n.text->raycastTarget) ||
+                   n.selectable || n.scroll || n.joystick);
     if (n.rectTransform) {
         n.rectTransform->rect_ = rect;
         n.rectTransform->transform_ = t;
@@ -266,6 +304,7 @@ void UiSystem::visit(SceneObject* o, int parent, const Frame& pf, bool root) {
     cf.clip = pf.clip;
     cf.scroll = pf.scroll;
     cf.scrollContent = pf.scrollContent;
+    cf.inert = inert;
     ScrollView* sv = n.scroll;
     if (sv) {
         const UiRect bounds = transformedBounds(t, rect);
@@ -284,7 +323,7 @@ void UiSystem::visit(SceneObject* o, int parent, const Frame& pf, bool root) {
         hidden = n.joystick->base->object();
     nodes_.push_back(n);
     for (SceneObject* child : o->children())
-        if (child->activeSelf() && child != hidden) visit(child, index, cf, false);
+        if (child->activeSelf() && child != hidden) visit(child, index, cf, false, false);
 
     if (sv && sv->contentHeight_ < 0) {  // no (active) content
         sv->contentHeight_ = 0;
@@ -344,14 +383,20 @@ void UiSystem::clearHover() {
     hovered_.reset();
 }
 
-int UiSystem::hitTest(Vec2 p) const {
+int UiSystem::hitTest(Vec2 p, bool* blocked) const {
+    if (blocked) *blocked = false;
+    // From the top: a modal layer element comes after everything it covers and before its own
+    // elements and the layers above it, so reaching it unhit means the press is blocked.
     for (int i = int(nodes_.size()) - 1; i >= 0; --i) {
         const Node& n = nodes_[size_t(i)];
-        if (!n.hitTarget) continue;
-        if (n.clipped && !n.clip.contains(p)) continue;
-        Affine2 inv;
-        if (!invert(n.transform, inv)) continue;
-        if (n.rect.contains(inv.apply(p))) return i;
+        if (n.hitTarget && !(n.clipped && !n.clip.contains(p))) {
+            Affine2 inv;
+            if (invert(n.transform, inv) && n.rect.contains(inv.apply(p))) return i;
+        }
+        if (n.modal) {
+            if (blocked) *blocked = true;
+            return i;
+        }
     }
     return -1;
 }
@@ -372,8 +417,9 @@ UiSystem::Handlers UiSystem::handlersOf(int node) const {
 }
 
 Selectable* UiSystem::selectableAt(Vec2 p) const {
-    const int hit = hitTest(p);
-    return hit >= 0 ? handlersOf(hit).selectable : nullptr;
+    bool blocked = false;
+    const int hit = hitTest(p, &blocked);
+    return hit >= 0 && !blocked ? handlersOf(hit).selectable : nullptr;
 }
 
 SceneObject* UiSystem::raycast(Vec2 screenPoint) {
@@ -386,9 +432,10 @@ void UiSystem::beginPress(Vec2 p) {
     if (pressSelectable_ || pressScroll_ || pressJoystick_) endPress(Vec2{-1e9f, -1e9f});
     pressStart_ = p;
     scrolling_ = false;
-    const int hit = hitTest(p);
+    bool blocked = false;
+    const int hit = hitTest(p, &blocked);
     captured_ = hit >= 0;
-    if (hit < 0) return;
+    if (hit < 0 || blocked) return;
     const Handlers h = handlersOf(hit);
     if (h.joystick) {
         captured_ = false;

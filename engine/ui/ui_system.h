@@ -23,6 +23,7 @@ class ScrollView;
 class VerticalLayout;
 class Joystick;
 class Window;
+class Overlay;
 
 class UiSystem : public WorldSystem {
   public:
@@ -36,7 +37,9 @@ class UiSystem : public WorldSystem {
 
     /// Appends the interface of this frame to `list` (lays out afresh first) and sets its
     /// canvas size. Canvas pixels, origin top left, y down; hierarchy order (children over
-    /// parents), canvases by sorting order; inactive objects are skipped.
+    /// parents), then each canvas's window layer (Window and Overlay elements, by their sorting
+    /// order), canvases by sorting order; inactive objects are skipped. Hit-testing follows the
+    /// same order from the top.
     void draw(render::UiDrawList& list);
 
     /// Whether the current press of the primary pointer began over an interface element other
@@ -49,8 +52,8 @@ class UiSystem : public WorldSystem {
     /// Lays out every canvas now.
     void layout();
 
-    /// The topmost element under a screen point that catches the pointer (null if none); lays
-    /// out first.
+    /// The topmost element under a screen point that catches the pointer (null if none); a
+    /// modal window that blocks the point is returned as itself. Lays out first.
     SceneObject* raycast(Vec2 screenPoint);
     /// Screen pixels to canvas pixels of the first canvas.
     Vec2 screenToCanvas(Vec2 screenPoint) const { return screenPoint / primaryScale_; }
@@ -89,6 +92,10 @@ class UiSystem : public WorldSystem {
         VerticalLayout* vertical = nullptr;
         Joystick* joystick = nullptr;
         Window* window = nullptr;
+        Overlay* overlay = nullptr;
+        /// Placed in the window layer (a Window or an Overlay); modal ones block presses.
+        bool layer = false;
+        bool modal = false;
     };
     struct Frame {
         render::UiRect rect;
@@ -98,6 +105,15 @@ class UiSystem : public WorldSystem {
         render::UiRect clip;
         ScrollView* scroll = nullptr;
         SceneObject* scrollContent = nullptr;
+        /// Inside a closing window: drawn, but takes no press.
+        bool inert = false;
+    };
+    /// A window-layer element met while visiting, placed after its canvas's other elements.
+    struct Deferred {
+        SceneObject* object = nullptr;
+        int parent = -1;
+        int order = 0;
+        Frame frame;
     };
     struct Handlers {
         Selectable* selectable = nullptr;
@@ -105,9 +121,13 @@ class UiSystem : public WorldSystem {
         Joystick* joystick = nullptr;
     };
 
-    void visit(SceneObject* object, int parent, const Frame& frame, bool root);
+    void visit(SceneObject* object, int parent, const Frame& frame, bool root, bool layer);
+    /// Visits the window-layer elements deferred from index `begin` on, by sorting order.
+    void visitLayer(size_t begin);
     void route();
-    int hitTest(Vec2 canvasPoint) const;
+    /// Index of the topmost node under the point that catches the pointer; -1 if none. When a
+    /// modal layer element blocks the point, its node with `blocked` set.
+    int hitTest(Vec2 canvasPoint, bool* blocked = nullptr) const;
     Handlers handlersOf(int node) const;
     Selectable* selectableAt(Vec2 canvasPoint) const;
     void beginPress(Vec2 p);
@@ -122,6 +142,7 @@ class UiSystem : public WorldSystem {
     std::vector<Canvas*> canvases_;
     std::vector<Canvas*> order_;
     std::vector<Node> nodes_;
+    std::vector<Deferred> deferred_;
     std::vector<Ref<Window>> transitions_;
     float primaryScale_ = 1.0f;
     Vec2 canvasSize_{0, 0};

@@ -99,8 +99,14 @@ void registerUiTypes() {
         .field("closeButton", &Window::closeButton)
         .field("onOpened", &Window::onOpened)
         .field("onClosed", &Window::onClosed)
+        .field("modal", &Window::modal)
+        .field("sortingOrder", &Window::sortingOrder)
         .op("Open", &Window::Open)
         .op("Close", &Window::Close);
+
+    r.component<Overlay>("Overlay")
+        .field("modal", &Overlay::modal)
+        .field("sortingOrder", &Overlay::sortingOrder);
 
     r.component<ScrollView>("ScrollView")
         .field("content", &ScrollView::content)

@@ -14,14 +14,15 @@ gamerun::GameRun runGame(const std::string& name, const std::string& script, dou
 }
 
 TEST(ChopRun, WalkingIntoATreeFellsItAndCreditsLogs) {
-    // The start screen holds the island back for its first 5 seconds; half a second of rest
-    // on the island, then the finger down with the stick pushed straight up (north).
+    // The start screen holds the island back for its first 5 seconds and the main scene's
+    // loader covers it for 2.5 more; half a second of rest on the island, then the finger down
+    // with the stick pushed straight up (north).
     const gamerun::GameRun run = runGame("chop", R"([
         {"t": 0, "pointer": false},
-        {"t": 5.5, "pointer": true, "joystick": [0, 1]},
-        {"t": 11, "pointer": false}
+        {"t": 8, "pointer": true, "joystick": [0, 1]},
+        {"t": 13.5, "pointer": false}
     ])",
-                                         35);
+                                         37.5);
     ASSERT_TRUE(run.report.is_object()) << "no report in " << run.dir;
     ASSERT_TRUE(run.report.contains("counters"));
     ASSERT_EQ(run.report["counters"].size(), 7u);

@@ -49,9 +49,9 @@ TEST(IslandRun, TheChainFromThePileToTheShipWinsTheFirstLevel) {
 // The capacity button on the HUD asks the stand-in host for a rewarded video; its SUCC raises
 // the capacity by one, which is saved.
 TEST(IslandRun, TheCapacityButtonRaisesAndSavesTheCapacity) {
-    const GameRun r = gamerun::run("island-capacity", "--seconds 8",
+    const GameRun r = gamerun::run("island-capacity", "--seconds 10",
                                    R"([{"t": 0, "pointer": false},
-                                       {"t": 6, "press": "HUD/CapacityButton"}])");
+                                       {"t": 8, "press": "HUD/CapacityButton"}])");
     ASSERT_EQ(r.exitCode, 0) << r.log;
     const auto host = r.events("host");
     std::vector<int> codes;

@@ -37,11 +37,12 @@ const Fault kFaults[] = {
     {"partial", "", "", false},
 };
 
-// Two capacity upgrades save at once (t = 6 and 7), and the quit saves again.
+// Two capacity upgrades save at once (t = 8 and 9, once the main scene's loader is over), and
+// the quit saves again.
 const char* const kScript = R"([{"t": 0, "pointer": false},
-                               {"t": 6, "press": "HUD/CapacityButton"},
-                               {"t": 7, "press": "HUD/CapacityButton"}])";
-const char* const kArgs = "--seconds 8";
+                               {"t": 8, "press": "HUD/CapacityButton"},
+                               {"t": 9, "press": "HUD/CapacityButton"}])";
+const char* const kArgs = "--seconds 10";
 
 std::string fileText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

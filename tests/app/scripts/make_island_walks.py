@@ -98,10 +98,12 @@ class Walker:
         self.t += 0.1
 
     def read_tutorial(self):
-        self.t = 5.3  # Main is up at about 5.03 s; the panel waits for its five pages
+        # Main is up at about 5.03 s and its loader covers it for 2.5 s; the panel waits for its
+        # five pages
+        self.t = 7.8
         for _ in range(5):
             self.press("HUD/TutorialPanel/TipsButton")
-        self.t = 7.0
+        self.t = 9.5
         self.stop()
 
     def end(self, seconds):

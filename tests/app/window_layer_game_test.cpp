@@ -1,0 +1,275 @@
+// The game's windows over its HUD, in the shipped main scene: each window opens from its control,
+// a tap on every HUD button while it is shown does nothing, and a tap where the interface layout
+// puts its close control closes it. The loader covers the HUD and the tutorial panel from the
+// main scene's first frame after the title screen.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/frontend.h"
+#include "app/game_app.h"
+#include "app/game_types.h"
+#include "app/host/standin_host.h"
+#include "engine/content/library.h"
+#include "engine/core/prefs.h"
+#include "engine/core/trace.h"
+#include "engine/platform/headless.h"
+#include "engine/platform/services.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphics.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
+#include "frame/launch_state.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::SceneObject;
+using engine::Vec2;
+
+/// The shipped game in this process on a headless screen of the reference size, a scripted
+/// finger and the desktop's rewarded-video overlay.
+struct Game {
+    fs::path dir;
+    engine::HeadlessScreen screen;
+    engine::ScriptedInput input;
+    engine::RecordingVibration vibration;
+    engine::RecordingLinks links;
+    app::StandinHost host{app::StandinHost::Mode::Overlay};
+    engine::HeadlessAds ads;
+    engine::Services services;
+    engine::PreferenceStore prefs;
+    engine::ContentLibrary content;
+    std::unique_ptr<engine::World> world;
+
+    /// `returning`: a player who has finished the guide, with money and rewards waiting.
+    explicit Game(bool returning) {
+        static std::atomic<int> counter{0};
+        dir = fs::temp_directory_path() / ("driftwood-window-layer-" + std::to_string(::getpid()) +
+                                           "-" + std::to_string(counter++));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        if (returning) {
+            const nlohmann::json save = {
+                {"format", "driftwood-prefs"},
+                {"version", 1},
+                {"ints",
+                 {{"HasPlayed", 1}, {"Tutorial", 1}, {"worldLevel", 0}, {"randomRewardCount", 2}}},
+                // No idle income (a multiplier of 0), so the balance moves only by taps.
+                {"floats", {{"money", 5000.0}, {"farmValue", 0.0}, {"gameSpeed", 0.0}}}};
+            std::ofstream(dir / "save.json") << save.dump();
+        }
+        host.videoSeconds = 60.0f;             // the video stays up until it is skipped
+        frame::LaunchState::BeginNewLaunch();  // each game is a launch of its own
+        app::registerAllTypes();
+        std::vector<std::string> problems;
+        EXPECT_TRUE(content.load(app::shippedContentDir(), problems))
+            << testing::PrintToString(problems);
+        screen.w = 720;
+        screen.h = 1280;
+        app::provideServices(services, screen, input, vibration, links, host, ads,
+                             engine::RuntimePlatform::Headless);
+        prefs.open(dir / "save.json");
+        services.prefs = &prefs;
+        world = std::make_unique<engine::World>();
+        world->setServices(&services);
+        app::installEngineSystems(*world);
+        content.attachTo(*world);
+    }
+    ~Game() {
+        world.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    engine::ui::UiSystem& ui() { return *world->system<engine::ui::UiSystem>(); }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            input.beginFrame();
+            world->step(1.0f / 60.0f);
+        }
+    }
+    /// The main scene with its loader over.
+    void playMain() {
+        ASSERT_TRUE(world->loadSceneNow("Main"));
+        frames(200);
+        SceneObject* splash = world->find("HUD/SplashScreen/SplashPanel");
+        ASSERT_TRUE(splash && !splash->activeSelf()) << "the loader is over";
+    }
+    /// Where the interface layout puts the centre of `object`, in screen pixels.
+    Vec2 centre(SceneObject* object) {
+        ui().layout();
+        auto* rect = object->getComponent<engine::ui::RectTransform>();
+        EXPECT_NE(rect, nullptr) << object->name();
+        if (!rect) return {-1, -1};
+        const engine::render::UiRect r = rect->canvasRect();
+        return Vec2{r.x + r.w * 0.5f, r.y + r.h * 0.5f} / ui().screenToCanvas({1, 1}).x;
+    }
+    /// A finger down on one frame and up on the next, at `at`.
+    void tap(Vec2 at) {
+        input.setPointer(true, at);
+        frames(1);
+        input.setPointer(false, at);
+        frames(1);
+    }
+    void tap(const std::string& path) {
+        SceneObject* o = world->find(path);
+        ASSERT_TRUE(o && o->activeInHierarchy()) << path << " is not shown";
+        tap(centre(o));
+    }
+    bool shown(const std::string& path) {
+        SceneObject* o = world->find(path);
+        return o && o->activeInHierarchy();
+    }
+    std::string money() {
+        SceneObject* amount = world->find("HUD/MoneyHud/Balance/Amount");
+        auto* text = amount ? amount->getComponent<engine::ui::Text>() : nullptr;
+        return text ? text->text : "";
+    }
+};
+
+const std::vector<std::string> kHudButtons = {
+    "HUD/TapMoneyButton",     "HUD/BuildWindowButton", "HUD/ResearchWindowButton",
+    "HUD/BoostWindowButton",  "HUD/WorldWindowButton", "HUD/StatsWindowButton",
+    "HUD/RewardWindowButton", "HUD/SettingsButton",    "HUD/CapacityButton",
+};
+
+const std::vector<std::string> kWindows = {
+    "HUD/BuildWindow",    "HUD/UpgradeWindow", "HUD/BoostWindow",    "HUD/WorldWindow",
+    "HUD/StatsWindow",    "HUD/RewardWindow",  "HUD/SettingsWindow", "HUD/CreditsWindow",
+    "HUD/LanguageWindow", "HUD/WelcomePanel",  "HUD/RatingPanel",    "HUD/WinPopup",
+    "StandinHostVideo",
+};
+
+struct WindowCase {
+    const char* window;
+    /// Taps that open it, in order; none: the game opens it (activates it) by itself.
+    std::vector<std::string> openers;
+    /// The close control; empty: the window's own closeButton.
+    std::string close;
+};
+
+TEST(WindowLayerGame, EveryWindowCoversTheHudAndClosesFromItsCloseControl) {
+    const std::vector<WindowCase> cases = {
+        {"HUD/BuildWindow", {"HUD/BuildWindowButton"}, ""},
+        {"HUD/UpgradeWindow", {"HUD/ResearchWindowButton"}, ""},
+        {"HUD/BoostWindow", {"HUD/BoostWindowButton"}, ""},
+        {"HUD/WorldWindow", {"HUD/WorldWindowButton"}, ""},
+        {"HUD/StatsWindow", {"HUD/StatsWindowButton"}, ""},
+        {"HUD/RewardWindow", {"HUD/RewardWindowButton"}, ""},
+        {"HUD/SettingsWindow", {"HUD/SettingsButton"}, ""},
+        {"HUD/CreditsWindow", {"HUD/SettingsButton", "HUD/SettingsWindow/Panel/Credits/Icon"}, ""},
+        {"HUD/LanguageWindow",
+         {"HUD/SettingsButton", "HUD/SettingsWindow/Panel/Language/Icon"},
+         ""},
+        {"HUD/WelcomePanel", {}, ""},
+        {"HUD/RatingPanel", {}, ""},
+        {"HUD/WinPopup", {}, "HUD/WinPopup/NextButton"},
+        {"StandinHostVideo", {"HUD/CapacityButton"}, "StandinHostVideo/Skip"},
+    };
+    for (const WindowCase& c : cases) {
+        SCOPED_TRACE(c.window);
+        Game g(true);
+        g.playMain();
+        if (HasFatalFailure()) return;
+        for (const std::string& opener : c.openers) {
+            g.tap(opener);
+            g.frames(30);
+        }
+        if (c.openers.empty()) g.world->find(c.window)->setActive(true);
+        g.frames(30);
+        ASSERT_TRUE(g.shown(c.window)) << "opened";
+
+        std::vector<std::string> open;
+        for (const std::string& w : kWindows)
+            if (g.shown(w)) open.push_back(w);
+        const std::string money = g.money();
+        engine::Trace::get().openInMemory();
+        SceneObject* window = g.world->find(c.window);
+        for (const std::string& button : kHudButtons) {
+            SCOPED_TRACE("a tap on " + button);
+            const Vec2 at = g.centre(g.world->find(button));
+            SceneObject* top = g.ui().raycast(at);
+            ASSERT_TRUE(top && (top == window || top->isChildOf(window)))
+                << "the window covers the button (found " << (top ? top->name() : "nothing") << ")";
+            // Where the window has a control of its own, the tap is the window's.
+            bool windowControl = false;
+            for (SceneObject* o = top; o && o != window->parent(); o = o->parent())
+                windowControl = windowControl || o->getComponent<engine::ui::Selectable>();
+            if (windowControl) continue;
+            g.tap(at);
+            g.frames(20);
+            std::vector<std::string> nowOpen;
+            for (const std::string& w : kWindows)
+                if (g.shown(w)) nowOpen.push_back(w);
+            EXPECT_EQ(nowOpen, open) << "no window opened or closed";
+            EXPECT_EQ(g.money(), money);
+        }
+        for (const auto& e : engine::Trace::get().events())
+            EXPECT_TRUE(e["ev"] != "capacity" && e["ev"] != "host")
+                << "nothing under the window reacted: " << e.dump();
+        engine::Trace::get().close();
+
+        SceneObject* close = nullptr;
+        if (c.close.empty()) {
+            auto* window = g.world->find(c.window)->getComponent<engine::ui::Window>();
+            ASSERT_TRUE(window && window->closeButton) << "a window with a close control";
+            close = window->closeButton->object();
+        } else {
+            close = g.world->find(c.close);
+        }
+        ASSERT_TRUE(close && close->activeInHierarchy());
+        g.tap(g.centre(close));
+        g.frames(30);
+        EXPECT_FALSE(g.shown(c.window)) << "closed by its close control";
+    }
+}
+
+TEST(WindowLayerGame, TheLoaderCoversTheHudAndTheGuideFromTheFirstFrameAfterTheTitle) {
+    Game g(false);  // a new player: the guide's panel shows at once
+    ASSERT_TRUE(g.world->loadSceneNow("Start"));
+    int mainFrames = 0;
+    bool loaderShown = false;
+    for (int frame = 0; frame < 900 && !loaderShown; ++frame) {
+        g.frames(1);
+        if (g.world->activeSceneName() != "Main") continue;
+        SceneObject* splash = g.world->find("HUD/SplashScreen/SplashPanel");
+        ASSERT_NE(splash, nullptr);
+        if (!splash->activeInHierarchy()) {
+            loaderShown = mainFrames > 0;
+            ASSERT_TRUE(loaderShown) << "the main scene's first frame shows the HUD bare";
+            break;
+        }
+        ++mainFrames;
+        SCOPED_TRACE("frame " + std::to_string(mainFrames) + " of the main scene");
+        EXPECT_FLOAT_EQ(splash->getComponent<engine::ui::Window>()->visualAlpha(), 1.0f)
+            << "the loader is opaque, the HUD does not show through";
+        std::vector<std::string> covered = kHudButtons;
+        covered.push_back("HUD/TutorialPanel");
+        covered.push_back("HUD/TutorialPanel/TipsButton");
+        for (const std::string& path : covered) {
+            SceneObject* o = g.world->find(path);
+            if (!o || !o->activeInHierarchy()) continue;
+            SceneObject* top = g.ui().raycast(g.centre(o));
+            ASSERT_NE(top, nullptr) << path;
+            EXPECT_TRUE(top == splash || top->isChildOf(splash))
+                << path << " is under " << top->name() << ", not under the loader";
+        }
+        if (HasFailure()) return;
+    }
+    EXPECT_TRUE(loaderShown);
+    EXPECT_GE(mainFrames, 140) << "the loader shows for its 2.5 s";
+    EXPECT_TRUE(g.shown("HUD/TutorialPanel")) << "the guide shows once the loader is over";
+}
+
+}  // namespace
