@@ -1,5 +1,7 @@
 #include "player/player_attack.h"
 
+#include <algorithm>
+
 #include "engine/physics/physics.h"
 #include "engine/scene/world.h"
 #include "player/animation_motor.h"
@@ -36,10 +38,15 @@ void PlayerAttack::FindTargets() {
     const engine::Vec3 p = object()->position();
     const float range = _attackRange ? _attackRange->Value : 0.0f;
     const int n = physics->overlapSphere(p, range, found, kMaxTargets, _attackMask);
+    engine::Collider* touching[kMaxTargets] = {};
+    const float touch = _touchRange ? _touchRange->Value : 0.0f;
+    const int t =
+        touch > 0.0f ? physics->overlapSphere(p, touch, touching, kMaxTargets, _attackMask) : 0;
     const engine::Vec3 forward = object()->forward();
     for (int i = 0; i < n; ++i) {
         engine::SceneObject* shape = found[i]->object();
-        if (!Facing(p, forward, shape->position())) continue;
+        const bool against = std::find(touching, touching + t, found[i]) != touching + t;
+        if (!against && !Facing(p, forward, shape->position())) continue;
         if (AnimationMotor* animation = _animation.get()) animation->Attack();
         if (TreeHealth* node = shape->getComponentInParent<TreeHealth>())
             node->GetDamage(_damage ? _damage->Value : 0.0f);

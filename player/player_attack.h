@@ -23,12 +23,15 @@ class PlayerAttack : public engine::Component {
     frame::FloatVariable* _attackDelay = nullptr;
     /// Damage per hit.
     frame::FloatVariable* _damage = nullptr;
+    /// Radius of a second, smaller sphere: a shape inside it is one the woodcutter stands
+    /// against, and it is chopped whichever way the woodcutter faces. None: facing only.
+    frame::FloatVariable* _touchRange = nullptr;
     /// The wait between checks, made once at start.
     engine::WaitSeconds _attackDelayWait{};
     engine::Ref<AnimationMotor> _animation;
 
     void start() override;
-    /// One check: damages every node in range that the character faces.
+    /// One check: damages every node in range that the character faces or stands against.
     void FindTargets();
 
     /// Whether a shape whose object is at `target` lies in front of a character at `position`

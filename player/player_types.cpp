@@ -127,7 +127,8 @@ void registerTypes() {
         .field("_attackRange", &PlayerAttack::_attackRange)
         .field("_attackMask", &PlayerAttack::_attackMask)
         .field("_attackDelay", &PlayerAttack::_attackDelay)
-        .field("_damage", &PlayerAttack::_damage);
+        .field("_damage", &PlayerAttack::_damage)
+        .field("_touchRange", &PlayerAttack::_touchRange);
     r.component<TreeHealth>("TreeHealth")
         .field("collectableType", &TreeHealth::collectableType)
         .field("maxHealth", &TreeHealth::maxHealth)

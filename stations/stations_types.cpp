@@ -5,14 +5,18 @@
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
 #include "engine/content/registry.h"
+#include "engine/render/render_components.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
+#include "frame/game_preferences.h"
 #include "frame/tags.h"
 #include "stations/giver.h"
 #include "stations/purchasable_item.h"
 #include "stations/screen_anchor.h"
+#include "stations/station_marker.h"
 #include "stations/station_report.h"
 #include "stations/taker.h"
 #include "stations/trigger_zones.h"
@@ -185,6 +189,12 @@ void registerTaker(engine::Registry& r) {
                     std::to_string(t.MaxTakerCount) + ") slots, " +
                     std::to_string(t.TakerPositions.size()) + " given");
             if (t.MaxTakerCount < 0) problems.push_back("MaxTakerCount: must not be negative");
+            // A store taker swaps every delivered item for its final object; without one it
+            // destroys what it is given and can never fill.
+            if (t.isCollectionDone && !t.setFinalObjects)
+                problems.push_back(
+                    "setFinalObjects: a store taker needs the final object that replaces each "
+                    "delivered item");
             if (!t.woodAnimation.empty()) {
                 bool complete = t.woodAnimation.size() >= 3;
                 for (size_t i = 0; i < t.woodAnimation.size() && i < 3; ++i)
@@ -218,6 +228,20 @@ void registerPurchase(engine::Registry& r) {
         .op("showTutorial", &PurchasableItem::showTutorial);
 }
 
+void registerMarker(engine::Registry& r) {
+    r.component<StationMarker>("StationMarker")
+        .field("giver", &StationMarker::giver)
+        .field("purchase", &StationMarker::purchase)
+        .field("card", &StationMarker::card)
+        .required()
+        .field("icon", &StationMarker::icon)
+        .field("count", &StationMarker::count)
+        .required()
+        .field("burst", &StationMarker::burst)
+        .field("chime", &StationMarker::chime)
+        .field("gamePreferences", &StationMarker::gamePreferences);
+}
+
 }  // namespace
 
 void registerTypes() {
@@ -229,6 +253,7 @@ void registerTypes() {
     registerGiver(r);
     registerTaker(r);
     registerPurchase(r);
+    registerMarker(r);
     StationReport::registerFields();
 }
 

@@ -29,7 +29,12 @@ void Taker::start() {
     isFull = false;
     if (MaxTakerCount == 0) MaxTakerCount = int32_t(TakerPositions.size());
     ObjectTrigger.reset(getComponent<stations::ObjectTrigger>());
-    DisableCounterGUI();
+    // A store shows what it still needs from the level's start to its end; the panel of any
+    // other taker starts hidden and comes up while the player stands in its zone.
+    if (isCollectionDone)
+        EnableCounterGUI();
+    else
+        DisableCounterGUI();
     stackPosition.clear();
     stackPosition.reserve(size_t(std::max(MaxTakerCount, 0)));
     for (int32_t i = 0; i < MaxTakerCount; ++i) {
@@ -104,7 +109,7 @@ void Taker::TriggerExit() {
     stations::ObjectTrigger* relay = ObjectTrigger.get();
     if (stack::PlayerCollectable* pc = stackOf(relay ? relay->triggeredObject.get() : nullptr))
         pc->StopGiving();
-    DisableCounterGUI();
+    if (!isCollectionDone) DisableCounterGUI();
 }
 
 void Taker::GetResource(engine::SceneObject* _object) {

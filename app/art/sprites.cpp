@@ -343,11 +343,37 @@ void drawLock(Painter& p) {
     p.fill([](Vec2 q) { return sdf::roundBox(q, {64, 94}, {3.5f, 10}, 3.0f); }, outline);
 }
 
-constexpr std::array<std::string_view, 22> kNames = {
+// The trash point's bin: a tapering can with a lid and a handle, ribs down its side.
+void drawBin(Painter& p) {
+    const Color outline = hex(0x22302a);
+    groundShadow(p, {64, 112}, {38, 7});
+    const std::vector<Vec2> can = {{32, 44}, {96, 44}, {88, 108}, {40, 108}};
+    auto body = [&](Vec2 q) { return sdf::polygon(q, can) - 3.0f; };
+    auto lid = [](Vec2 q) { return sdf::roundBox(q, {64, 36}, {40, 8}, 5.0f); };
+    auto handle = [](Vec2 q) {
+        return sdf::intersect(std::abs(sdf::roundBox(q, {64, 24}, {14, 8}, 6.0f)) - 3.5f,
+                              q.y - 28.0f);
+    };
+    auto all = [&](Vec2 q) { return sdf::unite(sdf::unite(body(q), lid(q)), handle(q)); };
+    p.fill([&](Vec2 q) { return all(q) - kOutline; }, outline);
+    p.fillGradient(body, hex(0x6f9a7c), hex(0x4a6e56), 44, 108);
+    for (float x : {50.0f, 64.0f, 78.0f})
+        p.fill(
+            [&](Vec2 q) {
+                const float lean = (x - 64.0f) * (q.y - 52.0f) / 160.0f;
+                return sdf::intersect(std::abs(q.x - x + lean) - 3.0f,
+                                      sdf::intersect(52.0f - q.y, q.y - 100.0f));
+            },
+            hex(0x3b5645));
+    p.fillGradient(lid, hex(0x86b393), hex(0x5c8468), 28, 44);
+    p.fill(handle, hex(0x5c8468));
+}
+
+constexpr std::array<std::string_view, 23> kNames = {
     "icon_wood",     "icon_peeled_log", "icon_plank",   "icon_stone", "icon_leaf", "icon_fish",
     "icon_gem",      "icon_coin",       "icon_money",   "button",     "panel",     "window_frame",
     "joystick_base", "joystick_knob",   "close_button", "arrow",      "check",     "star",
-    "icon_lock",     "circle",          "ring",         "white"};
+    "icon_lock",     "circle",          "ring",         "white",      "icon_bin"};
 
 }  // namespace
 
@@ -400,6 +426,8 @@ SpriteImage makeSprite(std::string_view name, int size) {
         drawStar(p);
     } else if (name == "icon_lock") {
         drawLock(p);
+    } else if (name == "icon_bin") {
+        drawBin(p);
     } else if (name == "circle") {
         p.fill([](Vec2 q) { return sdf::circle(q, {64, 64}, 62.0f); }, hex(0xffffff));
     } else if (name == "ring") {

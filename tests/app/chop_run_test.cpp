@@ -35,6 +35,28 @@ TEST(ChopRun, WalkingIntoATreeFellsItAndCreditsLogs) {
         << run.summary;
 }
 
+TEST(ChopRun, StandingStillBesideATrunkFellsIt) {
+    // A short step east, then north until the woodcutter stands beside the trunk 12 m north
+    // (the trunk on its left, not in front), and the finger lifted: it stands there and the
+    // tree must still come down.
+    const gamerun::GameRun run = runGame("chop-beside", R"([
+        {"t": 0, "pointer": false},
+        {"t": 5.5, "pointer": true, "joystick": [1, 0]},
+        {"t": 5.69, "pointer": true, "joystick": [0, 1]},
+        {"t": 7.99, "pointer": false}
+    ])",
+                                         16);
+    ASSERT_TRUE(run.report.is_object()) << "no report in " << run.dir;
+    ASSERT_EQ(run.report["player_position"].size(), 3u);
+    const double x = run.report["player_position"][0].get<double>();
+    const double z = run.report["player_position"][2].get<double>();
+    // Beside the trunk (its centre at x 0, z 12): a side-by-side distance, not a push into it.
+    EXPECT_GT(x, 1.0);
+    EXPECT_LT(x, 1.3);
+    EXPECT_NEAR(z, 12.0, 0.3);
+    EXPECT_EQ(run.report["counters"][1].get<int>(), 3) << "one tree's logs";
+}
+
 TEST(ChopRun, StandingStillChopsNothing) {
     const gamerun::GameRun run = runGame("idle", R"([{"t": 0, "pointer": false}])", 10);
     ASSERT_TRUE(run.report.is_object()) << "no report in " << run.dir;

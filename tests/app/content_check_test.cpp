@@ -164,4 +164,19 @@ TEST_F(ContentCheck, LevelListsMustCoverEveryLevelsSlots) {
     EXPECT_NE(check.output.find("GameManager.levelsDetails"), std::string::npos) << check.output;
 }
 
+// A store taker swaps each delivered item for its final object; one without it would destroy
+// what it is given and could never fill, so the level could never be won.
+TEST_F(ContentCheck, StoreTakerWithoutFinalObjectsIsAnError) {
+    nlohmann::json store = read("templates/stations/ShipStore.json");
+    for (auto& component : store["components"])
+        if (component.value("type", "") == "Taker") component.erase("setFinalObjects");
+    write("templates/stations/ShipStore.json", store);
+    GameRun check = runGame("--check-content --content " + (dir / "content").string());
+    EXPECT_EQ(check.exitCode, 1) << check.output;
+    EXPECT_NE(check.output.find("templates/stations/ShipStore.json: ShipStore: "
+                                "Taker.setFinalObjects: a store taker needs the final object"),
+              std::string::npos)
+        << check.output;
+}
+
 }  // namespace
