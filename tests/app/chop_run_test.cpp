@@ -41,11 +41,11 @@ TEST(ChopRun, StandingStillBesideATrunkFellsIt) {
     // tree must still come down.
     const gamerun::GameRun run = runGame("chop-beside", R"([
         {"t": 0, "pointer": false},
-        {"t": 5.5, "pointer": true, "joystick": [1, 0]},
-        {"t": 5.69, "pointer": true, "joystick": [0, 1]},
-        {"t": 7.99, "pointer": false}
+        {"t": 8, "pointer": true, "joystick": [1, 0]},
+        {"t": 8.19, "pointer": true, "joystick": [0, 1]},
+        {"t": 10.49, "pointer": false}
     ])",
-                                         16);
+                                         18.5);
     ASSERT_TRUE(run.report.is_object()) << "no report in " << run.dir;
     ASSERT_EQ(run.report["player_position"].size(), 3u);
     const double x = run.report["player_position"][0].get<double>();
