@@ -159,8 +159,7 @@ bool InputScript::parse(const std::string& text, std::string& error, const std::
                 step.press = value.get<std::string>();
             } else if (key == "back") {
                 if (value != true)
-                    return refuse("\"back\" must be true (the back action), got " +
-                                  value.dump());
+                    return refuse("\"back\" must be true (the back action), got " + value.dump());
                 step.back = true;
             } else {
                 return refuse("unknown key \"" + key +
@@ -170,7 +169,9 @@ bool InputScript::parse(const std::string& text, std::string& error, const std::
         if (int(step.tap.has_value()) + int(!step.press.empty()) + int(step.back) > 1)
             return refuse("\"tap\", \"press\" and \"back\": a step is one of them, not several");
         if (step.oneShot() && (s.contains("pointer") || s.contains("joystick")))
-            return refuse(std::string(step.tap ? "\"tap\"" : step.back ? "\"back\"" : "\"press\"") +
+            return refuse(std::string(step.tap    ? "\"tap\""
+                                      : step.back ? "\"back\""
+                                                  : "\"press\"") +
                           ": a tap, press or back step takes no \"pointer\" or \"joystick\"");
         steps.push_back(step);
     }

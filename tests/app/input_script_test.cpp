@@ -68,10 +68,10 @@ TEST(InputScript, ATapIsAnInstantClickAndBackIsOneFrameOfTheBackAction) {
         w.play(player, 1);
         const engine::ScriptedInput& in = w.input;
         frames += in.pointerPressed() && in.pointerReleased() ? 'T'
-                  : in.backPressed()                           ? 'B'
-                  : in.pointerReleased()                       ? 'R'
-                  : in.pointerHeld()                           ? 'H'
-                                                               : '.';
+                  : in.backPressed()                          ? 'B'
+                  : in.pointerReleased()                      ? 'R'
+                  : in.pointerHeld()                          ? 'H'
+                                                              : '.';
     }
     EXPECT_EQ(w.clicks, 2) << frames;
     // One frame each: the tap, the back action, the lift before the second tap, the tap.
