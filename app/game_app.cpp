@@ -192,6 +192,10 @@ void setApplicationPaused(bool paused) {
     if (Session* s = runningSession; s && s->world) s->frontend->setPaused(*s->world, paused);
 }
 
+void pressBack() {
+    if (Session* s = runningSession; s && s->world) s->frontend->pressBack();
+}
+
 int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     if (options.help) {
         out << usage();

@@ -258,6 +258,10 @@ class DesktopFrontend : public Frontend {
 
     const ScriptPlayer* scriptPlayer() const override { return player_ ? &*player_ : nullptr; }
 
+    void pressBack() override {
+        if (!autoplay_ && !script_) input_.pressBack();
+    }
+
     void shutdown() override {
         audio_.close();
         setInterfaceResources(nullptr, nullptr);
