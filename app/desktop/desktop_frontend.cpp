@@ -145,6 +145,14 @@ class DesktopFrontend : public Frontend {
                         engine::RuntimePlatform::Desktop);
         audio_.open();
         last_ = SDL_GetPerformanceCounter();
+        // Hover starts where the mouse is, not at the input's resting point.
+        if (!autoplay_ && !script_) {
+            int mx = 0, my = 0, ww = 1, wh = 1;
+            SDL_GetMouseState(&mx, &my);
+            SDL_GetWindowSize(window_, &ww, &wh);
+            input_.pointerMove({float(mx) * float(w) / float(std::max(ww, 1)),
+                                float(my) * float(h) / float(std::max(wh, 1))});
+        }
         return true;
     }
 
