@@ -123,7 +123,7 @@ constexpr const char* kResearchRow0 = "HUD/UpgradeWindow/Panel/Scroll/Content/Up
 
 TEST(TapButtonsRun, EveryButtonDoesItsJobOnAnInstantTapAndBackClosesTheTopWindow) {
     // The close controls of the settings, credits and language windows are still under HUD
-    // buttons drawn over them; the back action closes the settings window here instead.
+    // buttons drawn over them; the back action closes those windows here instead.
     const std::vector<Step> steps = {
         {"HUD/BuildWindowButton", "window", opened("HUD/BuildWindow")},
         {kBuildRow0, "spend", {{"what", "build"}, {"row", 0}}},
@@ -146,6 +146,10 @@ TEST(TapButtonsRun, EveryButtonDoesItsJobOnAnInstantTapAndBackClosesTheTopWindow
         {"HUD/StatsWindow/Panel/Close", "window", closed("HUD/StatsWindow")},
         {"HUD/CapacityButton", "capacity", {}},
         {"HUD/SettingsButton", "window", opened("HUD/SettingsWindow")},
+        {"HUD/SettingsWindow/Panel/Credits/Icon", "window", opened("HUD/CreditsWindow")},
+        {"", "window", closed("HUD/CreditsWindow")},  // back: the top-most window only
+        {"HUD/SettingsWindow/Panel/Language/Icon", "window", opened("HUD/LanguageWindow")},
+        {"", "window", closed("HUD/LanguageWindow")},  // back
         {"", "window", closed("HUD/SettingsWindow")},  // back
         {"", "", {}},                                  // back with no window open: nothing
         {"HUD/BuildWindowButton", "window", opened("HUD/BuildWindow")},
@@ -165,12 +169,13 @@ TEST(TapButtonsRun, EveryButtonDoesItsJobOnAnInstantTapAndBackClosesTheTopWindow
         const ShippedGame::Place money = g.place("HUD/TapMoneyButton");
         EXPECT_TRUE(money.reachable);
         places["HUD/TapMoneyButton"] = money.at;
-        std::string window;
+        std::vector<std::string> open;  // windows opened on the way, the top-most last
         for (const Step& s : steps) {
             if (s.button.empty() || places.count(s.button)) continue;
-            if (!window.empty() && s.button.rfind(window + "/", 0) != 0) {
-                g.close(window);
-                window.clear();
+            // A button of the HUD or of a window further down: the windows above it close.
+            while (!open.empty() && s.button.rfind(open.back() + "/", 0) != 0) {
+                g.close(open.back());
+                open.pop_back();
             }
             const ShippedGame::Place p = g.place(s.button);
             engine::SceneObject* hit = g.world->system<engine::ui::UiSystem>()->raycast(p.at);
@@ -178,8 +183,8 @@ TEST(TapButtonsRun, EveryButtonDoesItsJobOnAnInstantTapAndBackClosesTheTopWindow
                                      << " is covered by " << (hit ? hit->path() : "nothing");
             places[s.button] = p.at;
             if (s.ev == "window" && s.fields["open"] == true) {
-                window = s.fields["window"];
-                g.open(window);
+                open.push_back(s.fields["window"]);
+                g.open(open.back());
             }
         }
         fs::remove_all(dir);
@@ -227,6 +232,12 @@ TEST(TapButtonsRun, EveryButtonDoesItsJobOnAnInstantTapAndBackClosesTheTopWindow
         if (s.ev.empty()) {
             for (const auto& e : during) EXPECT_NE(e["ev"], "window") << e.dump();
             continue;
+        }
+        if (s.ev == "window") {
+            // That window and no other.
+            int windows = 0;
+            for (const auto& e : during) windows += e["ev"] == "window";
+            EXPECT_EQ(windows, 1) << nlohmann::json(during).dump();
         }
         bool found = false;
         for (const auto& e : during) {
