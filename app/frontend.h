@@ -37,6 +37,9 @@ class Frontend {
     /// The application-pause path (window hidden or page hidden): tells the world once per
     /// change, whoever reports it.
     void setPaused(engine::World& world, bool paused);
+    /// The platform's back action reported from outside the front end's own events (the
+    /// browser page's back gesture); the next frame sees it.
+    virtual void pressBack() {}
     bool paused() const { return paused_; }
 
   protected:

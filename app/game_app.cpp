@@ -192,11 +192,31 @@ void setApplicationPaused(bool paused) {
     if (Session* s = runningSession; s && s->world) s->frontend->setPaused(*s->world, paused);
 }
 
+void pressBack() {
+    if (Session* s = runningSession; s && s->world) s->frontend->pressBack();
+}
+
 int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     if (options.help) {
         out << usage();
         return 0;
     }
+    if (options.version) {
+        out << versionLine() << "\n";
+        return 0;
+    }
+    // A player's window (or page) shows warnings and errors only; headless runs are read by
+    // tests and tools and keep every line.
+    struct LogLevelRestore {
+        engine::LogLevel previous = engine::log::minimumLevel();
+        // In the browser the run goes on after this returns, at its own level.
+        ~LogLevelRestore() {
+            if (platform::framesBlock()) engine::log::setMinimumLevel(previous);
+        }
+    } logLevelRestore;
+    engine::log::setMinimumLevel(options.headless || options.verbose || options.checkContent
+                                     ? engine::LogLevel::Info
+                                     : engine::LogLevel::Warning);
     // The launch, for the report's start-up figures.
     const StartupWatch::Clock::time_point launch = StartupWatch::Clock::now();
     // Every folder and file named on the command line, before anything is read or written.

@@ -13,6 +13,10 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err);
 /// The running game's application-pause path, for a platform that reports it from outside the
 /// front end (the browser page when it is hidden or shown). Does nothing without a running game.
 void setApplicationPaused(bool paused);
+/// The running game's back action, for a platform that reports it from outside the front end
+/// (the browser page's back gesture): the top-most open window closes. Does nothing without a
+/// running game.
+void pressBack();
 /// Registers every engine and game type with the content registry (idempotent).
 void registerAllTypes();
 /// The shipped content folder.

@@ -157,16 +157,22 @@ bool InputScript::parse(const std::string& text, std::string& error, const std::
                         "\"HUD/BuildWindowButton\", got " +
                         value.dump());
                 step.press = value.get<std::string>();
+            } else if (key == "back") {
+                if (value != true)
+                    return refuse("\"back\" must be true (the back action), got " + value.dump());
+                step.back = true;
             } else {
                 return refuse("unknown key \"" + key +
-                              "\" (known: t, pointer, joystick, tap, press)");
+                              "\" (known: t, pointer, joystick, tap, press, back)");
             }
         }
-        if (step.tap && !step.press.empty())
-            return refuse("\"tap\" and \"press\": a step is a tap or a press, not both");
+        if (int(step.tap.has_value()) + int(!step.press.empty()) + int(step.back) > 1)
+            return refuse("\"tap\", \"press\" and \"back\": a step is one of them, not several");
         if (step.oneShot() && (s.contains("pointer") || s.contains("joystick")))
-            return refuse(std::string(step.tap ? "\"tap\"" : "\"press\"") +
-                          ": a tap or press step takes no \"pointer\" or \"joystick\"");
+            return refuse(std::string(step.tap    ? "\"tap\""
+                                      : step.back ? "\"back\""
+                                                  : "\"press\"") +
+                          ": a tap, press or back step takes no \"pointer\" or \"joystick\"");
         steps.push_back(step);
     }
     steps_ = std::move(steps);
@@ -244,12 +250,24 @@ void ScriptPlayer::apply(engine::World& world, double t, engine::ScriptedInput& 
            (!steps[nextOneShot_].oneShot() || steps[nextOneShot_].t <= t)) {
         const InputStep& step = steps[nextOneShot_++];
         if (!step.oneShot()) continue;
+        if (step.back) {
+            input.pressBack();
+            continue;
+        }
         if (step.tap) {
             const engine::Screen* screen = world.services().screen;
             const float sx = screen ? float(screen->width()) / 720.0f : 1.0f;
             const float sy = screen ? float(screen->height()) / 1280.0f : 1.0f;
             point_ = engine::Vec2{step.tap->x * sx, step.tap->y * sy};
-        } else if (!interfaceObjectCentre(world, step.press, point_)) {
+            input.setJoystick(std::nullopt);
+            // An instant click: down and up before the frame; a finger that is down lifts
+            // first (the input then gives the tap the next frame of its own).
+            if (input.pointerHeld()) input.pointerUp(input.pointerPosition());
+            input.pointerDown(point_);
+            input.pointerUp(point_);
+            return;
+        }
+        if (!interfaceObjectCentre(world, step.press, point_)) {
             fail(world, step, input);
             return;
         }

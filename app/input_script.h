@@ -1,8 +1,10 @@
 // Timed input for headless runs: a JSON array of steps {"t": seconds, "pointer": bool,
 // "joystick": [x, y]}; each step holds from its game time t until the next one. A step may
 // instead be a tap, {"t": 3.5, "tap": [x, y]} in pixels of the 720x1280 reference screen, or a
-// press of an interface object, {"t": 4, "press": "HUD/Path/To/Button"}: the pointer goes down
-// there for one frame and comes up on the next, through the same input path as a finger.
+// press of an interface object, {"t": 4, "press": "HUD/Path/To/Button"}, or the platform's back
+// action, {"t": 5, "back": true} (Escape on a desktop). A tap is an instant click: the pointer
+// goes down and comes up there within one frame. A press holds the pointer down on the object
+// for one frame and lifts it on the next. Both go through the same input path as a finger.
 #pragma once
 
 #include <optional>
@@ -26,10 +28,11 @@ struct InputStep {
     /// One-shot steps: a tap at a reference-screen point, or a press of a named object.
     std::optional<engine::Vec2> tap;
     std::string press;
+    bool back = false;
     /// Where the step is written: its number (from 1) and the line of the text it starts on.
     size_t number = 0;
     int line = 0;
-    bool oneShot() const { return tap.has_value() || !press.empty(); }
+    bool oneShot() const { return tap.has_value() || !press.empty() || back; }
 };
 
 class InputScript {
@@ -51,8 +54,8 @@ class InputScript {
     std::string source_;
 };
 
-/// Plays a script into scripted input frame by frame: held steps as they come, and each tap or
-/// press once, down for one frame and up the next.
+/// Plays a script into scripted input frame by frame: held steps as they come, each tap once as a
+/// press and release in one frame, each press down for one frame and up the next, each back once.
 ///
 /// Which interface objects exist changes as the game runs (windows open, popups come and go),
 /// so a press names its object by path and the object is looked up when the step's time comes.

@@ -57,11 +57,19 @@ std::string usage() {
            "  --check-content     validate all content, print every problem, exit 1 if any\n"
            "  --report FILE       at quit, write a JSON report of the run\n"
            "  --input FILE        timed input script (JSON steps {\"t\", \"pointer\", "
-           "\"joystick\"}, {\"t\", \"tap\": [x, y]}, {\"t\", \"press\": \"Path\"})\n"
+           "\"joystick\"}, {\"t\", \"tap\": [x, y]}, {\"t\", \"press\": \"Path\"}, "
+           "{\"t\", \"back\": true})\n"
            "  --autoplay          the demo player plays the game (with or without a window)\n"
            "  --trace FILE        write the run's game events, one JSON object per line\n"
            "  --screenshot FILE   with --frames N: write the last frame to a PNG and quit\n"
+           "  --verbose           also log information lines (a window run logs warnings and "
+           "errors only)\n"
+           "  --version           print the name and version, and quit\n"
            "  --help              this text\n";
+}
+
+std::string versionLine() {
+    return std::string("Driftwood Isle ") + DRIFTWOOD_VERSION;
 }
 
 std::string defaultSaveDir() {
@@ -101,6 +109,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             o.checkContent = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--frames") {
             int64_t n = 0;
             if (!value(v)) return std::nullopt;

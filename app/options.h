@@ -22,6 +22,9 @@ struct Options {
     std::string traceFile;
     std::string screenshotFile;
     bool help = false;
+    bool version = false;
+    /// Information lines in the log also in a window run (headless runs always have them).
+    bool verbose = false;
 };
 
 /// Parses argv (no file-system access). On a malformed, out-of-range or unknown option returns
@@ -33,6 +36,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
 /// false with one line naming the option in `error`.
 bool checkOptionPaths(const Options& options, std::string& error);
 std::string usage();
+/// "Driftwood Isle " and the version.
+std::string versionLine();
 /// $XDG_DATA_HOME/driftwood-isle, else ~/.local/share/driftwood-isle.
 std::string defaultSaveDir();
 

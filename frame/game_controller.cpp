@@ -96,14 +96,14 @@ void GameController::ReloadScene() {
 
 void GameController::DestroyObjectsWithTag(const std::string& tag) {
     // Every carrier of the tag, inactive ones and those under inactive parents included.
+    // A recursive walk: GCC 12 at -O3 reports a false -Wfree-nonheap-object on the work list
+    // that a loop over a copy of the roots needs.
     std::vector<engine::SceneObject*> tagged;
-    std::vector<engine::SceneObject*> pending(world().roots().begin(), world().roots().end());
-    while (!pending.empty()) {
-        engine::SceneObject* o = pending.back();
-        pending.pop_back();
+    const std::function<void(engine::SceneObject*)> visit = [&](engine::SceneObject* o) {
         if (o->tag() == tag) tagged.push_back(o);
-        for (engine::SceneObject* child : o->children()) pending.push_back(child);
-    }
+        for (engine::SceneObject* child : o->children()) visit(child);
+    };
+    for (engine::SceneObject* root : world().roots()) visit(root);
     for (auto* o : tagged) world().destroy(o);
 }
 

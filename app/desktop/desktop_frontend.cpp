@@ -145,6 +145,14 @@ class DesktopFrontend : public Frontend {
                         engine::RuntimePlatform::Desktop);
         audio_.open();
         last_ = SDL_GetPerformanceCounter();
+        // Hover starts where the mouse is, not at the input's resting point.
+        if (!autoplay_ && !script_) {
+            int mx = 0, my = 0, ww = 1, wh = 1;
+            SDL_GetMouseState(&mx, &my);
+            SDL_GetWindowSize(window_, &ww, &wh);
+            input_.pointerMove({float(mx) * float(w) / float(std::max(ww, 1)),
+                                float(my) * float(h) / float(std::max(wh, 1))});
+        }
         return true;
     }
 
@@ -154,6 +162,18 @@ class DesktopFrontend : public Frontend {
             audio_.attach(world);
             audioAttached_ = true;
         }
+        // Mouse coordinates are in window points; the game works in drawable pixels.
+        int ww = 1, wh = 1, dw = 1, dh = 1;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        SDL_GL_GetDrawableSize(window_, &dw, &dh);
+        const auto pixels = [&](int x, int y) {
+            return engine::Vec2{float(x) * float(dw) / float(std::max(ww, 1)),
+                                float(y) * float(dh) / float(std::max(wh, 1))};
+        };
+        touch_.setScale({float(dw), float(dh)});
+        // A script or the demo player drives the input; the player's own mouse, fingers and
+        // keys then do not.
+        const bool player = !autoplay_ && !script_;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
@@ -172,47 +192,50 @@ class DesktopFrontend : public Frontend {
                         renderer_->resize(w, h);
                     }
                     break;
-                // Mouse events that SDL makes up from touches are skipped: the finger events
-                // below carry them.
+                // Escape, and the back key or gesture where the platform delivers one: the
+                // top-most window closes (never a quit).
+                case SDL_KEYDOWN:
+                    if (player && !e.key.repeat &&
+                        (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE ||
+                         e.key.keysym.scancode == SDL_SCANCODE_AC_BACK ||
+                         e.key.keysym.sym == SDLK_AC_BACK))
+                        input_.pressBack();
+                    break;
+                // Every edge goes to the input as it comes (the input latches them per frame,
+                // so an instant click is never lost). Mouse events that SDL makes up from
+                // touches are skipped: the finger events below carry them.
                 case SDL_MOUSEBUTTONDOWN:
-                    if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-                        mouseDown_ = true;
+                    if (player && e.button.button == SDL_BUTTON_LEFT &&
+                        e.button.which != SDL_TOUCH_MOUSEID && !touch_.active())
+                        input_.pointerDown(pixels(e.button.x, e.button.y));
                     break;
                 case SDL_MOUSEBUTTONUP:
-                    if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-                        mouseDown_ = false;
+                    if (player && e.button.button == SDL_BUTTON_LEFT &&
+                        e.button.which != SDL_TOUCH_MOUSEID && !touch_.active())
+                        input_.pointerUp(pixels(e.button.x, e.button.y));
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (player && e.motion.which != SDL_TOUCH_MOUSEID && !touch_.active())
+                        input_.pointerMove(pixels(e.motion.x, e.motion.y));
                     break;
                 // Fingers drive the pointer (see TouchPointer: the first one down leads).
                 case SDL_FINGERDOWN:
-                    touch_.down(e.tfinger.fingerId, {e.tfinger.x, e.tfinger.y});
+                    if (player) touch_.down(e.tfinger.fingerId, {e.tfinger.x, e.tfinger.y});
                     break;
                 case SDL_FINGERMOTION:
-                    touch_.move(e.tfinger.fingerId, {e.tfinger.x, e.tfinger.y});
+                    if (player) touch_.move(e.tfinger.fingerId, {e.tfinger.x, e.tfinger.y});
                     break;
                 case SDL_FINGERUP:
-                    touch_.up(e.tfinger.fingerId, {e.tfinger.x, e.tfinger.y});
+                    if (player) touch_.up(e.tfinger.fingerId, {e.tfinger.x, e.tfinger.y});
                     break;
                 default:
                     break;
             }
         }
-        int mx = 0, my = 0;
-        SDL_GetMouseState(&mx, &my);
-        // Mouse coordinates are in window points; the game works in drawable pixels.
-        int ww = 1, wh = 1, dw = 1, dh = 1;
-        SDL_GetWindowSize(window_, &ww, &wh);
-        SDL_GL_GetDrawableSize(window_, &dw, &dh);
-        engine::Vec2 pos{float(mx) * float(dw) / float(std::max(ww, 1)),
-                         float(my) * float(dh) / float(std::max(wh, 1))};
         if (autoplay_) {
             autoplay_->apply(world, input_);
         } else if (script_) {
             player_->apply(world, world.time().time, input_);
-        } else if (const TouchPointer::State touch = touch_.frame(); touch.active) {
-            input_.setPointer(touch.down,
-                              {touch.position.x * float(dw), touch.position.y * float(dh)});
-        } else {
-            input_.setPointer(mouseDown_, pos);
         }
         input_.beginFrame();
 
@@ -242,6 +265,10 @@ class DesktopFrontend : public Frontend {
     }
 
     const ScriptPlayer* scriptPlayer() const override { return player_ ? &*player_ : nullptr; }
+
+    void pressBack() override {
+        if (!autoplay_ && !script_) input_.pressBack();
+    }
 
     void shutdown() override {
         audio_.close();
@@ -285,14 +312,13 @@ class DesktopFrontend : public Frontend {
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     bool sdlStarted_ = false;
-    bool mouseDown_ = false;
-    TouchPointer touch_;
+    engine::ScriptedInput input_;
+    TouchPointer touch_{input_};
     bool audioAttached_ = false;
     bool screenshotDone_ = false;
     uint64_t last_ = 0;
     int64_t frames_ = 0;
     DesktopScreen screen_;
-    engine::ScriptedInput input_;
     DesktopVibration vibration_;
     DesktopLinks links_;
     StandinHost bridge_{StandinHost::Mode::Overlay};

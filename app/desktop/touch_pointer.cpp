@@ -1,5 +1,7 @@
 #include "app/desktop/touch_pointer.h"
 
+#include "engine/platform/headless.h"
+
 namespace app {
 
 TouchPointer::Finger* TouchPointer::find(int64_t id) {
@@ -9,50 +11,39 @@ TouchPointer::Finger* TouchPointer::find(int64_t id) {
 }
 
 void TouchPointer::down(int64_t id, engine::Vec2 position) {
-    if (Finger* f = find(id)) {
+    if (find(id)) {
         // The same finger again (events lost in between): it holds where it is now.
-        f->position = position;
-        f->lifted = false;
+        move(id, position);
         return;
     }
-    fingers_.push_back({id, position, false});
+    fingers_.push_back({id, position});
+    if (!hasPrimary_) {
+        hasPrimary_ = true;
+        primary_ = id;
+        input_->pointerDown(scaled(position));
+    }
 }
 
 void TouchPointer::move(int64_t id, engine::Vec2 position) {
-    if (Finger* f = find(id); f && !f->lifted) f->position = position;
+    Finger* f = find(id);
+    if (!f) return;
+    f->position = position;
+    if (hasPrimary_ && id == primary_) input_->pointerMove(scaled(position));
 }
 
 void TouchPointer::up(int64_t id, engine::Vec2 position) {
     Finger* f = find(id);
     if (!f) return;
-    if (!hasPrimary_ || id == primary_) {
-        // Kept until a frame reports its release (a finger that lifts before any frame saw it
-        // still presses first).
-        f->position = position;
-        f->lifted = true;
-    } else {
-        fingers_.erase(fingers_.begin() + (f - fingers_.data()));
-    }
-}
-
-TouchPointer::State TouchPointer::frame() {
-    if (!hasPrimary_) {
-        if (fingers_.empty()) return {};
+    fingers_.erase(fingers_.begin() + (f - fingers_.data()));
+    if (!hasPrimary_ || id != primary_) return;
+    input_->pointerUp(scaled(position));
+    hasPrimary_ = false;
+    if (!fingers_.empty()) {
+        // The longest-held finger still down takes over, as a press of its own.
         hasPrimary_ = true;
         primary_ = fingers_.front().id;
-        reportedDown_ = false;
+        input_->pointerDown(scaled(fingers_.front().position));
     }
-    Finger* f = find(primary_);
-    if (f->lifted && reportedDown_) {
-        const engine::Vec2 at = f->position;
-        fingers_.erase(fingers_.begin() + (f - fingers_.data()));
-        hasPrimary_ = false;
-        reportedDown_ = false;
-        return {true, false, at};
-    }
-    // Down (also a touch that already lifted before its first frame: pressed now, released next).
-    reportedDown_ = true;
-    return {true, true, f->position};
 }
 
 }  // namespace app

@@ -38,6 +38,9 @@ void error(std::string_view text) {
 void setMinimumLevel(LogLevel level) {
     g_minimum = level;
 }
+LogLevel minimumLevel() {
+    return g_minimum;
+}
 void setEcho(bool echo) {
     g_echo = echo;
 }

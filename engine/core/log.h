@@ -21,6 +21,7 @@ void error(std::string_view text);
 void write(LogLevel level, std::string_view text);
 /// Lines below this level are dropped (default Info).
 void setMinimumLevel(LogLevel level);
+LogLevel minimumLevel();
 /// Whether lines also go to stderr (default true).
 void setEcho(bool echo);
 }  // namespace log

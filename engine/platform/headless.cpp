@@ -1,16 +1,58 @@
 #include "engine/platform/headless.h"
 
+#include <cstddef>
+
 namespace engine {
 
+void ScriptedInput::push(Kind kind, Vec2 position) {
+    if (kind == Kind::Down && queuedDown_) kind = Kind::Move;
+    if (kind == Kind::Up && !queuedDown_) kind = Kind::Move;
+    if (kind == Kind::Move && !events_.empty() && events_.back().kind == Kind::Move) {
+        events_.back().position = position;  // only the latest position between two edges
+        return;
+    }
+    // Far more taps than frames: new presses and moves are dropped until the queue drains; a
+    // release always goes in, so the pointer never stays down.
+    if (events_.size() >= kQueueLimit && kind != Kind::Up) return;
+    if (kind != Kind::Move) queuedDown_ = kind == Kind::Down;
+    events_.push_back({kind, position});
+}
+
+void ScriptedInput::pointerDown(Vec2 position) {
+    push(Kind::Down, position);
+}
+
+void ScriptedInput::pointerUp(Vec2 position) {
+    push(Kind::Up, position);
+}
+
+void ScriptedInput::pointerMove(Vec2 position) {
+    push(Kind::Move, position);
+}
+
 void ScriptedInput::setPointer(bool down, Vec2 position) {
-    wanted_ = down;
-    position_ = position;
+    push(down ? Kind::Down : Kind::Up, position);
 }
 
 void ScriptedInput::beginFrame() {
-    pressed_ = wanted_ && !held_;
-    released_ = !wanted_ && held_;
-    held_ = wanted_;
+    pressed_ = released_ = false;
+    size_t used = 0;
+    for (; used < events_.size(); ++used) {
+        const Event& e = events_[used];
+        // What follows a release waits for the next frame: the release is reported where it
+        // happened, and the next press gets a frame of its own.
+        if (released_) break;
+        if (e.kind == Kind::Down) {
+            pressed_ = held_ = true;
+        } else if (e.kind == Kind::Up) {
+            released_ = true;
+            held_ = false;
+        }
+        position_ = e.position;
+    }
+    events_.erase(events_.begin(), events_.begin() + std::ptrdiff_t(used));
+    back_ = backs_ > 0;
+    if (back_) --backs_;
     touches_.clear();
     if (held_ || released_) touches_.push_back({0, position_, pressed_, released_});
 }

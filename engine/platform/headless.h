@@ -2,6 +2,7 @@
 // the game asked of them so tests and reports can read it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,18 +21,33 @@ class HeadlessScreen : public Screen {
     SafeArea safeArea() const override { return {0, 0, float(w), float(h)}; }
 };
 
-/// Pointer state set by a script or a test before each frame.
+/// The platform input that every front end feeds: the window's mouse and fingers, the browser's
+/// touch and mouse, headless scripts and tests. Edges are queued as they happen between frames
+/// and latched once per frame, so none is lost: a press and its release that land within one
+/// frame report pressed and released together (held is then false). A second press that comes
+/// after a release within the same frame waits for the next frame, so every press gets a frame
+/// of its own. Moves between edges only update the position.
 class ScriptedInput : public Input {
   public:
-    /// Sets whether the pointer is down for the coming frame; press/release edges follow.
+    ScriptedInput() { events_.reserve(kQueueLimit); }
+    /// The primary pointer went down / came up / moved, at `position` (screen pixels). A down
+    /// while already down and an up while up are moves.
+    void pointerDown(Vec2 position);
+    void pointerUp(Vec2 position);
+    void pointerMove(Vec2 position);
+    /// Level form for scripts: the pointer is down (or up) from now on, at `position`; an edge
+    /// when that changes, else a move.
     void setPointer(bool down, Vec2 position = {360, 900});
-    /// Call once per frame before the world steps, after setPointer.
+    /// The platform's back action (Escape, the back key or gesture); one per frame.
+    void pressBack() { ++backs_; }
+    /// Call once per frame before the world steps, after the frame's events.
     void beginFrame();
     bool pointerPressed() const override { return pressed_; }
     bool pointerHeld() const override { return held_; }
     bool pointerReleased() const override { return released_; }
     Vec2 pointerPosition() const override { return position_; }
     const std::vector<Touch>& touches() const override { return touches_; }
+    bool backPressed() const override { return back_; }
     void setJoystick(std::optional<Vec2> axes) { joystick_ = axes; }
     bool joystickOverride(Vec2& axes) const override {
         if (!joystick_) return false;
@@ -40,8 +56,19 @@ class ScriptedInput : public Input {
     }
 
   private:
+    enum class Kind : uint8_t { Down, Up, Move };
+    struct Event {
+        Kind kind;
+        Vec2 position;
+    };
+    void push(Kind kind, Vec2 position);
+    static constexpr size_t kQueueLimit = 256;
+
     std::optional<Vec2> joystick_;
-    bool wanted_ = false, held_ = false, pressed_ = false, released_ = false;
+    std::vector<Event> events_;  // not yet latched, oldest first
+    bool queuedDown_ = false;    // the pointer's state after the last queued event
+    bool held_ = false, pressed_ = false, released_ = false, back_ = false;
+    int backs_ = 0;
     Vec2 position_{360, 900};
     std::vector<Touch> touches_;
 };

@@ -52,6 +52,9 @@ class Input {
     /// Headless runs steer with a script instead of a finger on the joystick: when this returns
     /// true the on-screen joystick reports `axes`.
     virtual bool joystickOverride(Vec2& /*axes*/) const { return false; }
+    /// The platform's back action (Escape on a desktop, the back key or gesture of a phone or
+    /// browser) happened this frame.
+    virtual bool backPressed() const { return false; }
 };
 
 class Vibration {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/trace.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/ui_system.h"
@@ -9,6 +10,13 @@
 namespace engine::ui {
 
 namespace {
+
+/// `window` in the trace: a window opens or closes (`window`: scene path, `open`).
+void traceWindow(const Window& window, bool open) {
+    traceEvent("window", [&] {
+        return nlohmann::json{{"window", window.object()->path()}, {"open", open}};
+    });
+}
 
 float easeOutBack(float t) {
     constexpr float c1 = 1.70158f, c3 = c1 + 1.0f;
@@ -69,6 +77,7 @@ void Window::awake() {
 void Window::onEnable() {
     // Activated by something other than Open() (e.g. a SetActive event): open with the pop.
     if (!open_) {
+        traceWindow(*this, true);
         open_ = true;
         begin(Phase::Opening);
     }
@@ -78,6 +87,7 @@ void Window::onDisable() {
     if (closing_) return;
     if (!object()->activeSelf()) {
         // Deactivated directly: closed at once.
+        if (open_) traceWindow(*this, false);
         open_ = false;
         phase_ = Phase::Idle;
     }
@@ -89,6 +99,7 @@ void Window::onDestroy() {
 
 void Window::Open() {
     if (open_ && phase_ != Phase::Closing && object()->activeSelf()) return;
+    if (!open_) traceWindow(*this, true);
     open_ = true;
     begin(Phase::Opening);
     object()->setActive(true);
@@ -96,6 +107,7 @@ void Window::Open() {
 
 void Window::Close() {
     if (!open_) return;
+    traceWindow(*this, false);
     open_ = false;
     if (!object()->activeInHierarchy()) {
         finishClose();

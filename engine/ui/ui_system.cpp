@@ -366,6 +366,7 @@ void UiSystem::route() {
     }
     if (released) endPress(p);
     if (!pressed && !held && !released) captured_ = false;
+    if (in->backPressed()) closeTopWindow();
 
     Selectable* hover = nullptr;
     if (sv.platform == RuntimePlatform::Desktop && !held && !released) hover = selectableAt(p);
@@ -376,6 +377,19 @@ void UiSystem::route() {
             hovered_ = hover;
         }
     }
+}
+
+bool UiSystem::closeTopWindow() {
+    // Nodes are in drawing order: the last open window is the top-most one.
+    for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
+        Window* w = it->window;
+        if (!w || !w->isOpen() || !w->isActiveAndEnabled()) continue;
+        Button* close = w->closeButton.get();
+        if (!close || !close->interactable || !close->isActiveAndEnabled()) return false;
+        close->click();
+        return true;
+    }
+    return false;
 }
 
 void UiSystem::clearHover() {

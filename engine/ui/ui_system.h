@@ -52,6 +52,13 @@ class UiSystem : public WorldSystem {
     /// Lays out every canvas now.
     void layout();
 
+    /// The back action (Escape, the back key or gesture; routed from the input each frame):
+    /// the top-most open window is closed through its close control, as a tap on it would.
+    /// Nothing happens when no window is open, or when the top-most one has no close control of
+    /// its own (a window the player cannot close is not closed from under them either).
+    /// Returns whether a window closed.
+    bool closeTopWindow();
+
     /// The topmost element under a screen point that catches the pointer (null if none); a
     /// modal window that blocks the point is returned as itself. Lays out first.
     SceneObject* raycast(Vec2 screenPoint);

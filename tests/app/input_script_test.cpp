@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../engine/ui_test_world.h"
 #include "engine/core/log.h"
 
@@ -51,6 +53,32 @@ TEST(InputScript, TapAndPressClickOnceEach) {
     w.play(player, 30);
     EXPECT_EQ(w.clicks, 2);
     EXPECT_FALSE(w.input.pointerHeld());
+}
+
+TEST(InputScript, ATapIsAnInstantClickAndBackIsOneFrameOfTheBackAction) {
+    ScriptedButtons w;
+    // The second tap comes while a held step has the finger down: it lifts, then taps.
+    app::InputScript script = parsed(R"([{"t": 0.1, "tap": [100, 100]},
+                                          {"t": 0.2, "back": true},
+                                          {"t": 0.3, "pointer": true},
+                                          {"t": 0.4, "tap": [100, 100]}])");
+    app::ScriptPlayer player(script);
+    std::string frames;  // per frame: "T" tap (pressed and released), "B" back, "R", "H", "."
+    for (int i = 0; i < 40; ++i) {
+        w.play(player, 1);
+        const engine::ScriptedInput& in = w.input;
+        frames += in.pointerPressed() && in.pointerReleased() ? 'T'
+                  : in.backPressed()                          ? 'B'
+                  : in.pointerReleased()                      ? 'R'
+                  : in.pointerHeld()                          ? 'H'
+                                                              : '.';
+    }
+    EXPECT_EQ(w.clicks, 2) << frames;
+    // One frame each: the tap, the back action, the lift before the second tap, the tap.
+    EXPECT_EQ(frames.find_first_not_of('.'), frames.find(".T.") + 1) << frames;
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), 'T'), 2) << frames;
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), 'B'), 1) << frames;
+    EXPECT_NE(frames.find("HRT"), std::string::npos) << frames;
 }
 
 TEST(InputScript, HeldStepsStillSteerAroundTaps) {
@@ -131,7 +159,10 @@ TEST(InputScript, BadStepsAreRefusedWithTheirLineAndKey) {
         {R"({"t": 2, "press": 3})", "\"press\""},
         {R"({"t": 2, "press": "HUD//Button"})", "\"press\""},
         {R"({"t": 2, "press": "/HUD"})", "\"press\""},
-        {R"({"t": 2, "tap": [1, 2], "press": "HUD/B"})", "not both"},
+        {R"({"t": 2, "tap": [1, 2], "press": "HUD/B"})", "not several"},
+        {R"({"t": 2, "back": true, "press": "HUD/B"})", "not several"},
+        {R"({"t": 2, "back": false})", "\"back\""},
+        {R"({"t": 2, "back": true, "joystick": [0, 1]})", "\"joystick\""},
         {R"({"t": 2, "tap": [1, 2], "pointer": true})", "\"pointer\""},
     };
     for (const Case& c : cases) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/run_driftwood.h"
 #include "../support/temp_dir.h"
 
 namespace {
@@ -33,6 +34,11 @@ TEST(Options, GoodCommandLines) {
     EXPECT_EQ(o->contentDir, "c");
     EXPECT_EQ(o->reportFile, "r.json");
     EXPECT_EQ(o->inputFile, "i.json");
+
+    o = app::parseOptions({"--verbose", "--version"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->verbose);
+    EXPECT_TRUE(o->version);
 
     o = app::parseOptions({"--seconds", "2.5", "--check-content"}, error);
     ASSERT_TRUE(o) << error;
@@ -93,6 +99,15 @@ TEST(Options, BadCommandLinesAreUsageErrors) {
 
 // Every bad option value or path, given to the real executable: exit code 2, one line on stderr
 // naming the option, nothing on stdout, and the save left exactly as it was.
+TEST(Options, VersionPrintsTheNameAndVersionAndStartsNothing) {
+    testsupport::TempDir dir;
+    const testsupport::CommandResult r =
+        testsupport::runDriftwood("--version --save-dir " + (dir.path / "save").string());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.output, "Driftwood Isle " DRIFTWOOD_VERSION "\n");
+    EXPECT_FALSE(fs::exists(dir.path / "save")) << "no save folder made";
+}
+
 TEST(Options, ExecutableRefusesEveryBadValueInOneLineAndTouchesNoSave) {
     testsupport::TempDir dir;
     const fs::path save = dir.path / "save";

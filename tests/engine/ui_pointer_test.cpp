@@ -161,6 +161,37 @@ TEST(UiCapture, PressOnInterfaceIsCapturedAndEmptySpaceGoesToTheJoystick) {
     }
 }
 
+TEST(UiCapture, AnInstantTapWithinOneFrameClicksAndTheJoystickSeesTheTouch) {
+    // Where a held press on empty space puts the floating joystick's base.
+    PointerScene held;
+    held.frame(true, PointerScene::kEmpty);
+    ASSERT_TRUE(held.joystick->pressed());
+    const Vec2 heldBase = held.joystick->baseCenter();
+
+    PointerScene s;
+    auto* probe = s.world.createObject("Probe")->addComponent<CaptureProbe>();
+    probe->ui = s.ui;
+    probe->joystick = s.joystick;
+    // Down and up between two frames, as an instant mouse click or a quick tap arrives.
+    const auto instantTap = [&](Vec2 at) {
+        s.input.pointerDown(at);
+        s.input.pointerUp(at);
+        s.input.beginFrame();
+        s.world.step(kFrame);
+    };
+    instantTap(PointerScene::kButton);
+    EXPECT_EQ(s.clicks, 1);
+    EXPECT_TRUE(probe->captured) << "gameplay sees the press as the interface's";
+    instantTap(PointerScene::kEmpty);
+    EXPECT_EQ(s.clicks, 1);
+    EXPECT_FALSE(probe->captured);
+    EXPECT_FALSE(s.joystick->pressed()) << "lifted again";
+    EXPECT_FLOAT_EQ(s.joystick->baseCenter().x, heldBase.x) << "the joystick saw the touch";
+    EXPECT_FLOAT_EQ(s.joystick->baseCenter().y, heldBase.y);
+    s.idle();
+    EXPECT_FALSE(s.ui->pointerCapturedByInterface());
+}
+
 // --- joystick --------------------------------------------------------------------------------
 
 struct StickCase {

@@ -133,6 +133,53 @@ TEST(UiWindow, CloseButtonClosesAndActivatingOpens) {
     EXPECT_TRUE(window->transitioning());
 }
 
+TEST(UiWindow, TheBackActionClosesTheTopMostOpenWindowOnly) {
+    UiWorld w;
+    w.world.beginBuild();
+    SceneObject* canvas = w.canvas();
+    int closeClicks = 0;
+    auto window = [&](const char* name, bool closeControl) {
+        SceneObject* o = UiWorld::box(canvas, name, {0, 0}, {400, 400});
+        o->addComponent<Panel>();
+        auto* win = o->addComponent<Window>();
+        if (closeControl) {
+            SceneObject* x = UiWorld::box(o, "Close", {150, -150}, {60, 60});
+            x->addComponent<Image>();
+            win->closeButton = x->addComponent<Button>();
+            win->closeButton->onClick.addListener([&] { ++closeClicks; });
+        }
+        return win;
+    };
+    Window* settings = window("Settings", true);
+    Window* credits = window("Credits", true);  // drawn above the settings
+    Window* popup = window("Popup", false);     // no close control
+    w.world.endBuild();
+    popup->Close();
+    for (int i = 0; i < 30; ++i) w.idle();
+
+    const auto back = [&] {
+        w.input.pressBack();
+        w.idle();
+    };
+    back();
+    EXPECT_FALSE(credits->isOpen());
+    EXPECT_TRUE(settings->isOpen()) << "one window per back";
+    EXPECT_EQ(closeClicks, 1) << "closed through its close control";
+    back();  // the closing credits window no longer counts
+    EXPECT_FALSE(settings->isOpen());
+    for (int i = 0; i < 30; ++i) w.idle();
+    back();  // nothing open: nothing happens
+    EXPECT_EQ(closeClicks, 2);
+
+    // A top-most window without a close control stays, and so does the window under it.
+    settings->Open();
+    popup->Open();
+    for (int i = 0; i < 30; ++i) w.idle();
+    back();
+    EXPECT_TRUE(popup->isOpen());
+    EXPECT_TRUE(settings->isOpen());
+}
+
 // --- ScrollView ------------------------------------------------------------------------------
 
 struct ScrollScene : UiWorld {

@@ -4,14 +4,15 @@
     tests/web/browser_test.py [--web build/web] [--frames N] [--screenshot FILE]
 
 Serves the web build from a loopback server (python3 -m http.server), then:
-  1. loads ?autoplay&seed=3&frames=N in a fresh browser profile, waits for the run's report in
-     the page (#report) and checks it (frames, level, stack); takes a screenshot and checks that
-     the island fills a large part of it;
-  2. starts the browser again on the same profile and loads the page once more (?seconds=25): the
-     page must find the first run's save file in IndexedDB, byte for byte, and the game must
-     start from it (no first-run line, HasPlayed, the level, the capacity, the balance); once
-     the island shows, the page is hidden (the game must save) and shown again (the game must
-     resume and finish its run).
+  1. loads ?autoplay&seed=3&frames=N&verbose in a fresh browser profile (the information
+     lines, which say whether a save was found, show only with ?verbose), waits for the run's
+     report in the page (#report) and checks it (frames, level, stack); takes a screenshot and
+     checks that the island fills a large part of it;
+  2. starts the browser again on the same profile and loads the page once more
+     (?seconds=25&verbose): the page must find the first run's save file in IndexedDB, byte for
+     byte, and the game must start from it (no first-run line, HasPlayed, the level, the
+     capacity, the balance); once the island shows, the page is hidden (the game must save) and
+     shown again (the game must resume and finish its run).
 Prints the browser's console and the run's reports when anything fails, and exits 1.
 
 The browser is driven over its DevTools pipe in real time rather than with
@@ -382,7 +383,7 @@ def main():
     try:
         # 1. A fixed autoplay run in a fresh profile.
         browser = Browser(profile, chromium_log, viewport)
-        first = run_page(browser, f"{base}?autoplay&seed=3&frames={args.frames}", args.timeout)
+        first = run_page(browser, f"{base}?autoplay&seed=3&frames={args.frames}&verbose", args.timeout)
         reports["first"] = first
         shot = out / "web.png"
         shot.write_bytes(screenshot(browser))
@@ -414,7 +415,7 @@ def main():
         # 2. The same profile again, in a new browser: the save comes back from IndexedDB.
         browser = Browser(profile, chromium_log, viewport)
         # Game time follows the wall clock: 25 game seconds are about 25 s on any machine.
-        second = run_page(browser, f"{base}?seed=4&seconds=25", args.timeout, hide_and_show)
+        second = run_page(browser, f"{base}?seed=4&seconds=25&verbose", args.timeout, hide_and_show)
         reports["second"] = second
         restored = second.get("save_keys", {})
         found = browser.evaluate("(driftwoodPage.restored || {})['driftwood-save.json'] || null")

@@ -1,4 +1,5 @@
-// Functions the browser page calls (exported from the module): the page hides and shows.
+// Functions the browser page calls (exported from the module): the page hides and shows, and
+// the phone's back gesture.
 #include <emscripten.h>
 
 #include "app/game_app.h"
@@ -13,5 +14,11 @@ EMSCRIPTEN_KEEPALIVE void driftwood_pause() {
 /// The page is shown again.
 EMSCRIPTEN_KEEPALIVE void driftwood_resume() {
     app::setApplicationPaused(false);
+}
+
+/// The browser's back (a back gesture or button the page caught): the top-most open window
+/// closes, as Escape does on a desktop.
+EMSCRIPTEN_KEEPALIVE void driftwood_back() {
+    app::pressBack();
 }
 }
