@@ -16,6 +16,15 @@
 namespace frame {
 
 std::optional<double> Variables::reportedBalance;
+Variables* Variables::running_ = nullptr;
+
+void Variables::SaveRunning() {
+    if (running_) running_->SaveGame();
+}
+
+void Variables::onDestroy() {
+    if (running_ == this) running_ = nullptr;
+}
 
 void Variables::OnEnableInit(ReferenceManager* hub) {
     referenceManager = hub;
@@ -44,6 +53,7 @@ void Variables::start() {
         GetVariables();
     }
     noteBalance();
+    running_ = this;
 }
 
 void Variables::GetVariables() {

@@ -14,4 +14,9 @@ EMSCRIPTEN_KEEPALIVE void driftwood_pause() {
 EMSCRIPTEN_KEEPALIVE void driftwood_resume() {
     app::setApplicationPaused(false);
 }
+
+/// Another tab takes the game over: after the pause (which saved) no frame runs here again.
+EMSCRIPTEN_KEEPALIVE void driftwood_stop() {
+    emscripten_pause_main_loop();
+}
 }
