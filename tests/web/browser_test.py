@@ -662,6 +662,7 @@ def main():
         # The other tab plays: press this tab's button to take over.
         wait_for(browser, "no play-here button", lambda st: st.get("playHere"), 60)
         browser.evaluate("document.getElementById('play-here').click()")
+        wait_for(browser, "the tab did not take the game over", lambda st: st.get("running"), 60)
         run_page(browser, None, args.timeout)
         pixels = browser.evaluate("[canvas.width, canvas.clientWidth, window.devicePixelRatio]")
         check(pixels[0] <= 2 * pixels[1] + 1, "at device scale 3 the canvas has more than twice "
@@ -707,9 +708,9 @@ def docs_screenshots(browser, base, folder, timeout):
     wait_for(browser, "no play-here button", lambda st: st.get("playHere"), 60)
     browser.evaluate("document.getElementById('play-here').click()")
     open_game(browser, None, timeout)
-    time.sleep(3)
+    time.sleep(8)
     (folder / "web-phone.png").write_bytes(screenshot(browser))
-    tap(browser, 390 * 0.87, 844 * 0.91)  # the build catalogue's button, bottom right
+    tap(browser, 390 * 0.91, 844 * 0.116)  # the build catalogue's button, top right
     time.sleep(2)
     (folder / "web-phone-window.png").write_bytes(screenshot(browser))
     browser.set_viewport((844, 390))
