@@ -705,10 +705,13 @@ def docs_screenshots(browser, base, folder, timeout):
     folder.mkdir(parents=True, exist_ok=True)
     tab = browser.new_tab((390, 844))
     browser.call("Page.navigate", session=True, url=f"{base}?quick")
-    wait_for(browser, "no play-here button", lambda st: st.get("playHere"), 60)
-    browser.evaluate("document.getElementById('play-here').click()")
+    if wait_for(browser, "the game did not start or offer to play here",
+                lambda st: st.get("playHere") or st.get("running"), 60).get("playHere"):
+        browser.evaluate("document.getElementById('play-here').click()")
     open_game(browser, None, timeout)
-    time.sleep(8)
+    # Software WebGL draws a few frames a second here: the loader's hundred frames (the build
+    # catalogue, the income) take half a minute.
+    time.sleep(40)
     (folder / "web-phone.png").write_bytes(screenshot(browser))
     tap(browser, 390 * 0.91, 844 * 0.116)  # the build catalogue's button, top right
     time.sleep(2)
