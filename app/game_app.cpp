@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "app/headless/headless_frontend.h"
 #include "app/input_script.h"
 #include "app/platform/platform.h"
+#include "app/save_schedule.h"
 #include "app/startup_watch.h"
 #include "engine/content/library.h"
 #include "engine/core/log.h"
@@ -27,6 +30,7 @@
 #include "engine/core/trace.h"
 #include "engine/engine_types.h"
 #include "engine/scene/world.h"
+#include "frame/saved_game.h"
 
 namespace app {
 
@@ -111,6 +115,32 @@ bool writeReport(const std::string& file, const nlohmann::json& report, std::ost
     return true;
 }
 
+/// The game's own time per frame (update and draw submission, without the wait for the display),
+/// in 0.1 ms buckets up to 100 ms: the report's `frame_ms` (average and 95th percentile).
+class FrameTimes {
+  public:
+    void add(double ms) {
+        sum_ += ms;
+        ++count_;
+        const auto bucket = static_cast<size_t>(ms * 10.0);
+        ++buckets_[bucket < kBuckets ? bucket : kBuckets - 1];
+    }
+    void addTo(nlohmann::json& report) const {
+        if (count_ == 0) return;
+        const int64_t rank = (count_ * 95 + 99) / 100;  // the 95th percentile's place, from 1
+        int64_t seen = 0;
+        size_t b = 0;
+        while (b + 1 < kBuckets && (seen += buckets_[b]) < rank) ++b;
+        report["frame_ms"] = {{"avg", sum_ / double(count_)}, {"p95", double(b + 1) / 10.0}};
+    }
+
+  private:
+    static constexpr size_t kBuckets = 1000;
+    std::array<int64_t, kBuckets> buckets_{};
+    double sum_ = 0;
+    int64_t count_ = 0;
+};
+
 /// Everything a run holds from its first frame to the quit. It lives on the heap: in the
 /// browser the frames run after runGame has returned.
 struct Session {
@@ -134,14 +164,18 @@ struct Session {
     int exitCode = 0;
     const bool traceMemory = traceMemoryWanted();
     int64_t memoryMinute = 0;
+    SaveSchedule saves;
+    FrameTimes frameTimes;
 
     bool frame() {
         if (options.frames && frames >= *options.frames) return false;
         if (options.seconds && world->time().unscaledTime + 1e-9 >= *options.seconds) return false;
         if (world->quitRequested()) return false;
         if (!frontend->beginFrame(*world, seconds)) return false;
+        const auto workStart = std::chrono::steady_clock::now();
         world->step(seconds);
         ++frames;
+        saves.afterFrame(world->time().unscaledTime, prefs, &frame::Variables::SaveRunning);
         if (traceMemory && world->time().unscaledTime + 1e-9 >= double(memoryMinute + 1) * 60.0) {
             ++memoryMinute;
             engine::traceEvent("memory", [&] {
@@ -149,6 +183,9 @@ struct Session {
             });
         }
         frontend->endFrame(*world);
+        frameTimes.add(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - workStart)
+                .count());
         startup.afterFrame(*world);
         return true;
     }
@@ -159,7 +196,8 @@ struct Session {
         engine::Trace::get().close();
         const bool timed = options.frames || options.seconds;
         if (!options.reportFile.empty() || timed) {
-            const nlohmann::json report = makeReport(*world, frames, *frontend, startup);
+            nlohmann::json report = makeReport(*world, frames, *frontend, startup);
+            frameTimes.addTo(report);
             if (!options.reportFile.empty()) writeReport(options.reportFile, report, err);
             if (timed) platform::runReported(report.dump(2));
         }

@@ -30,8 +30,8 @@ target_link_options(driftwood PRIVATE
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content"
   "SHELL:--preload-file ${web_font}@${full_font}"
   -lidbfs.js
-  "SHELL:-sEXPORTED_FUNCTIONS=_main,_driftwood_pause,_driftwood_resume,_driftwood_back"
-  "SHELL:-sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,UTF8ToString"
+  "SHELL:-sEXPORTED_FUNCTIONS=_main,_driftwood_pause,_driftwood_resume,_driftwood_back,_driftwood_stop"
+  "SHELL:-sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,UTF8ToString,ENV"
   -sFORCE_FILESYSTEM=1
 )
 if(EXISTS ${shell})

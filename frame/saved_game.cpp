@@ -17,6 +17,15 @@
 namespace frame {
 
 std::optional<double> Variables::reportedBalance;
+Variables* Variables::running_ = nullptr;
+
+void Variables::SaveRunning() {
+    if (running_) running_->SaveGame();
+}
+
+void Variables::onDestroy() {
+    if (running_ == this) running_ = nullptr;
+}
 
 void Variables::OnEnableInit(ReferenceManager* hub) {
     referenceManager = hub;
@@ -45,6 +54,7 @@ void Variables::start() {
         GetVariables();
     }
     noteBalance();
+    running_ = this;
 }
 
 void Variables::GetVariables() {

@@ -32,6 +32,7 @@ class Variables : public engine::Component {
     void onApplicationQuit() override;
     void onApplicationPause(bool paused) override;
     void onSceneUnload() override;
+    void onDestroy() override;
 
     /// Restores world, balance, total earned, pending rewards, the income multiplier and a boost
     /// that was running (without one, a saved multiplier above 1 comes back as 1).
@@ -43,10 +44,16 @@ class Variables : public engine::Component {
     /// empty when no Variables with a data record has run.
     static std::optional<double> reportedBalance;
 
+    /// SaveGame() of the Variables of the running scene, if one has started: the game loop's
+    /// periodic save puts the idle values in the store before it writes the store.
+    static void SaveRunning();
+
   private:
     engine::PreferenceStore* prefs() const;
     void saveAndFlush();
     void noteBalance();
+
+    static Variables* running_;
 };
 
 /// Adds the balance and the saved idle keys to the run report (once per process).

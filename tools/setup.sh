@@ -13,7 +13,7 @@ packages=(
   xvfb xauth
   clang-format
   clang libclang-rt-14-dev
-  nodejs python3-fonttools chromium python3-pil
+  nodejs python3-fonttools chromium python3-pil brotli
 )
 
 missing=()

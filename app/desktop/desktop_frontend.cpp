@@ -56,6 +56,7 @@ class DesktopVibration : public engine::Vibration {
   public:
     void vibrate(int milliseconds) override {
         engine::log::info("vibrate " + std::to_string(milliseconds) + " ms");
+        platform::vibrate(milliseconds);
     }
 };
 

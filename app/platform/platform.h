@@ -42,6 +42,9 @@ bool requestGlContext();
 void saveCompleted(const std::filesystem::path& file);
 /// A timed run ended with `reportJson` (the browser page shows it for tests to read).
 void runReported(const std::string& reportJson);
+/// The device vibrates for `milliseconds` where it can (the browser's navigator.vibrate);
+/// elsewhere nothing happens.
+void vibrate(int milliseconds);
 
 /// Work done away from the caller's frame, reported to the main thread through `queue`: on the
 /// desktop on a thread of its own, announced so that the next frame waits for it; in the

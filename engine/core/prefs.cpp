@@ -31,7 +31,7 @@ std::string quoted(const fs::path& p) {
 
 // Parses the file contents into `out`; on failure returns false with `problem` set.
 bool parsePrefs(const std::string& text, std::map<std::string, PreferenceStore::Value>& out,
-                std::string& problem) {
+                int64_t& sequence, std::string& problem) {
     json doc;
     try {
         doc = json::parse(text);
@@ -53,6 +53,15 @@ bool parsePrefs(const std::string& text, std::map<std::string, PreferenceStore::
         version->get<int64_t>() != kVersion) {
         problem = "missing or unsupported \"version\" (expected " + std::to_string(kVersion) + ")";
         return false;
+    }
+    int64_t seq = 0;
+    if (auto found = doc.find("seq"); found != doc.end()) {
+        // Written by the store itself; files from before it have none (0).
+        if (!found->is_number_integer() || found->get<int64_t>() < 0) {
+            problem = "\"seq\" is not a whole number 0 or more: " + found->dump();
+            return false;
+        }
+        seq = found->get<int64_t>();
     }
     std::map<std::string, PreferenceStore::Value> entries;
     if (auto ints = doc.find("ints"); ints != doc.end()) {
@@ -120,10 +129,12 @@ bool parsePrefs(const std::string& text, std::map<std::string, PreferenceStore::
         }
     }
     out = std::move(entries);
+    sequence = seq;
     return true;
 }
 
-std::string serialize(const std::map<std::string, PreferenceStore::Value>& entries) {
+std::string serialize(const std::map<std::string, PreferenceStore::Value>& entries,
+                      int64_t sequence) {
     nlohmann::ordered_json ints = nlohmann::ordered_json::object();
     nlohmann::ordered_json floats = nlohmann::ordered_json::object();
     for (const auto& [key, value] : entries) {
@@ -143,6 +154,7 @@ std::string serialize(const std::map<std::string, PreferenceStore::Value>& entri
     nlohmann::ordered_json doc = nlohmann::ordered_json::object();
     doc["format"] = kFormat;
     doc["version"] = kVersion;
+    doc["seq"] = sequence;
     doc["ints"] = std::move(ints);
     doc["floats"] = std::move(floats);
     return doc.dump(2) + "\n";  // throws json::type_error for keys that are not valid UTF-8
@@ -183,6 +195,7 @@ void PreferenceStore::open(const std::filesystem::path& file) {
     file_ = file;
     entries_.clear();
     dirty_ = false;
+    sequence_ = 0;
 
     std::error_code ec;
     const fs::file_status status = fs::status(file, ec);
@@ -210,7 +223,7 @@ void PreferenceStore::open(const std::filesystem::path& file) {
                 text = ss.str();
         }
     }
-    if (problem.empty() && parsePrefs(text, entries_, problem)) return;
+    if (problem.empty() && parsePrefs(text, entries_, sequence_, problem)) return;
 
     entries_.clear();
     fs::path aside = moveAside(file);
@@ -282,7 +295,7 @@ bool PreferenceStore::save(bool force) {
 
     std::string text;
     try {
-        text = serialize(entries_);
+        text = serialize(entries_, sequence_ + 1);
     } catch (const json::exception& e) {
         log::error("prefs: cannot write " + quoted(file_) + ": " + e.what());
         return false;
@@ -349,6 +362,7 @@ bool PreferenceStore::save(bool force) {
         return false;
     }
     ++savesCompleted_;
+    ++sequence_;
     traceEvent("save", [&] {
         return nlohmann::json{
             {"seq", savesCompleted_}, {"bytes", text.size()}, {"digest", saveDigest(text)}};

@@ -47,8 +47,14 @@ class PreferenceStore {
     /// (`seq` this count, `bytes`, `digest` of the file's contents) and the trace flushed.
     int64_t savesCompleted() const { return savesCompleted_; }
 
+    /// The save's sequence number, kept in the file ("seq"): each completed save writes the
+    /// number it read plus one, so of two copies of a save (the browser keeps two) the one with
+    /// the greater number is the newer. 0 for a store that has never been saved.
+    int64_t sequence() const { return sequence_; }
+
   private:
     int64_t savesCompleted_ = 0;
+    int64_t sequence_ = 0;
     std::filesystem::path file_;
     std::map<std::string, Value> entries_;
     bool dirty_ = false;

@@ -17,7 +17,8 @@ std::string fileText(const gamerun::fs::path& p) {
 /// The report without the figures of the machine (times, memory), which differ between runs.
 nlohmann::json gameReport(const gamerun::GameRun& run) {
     nlohmann::json r = run.report;
-    for (const char* key : {"first_frame_ms", "startup_ms", "peak_rss_kb"}) r.erase(key);
+    for (const char* key : {"first_frame_ms", "startup_ms", "peak_rss_kb", "frame_ms"})
+        r.erase(key);
     return r;
 }
 

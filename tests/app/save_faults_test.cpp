@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -49,6 +50,12 @@ std::string fileText(const fs::path& p) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The save without its sequence number, which counts the saves that went through: a run whose
+// saves failed numbers its last one lower and still has written everything.
+std::string withoutSeq(const std::string& text) {
+    return std::regex_replace(text, std::regex("\n  \"seq\": [0-9]+,"), "");
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -148,7 +155,7 @@ TEST_P(SaveFaults, ThePreviousSaveStaysAndTheNextSaveWritesEverything) {
     const Fault& fault = GetParam();
     const Result reference = launch("reference", "", 0);
     ASSERT_EQ(reference.run.exitCode, 0) << reference.run.log;
-    const std::string expected = fileText(reference.saveFile);
+    const std::string expected = withoutSeq(fileText(reference.saveFile));
     ASSERT_NE(expected, reference.before) << "the run saves nothing new";
     ASSERT_NE(expected.find("\"PlayerMaxCapacity\": 22"), std::string::npos) << expected;
 
@@ -161,7 +168,7 @@ TEST_P(SaveFaults, ThePreviousSaveStaysAndTheNextSaveWritesEverything) {
         << "a temp file was left behind";
     if (!fault.failsSave) {
         EXPECT_TRUE(all.errors.empty()) << all.run.log;
-        EXPECT_EQ(fileText(all.saveFile), expected);
+        EXPECT_EQ(withoutSeq(fileText(all.saveFile)), expected);
         return;
     }
     EXPECT_EQ(fileText(all.saveFile), all.before) << "the previous save was touched";
@@ -181,7 +188,7 @@ TEST_P(SaveFaults, ThePreviousSaveStaysAndTheNextSaveWritesEverything) {
     EXPECT_EQ(recovers.injected.size(), 2u);
     EXPECT_EQ(recovers.errors.size(), 2u) << recovers.run.log;
     EXPECT_EQ(recovers.run.events("save").size(), 1u);
-    EXPECT_EQ(fileText(recovers.saveFile), expected);
+    EXPECT_EQ(withoutSeq(fileText(recovers.saveFile)), expected);
     EXPECT_EQ(filesIn(recovers.saveFile.parent_path()),
               std::vector<std::string>{"driftwood-save.json"});
 }

@@ -41,7 +41,7 @@ function makePage(search = '', module = {}) {
   });
   const context = {
     Module: module, location: { search }, document, addEventListener: on('window'),
-    console: { warn: () => {}, log: () => {} },
+    console: { warn: () => {}, log: () => {} }, performance: { now: () => 1234 },
   };
   context.window = context;
   vm.createContext(context);
@@ -57,23 +57,56 @@ function makePage(search = '', module = {}) {
   return { module, fs, deps, elements, fire, start, hide, show, context };
 }
 
-test('the address becomes the command line', () => {
+test('the address becomes the command line; unknown parameters and bad values are left out', () => {
   const cases = [
-    ['', ['--save-dir', '/save']],
+    ['', ['--save-dir', '/save'], [], []],
     ['?autoplay&seed=3&seconds=60',
-     ['--autoplay', '--seed', '3', '--seconds', '60', '--save-dir', '/save']],
-    ['?frames=120&save-dir=/elsewhere', ['--frames', '120', '--save-dir', '/elsewhere']],
-    ['?input=a%20b%2Fc.json&&autoplay=', ['--input', 'a b/c.json', '--autoplay', '--save-dir', '/save']],
-    ['?trace=x+y&bad=%E0%A4%A', ['--trace', 'x y', '--bad', '%E0%A4%A', '--save-dir', '/save']],
-    ['?=3&--headless', ['--headless', '--save-dir', '/save']],
+     ['--autoplay', '--seed', '3', '--seconds', '60', '--save-dir', '/save'], [], []],
+    // A shared link's tracking parameter, file options the page has no use for.
+    ['?fbclid=IwAR0x&frames=120&save-dir=/elsewhere&input=a.json',
+     ['--frames', '120', '--save-dir', '/save'], ['fbclid', 'save-dir', 'input'], []],
+    // A bad value is left out; a later good one of the same option counts.
+    ['?seconds=abc&frames=-1&seed=4294967296&seed=7',
+     ['--seed', '7', '--save-dir', '/save'], [], ['seconds', 'frames', 'seed']],
+    ['?--verbose&autoplay=&=3&seconds=1.5', ['--verbose', '--autoplay', '--seconds', '1.5', '--save-dir', '/save'], [], []],
+    ['?frames=5&seconds=5', ['--frames', '5', '--save-dir', '/save'], [], ['seconds']],
+    // The page's own: not passed to the game.
+    ['?quick&scale=3', ['--save-dir', '/save'], [], []],
+    ['?scale=4&bad=%E0%A4%A', ['--save-dir', '/save'], ['bad'], ['scale']],
   ];
-  for (const [search, expected] of cases) {
+  for (const [search, args, ignored, problems] of cases) {
     const page = makePage(search);
-    assert.deepEqual([...page.module.arguments], expected, search);
+    const query = page.context.driftwoodPage.readQuery(search);
+    assert.deepEqual([...page.module.arguments], args, search);
+    assert.deepEqual([...query.ignored], ignored, search);
+    assert.deepEqual(Array.from(query.problems, (p) => p.name), problems, search);
   }
+  const bad = makePage().context.driftwoodPage.readQuery('?seconds=abc').problems[0];
+  assert.equal(bad.value, 'abc');
+  assert.match(bad.accepts, /游戏秒数/);
+  assert.deepEqual({ ...makePage().context.driftwoodPage.readQuery('?quick&scale=1.5').page },
+                   { quick: true, scale: 1.5 });
   // Options the embedding page set itself win over the address.
   assert.deepEqual(makePage('?autoplay', { arguments: ['--frames', '1'] }).module.arguments,
                    ['--frames', '1']);
+});
+
+test('of the IndexedDB save and its localStorage mirror the one with the greater seq wins', () => {
+  const { newerSave } = makePage().context.driftwoodPage;
+  const save = (seq) => JSON.stringify({ format: 'driftwood-prefs', version: 1, seq, ints: {} });
+  const old = '{"format": "driftwood-prefs", "version": 1, "ints": {}}';  // before seq: 0
+  const cases = [
+    [save(4), save(5), save(5)],
+    [save(5), save(4), save(5)],
+    [save(5), save(5), save(5)],
+    [null, save(1), save(1)],
+    [save(1), null, save(1)],
+    [old, save(1), save(1)],
+    [save(2), '{"cut', save(2)],
+    [null, 'not a save', null],
+  ];
+  for (const [stored, mirrored, expected] of cases)
+    assert.equal(newerSave(stored, mirrored), expected, `${stored} / ${mirrored}`);
 });
 
 test('the saves are read from IndexedDB before main, under a run dependency', () => {
@@ -144,4 +177,25 @@ test('hiding the page pauses the game and syncs; showing it resumes', () => {
   page.module.onExit(0);  // after the program quit nothing is called into it
   page.hide();
   assert.deepEqual(calls, ['pause', 'resume']);
+});
+
+test('a tab that hands the game over waits for its last write and writes nothing after', () => {
+  const pending = [];
+  const fs = { syncfs: (populate, done) => pending.push(done) };
+  const sync = makePage().context.driftwoodPage.makeSaveSync(() => fs, () => {});
+  sync.setReady();
+  sync();
+  let done = false;
+  sync.stop(() => { done = true; });  // asks for one more write of what was saved meanwhile
+  assert.equal(pending.length, 1);
+  pending.shift()(null);
+  assert.equal(pending.length, 1, 'the write asked for by the stop');
+  assert.equal(done, false);
+  pending.shift()(null);
+  assert.equal(done, true);
+  sync();
+  assert.equal(pending.length, 0, 'nothing is written after the stop');
+  let idle = false;
+  makePage().context.driftwoodPage.makeSaveSync(() => fs, () => {}).stop(() => { idle = true; });
+  assert.equal(idle, true, 'with nothing being written the stop is done at once');
 });

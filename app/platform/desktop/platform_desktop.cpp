@@ -54,6 +54,8 @@ void saveCompleted(const std::filesystem::path&) {}
 
 void runReported(const std::string&) {}
 
+void vibrate(int) {}
+
 struct BackgroundWork::Impl {
     std::vector<std::thread> threads;
 };

@@ -12,6 +12,9 @@ EM_JS(void, driftwoodCallSaved, (), {
 EM_JS(void, driftwoodCallReport, (const char* text), {
     if (typeof Module.driftwoodReport === 'function') Module.driftwoodReport(UTF8ToString(text));
 });
+EM_JS(void, driftwoodCallVibrate, (int milliseconds), {
+    if (typeof Module.driftwoodVibrate === 'function') Module.driftwoodVibrate(milliseconds);
+});
 // clang-format on
 
 namespace app::platform {
@@ -73,6 +76,10 @@ void saveCompleted(const std::filesystem::path&) {
 
 void runReported(const std::string& reportJson) {
     driftwoodCallReport(reportJson.c_str());
+}
+
+void vibrate(int milliseconds) {
+    driftwoodCallVibrate(milliseconds);
 }
 
 struct BackgroundWork::Impl {};

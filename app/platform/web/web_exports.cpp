@@ -21,4 +21,9 @@ EMSCRIPTEN_KEEPALIVE void driftwood_resume() {
 EMSCRIPTEN_KEEPALIVE void driftwood_back() {
     app::pressBack();
 }
+
+/// Another tab takes the game over: after the pause (which saved) no frame runs here again.
+EMSCRIPTEN_KEEPALIVE void driftwood_stop() {
+    emscripten_pause_main_loop();
+}
 }
