@@ -96,6 +96,12 @@ void registerTypes() {
         .field("player", &TutorialLineManager::player)
         .required()
         .field("counter", &TutorialLineManager::counter)
+        .field("hints", &TutorialLineManager::hints)
+        .field("planner", &TutorialLineManager::planner)
+        .field("hintLine", &TutorialLineManager::hintLine)
+        .field("hintEnd", &TutorialLineManager::hintEnd)
+        .field("hintCard", &TutorialLineManager::hintCard)
+        .field("hintLabel", &TutorialLineManager::hintLabel)
         .op("setCounter", &TutorialLineManager::setCounter)
         .op("setDisableLine", &TutorialLineManager::setDisableLine)
         .op("doneTutorial", &TutorialLineManager::doneTutorial)
@@ -111,6 +117,10 @@ void registerTypes() {
             for (size_t i = 0; i < t.tutorialPoint.size(); ++i)
                 requireSet(bool(t.tutorialPoint[i]),
                            ("tutorialPoint[" + std::to_string(i) + "]").c_str(), ctx);
+            if (t.hints) {
+                requireSet(bool(t.planner), "planner", ctx);
+                requireSet(bool(t.hintLine), "hintLine", ctx);
+            }
         });
 }
 
