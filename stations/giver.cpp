@@ -341,8 +341,8 @@ void Giver::showTutorial() {
     // handed over all it had.
     stack::PlayerCollectable* pc = stackOf(CurrentPlayer.get());
     const bool full = pc && pc->TotalCollectedCount >= valueOf(pc->MaxCollectableCount);
-    const bool handedAll = isGeneratingWithResource && GiftList.empty() && pc &&
-                           pc->TotalCollectedCount > 0;
+    const bool handedAll =
+        isGeneratingWithResource && GiftList.empty() && pc && pc->TotalCollectedCount > 0;
     if (!full && !handedAll) return;
     isVisited = true;
     if (ui::TutorialLineManager* line = tutorialLine()) line->reportStep(object());

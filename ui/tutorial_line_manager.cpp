@@ -88,10 +88,11 @@ void TutorialLineManager::setTarget(const guide::Plan& plan, bool hint) {
     ++version_;
     if (hint && plan.valid()) {
         if (engine::SceneObject* end = hintEnd.get()) end->setPosition(plan.position);
-        if (engine::ui::Text* label = hintLabel.get()) {
-            const char* text = guide::placeLabel(plan.place, plan.kind);
-            if (label->text != text) label->text = text;
-        }
+        if (engine::SceneObject* o = hintLabel.get())
+            if (auto* label = o->getComponent<engine::ui::Text>()) {
+                const char* text = guide::placeLabel(plan.place, plan.kind);
+                if (label->text != text) label->text = text;
+            }
     }
     if (!plan.valid()) return;
     engine::traceEvent("guide", [&] {

@@ -21,9 +21,6 @@
 namespace engine {
 class LineRenderer;
 class SceneObject;
-namespace ui {
-class Text;
-}
 }  // namespace engine
 namespace frame {
 class ReferenceManager;
@@ -53,9 +50,10 @@ class TutorialLineManager : public engine::Component {
     engine::Ref<engine::LineRenderer> hintLine;
     /// Moved to the hint's target; the label's card follows it on screen.
     engine::Ref<engine::SceneObject> hintEnd;
-    /// The card at the hint line's end, shown with the line, and its label ("去船坞" …).
+    /// The card at the hint line's end, shown with the line, and its label's object (a Text:
+    /// "去船坞" …).
     engine::Ref<engine::SceneObject> hintCard;
-    engine::Ref<engine::ui::Text> hintLabel;
+    engine::Ref<engine::SceneObject> hintLabel;
 
     /// Height above the world's zero level at which the line lies.
     static constexpr float kLineHeight = 0.1f;

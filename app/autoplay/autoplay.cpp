@@ -169,11 +169,21 @@ void Autoplay::apply(engine::World& world, engine::ScriptedInput& input) {
             if (tapInterface(world, next, input)) return;
         }
     }
+    // The line's target is read every frame, so the walk turns the moment the line does.
+    if (following_) followLine(world, false);
     steer(world, input);
 }
 
 void Autoplay::think(engine::World& world) {
     fingerChosen_ = false;  // windows come and go: find a free spot again
+    following_ = false;
+    // A goal other than following the line: the next follow writes its goal afresh.
+    struct Forget {
+        Autoplay& self;
+        ~Forget() {
+            if (!self.following_) self.goalWhy_ = nullptr;
+        }
+    } forget{*this};
     const double t = now(world);
 
     // Panels that wait for a press come first: the level's win popup, the tutorial.
@@ -203,24 +213,30 @@ void Autoplay::think(engine::World& world) {
         }
     }
     if (mode_ == Mode::Full && idleTurn(world)) return;
-    followLine(world);
+    following_ = true;
+    followLine(world, true);
 }
 
-void Autoplay::followLine(engine::World& world) {
+void Autoplay::followLine(engine::World& world, bool chores) {
     auto* line = ui::TutorialLineManager::_instance.get();
     const guide::Plan* plan = line ? &line->target() : nullptr;
     if (!plan || !plan->valid()) {
         hasTarget_ = false;
         goal_ = "wait";
+        goalWhy_ = nullptr;
         return;
     }
     SceneObject* object = plan->object.get();
     if (!hasTarget_ || target_.object.get() != object) replanPath_ = true;
     target_ = Target{plan->object, plan->position, plan->radius, plan->pushInto};
     hasTarget_ = true;
-    goal_ = std::string(line->source()) + ": " + plan->why;
-    if (object != tracedTarget_) {
-        tracedTarget_ = object;
+    if (plan->why != goalWhy_ || line->source() != goalSource_) {
+        goalWhy_ = plan->why;
+        goalSource_ = line->source();
+        goal_ = std::string(goalSource_) + ": " + goalWhy_;
+    }
+    if (object != tracedTarget_.get()) {
+        tracedTarget_.reset(object);
         engine::traceEvent("autoplay", [&] {
             return nlohmann::json{
                 {"target", object ? nlohmann::json(object->path()) : nlohmann::json(nullptr)},
@@ -228,7 +244,7 @@ void Autoplay::followLine(engine::World& world) {
         });
     }
     // The line has led into the market: sell there.
-    if (plan->place == guide::Place::Market) {
+    if (chores && plan->place == guide::Place::Market) {
         auto* am = idle::ArcadeManager::instance.get();
         SceneObject* panel = am ? am->MarketPanel.get() : nullptr;
         SceneObject* me = world.findWithTag("Player");

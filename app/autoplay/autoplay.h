@@ -51,8 +51,9 @@ class Autoplay {
     };
 
     void think(engine::World& world);
-    /// Follows the guide line: its target becomes the walk's target.
-    void followLine(engine::World& world);
+    /// Follows the guide line: its target becomes the walk's target; with `chores`, also
+    /// presses the market's sell button when the line has led into the market.
+    void followLine(engine::World& world, bool chores);
     /// The idle layer, now and then: taps for money, buys what is affordable, starts boosts
     /// and collects rewards. Returns true when it queued presses this turn.
     bool idleTurn(engine::World& world);
@@ -66,7 +67,11 @@ class Autoplay {
     std::string goal_ = "start";
     Target target_;
     bool hasTarget_ = false;
-    const engine::SceneObject* tracedTarget_ = nullptr;
+    /// The last decision was to follow the line (no panel or chore in the way).
+    bool following_ = false;
+    engine::Ref<engine::SceneObject> tracedTarget_;
+    const char* goalWhy_ = nullptr;
+    const char* goalSource_ = nullptr;
     /// Interface objects to press, in order, one per two frames.
     std::vector<engine::Ref<engine::SceneObject>> presses_;
     int pressPhase_ = 0;
