@@ -217,23 +217,38 @@ uint64_t GuidePlanner::signature() const {
     return h;
 }
 
+bool GuidePlanner::stillUsable() const {
+    const SceneObject* o = plan_.object.get();
+    if (!o || !o->activeInHierarchy()) return false;
+    if (auto* p = o->getComponent<stations::PurchasableItem>(); p && p->isPurchased) return false;
+    if (auto* t = o->getComponent<player::TreeHealth>(); t && t->IsDead()) return false;
+    return true;
+}
+
 bool GuidePlanner::refresh() {
     if (!scanned_) rescan();
     SceneObject* who = carrier.get();
     stack_ = who ? who->getComponent<stack::PlayerCollectable>() : nullptr;
     const double now = world().time().time;
     const uint64_t sig = signature();
-    if (sig == signature_ && lastPlan_ >= 0.0 && now - lastPlan_ < double(replanEvery))
+    const bool heldOver = held_ && now - adopted_ >= double(hold);
+    if (sig == signature_ && lastPlan_ >= 0.0 && now - lastPlan_ < double(replanEvery) && !heldOver)
         return false;
     signature_ = sig;
     lastPlan_ = now;
-    const SceneObject* before = plan_.object.get();
-    const Place placeBefore = plan_.place;
-    const Vec3 whereBefore = plan_.position;
+    const Plan before = plan_;
+    const bool keep = before.valid() && now - adopted_ < double(hold) && stillUsable();
     replan();
-    if (plan_.object.get() != before || plan_.place != placeBefore) return true;
-    // A place without an object (none today) changes with its position.
-    return !plan_.object && flatDistance(plan_.position, whereBefore) > 0.01f;
+    const bool changed = plan_.object.get() != before.object.get() || plan_.place != before.place;
+    held_ = false;
+    if (!changed) return false;
+    if (keep) {  // too soon to turn away from a place that still serves
+        plan_ = before;
+        held_ = true;
+        return false;
+    }
+    adopted_ = now;
+    return true;
 }
 
 void GuidePlanner::go(const char* why, Place place, SceneObject* object, Vec3 where, float radius,

@@ -76,6 +76,9 @@ class GuidePlanner : public engine::Component, public frame::SingleInstance<Guid
     float replanEvery = 1.0f;
     /// Seconds without a gain of a wanted kind after which what is carried goes on as it is.
     float patience = 10.0f;
+    /// Seconds a target is kept at least while it is still a usable place, so the line does not
+    /// flicker between two places as a machine takes and gives.
+    float hold = 1.0f;
 
     void awake() override;
     void start() override;
@@ -102,6 +105,8 @@ class GuidePlanner : public engine::Component, public frame::SingleInstance<Guid
     };
 
     uint64_t signature() const;
+    /// Whether the place of the current plan can still be used (live, not bought, not felled).
+    bool stillUsable() const;
     void replan();
     void go(const char* why, Place place, engine::SceneObject* object, engine::Vec3 where,
             float radius, bool pushInto, int kind);
@@ -131,6 +136,8 @@ class GuidePlanner : public engine::Component, public frame::SingleInstance<Guid
     Plan plan_;
     uint64_t signature_ = 0;
     double lastPlan_ = -1.0;
+    double adopted_ = -1.0;
+    bool held_ = false;
     std::array<int, 7> lastCount_{};
     std::array<double, 7> lastGain_{};
 };

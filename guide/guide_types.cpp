@@ -113,21 +113,22 @@ void checkGuide(engine::World& world, const std::string& file, std::vector<std::
 }
 
 void registerTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
     auto& r = engine::Registry::get();
     r.component<GuidePlanner>("GuidePlanner")
         .field("carrier", &GuidePlanner::carrier)
         .required()
         .field("replanEvery", &GuidePlanner::replanEvery)
         .field("patience", &GuidePlanner::patience)
+        .field("hold", &GuidePlanner::hold)
         .validate([](const GuidePlanner& p, engine::LoadContext& ctx) {
             if (!(p.replanEvery > 0.0f)) ctx.fieldError("replanEvery", "must be above 0 seconds");
             if (!(p.patience > 0.0f)) ctx.fieldError("patience", "must be above 0 seconds");
+            if (!(p.hold >= 0.0f)) ctx.fieldError("hold", "must be 0 seconds or more");
         });
-    static bool checkAdded = false;
-    if (!checkAdded) {
-        checkAdded = true;
-        engine::ContentLibrary::addSceneCheck(checkGuide);
-    }
+    engine::ContentLibrary::addSceneCheck(checkGuide);
 }
 
 }  // namespace guide

@@ -1,5 +1,7 @@
 #include "ui/ui_types.h"
 
+#include "guide/guide_types.h"
+
 #include <string>
 
 #include "engine/content/registry.h"
@@ -31,6 +33,7 @@ void requireSet(bool set, const char* field, engine::LoadContext& ctx) {
 }  // namespace
 
 void registerTypes() {
+    guide::registerTypes();  // the guide line follows the hint planner
     static bool done = false;
     if (done) return;
     done = true;

@@ -176,6 +176,7 @@ void Autoplay::apply(engine::World& world, engine::ScriptedInput& input) {
 
 void Autoplay::think(engine::World& world) {
     fingerChosen_ = false;  // windows come and go: find a free spot again
+    replanPath_ = true;     // and the path from where the walk has got to
     following_ = false;
     // A goal other than following the line: the next follow writes its goal afresh.
     struct Forget {
@@ -403,6 +404,15 @@ void Autoplay::steer(engine::World& world, engine::ScriptedInput& input) {
     if (!playerObject || !hasTarget_) {
         input.setPointer(false);
         input.setJoystick(std::nullopt);
+        return;
+    }
+    // A finger that came down on the interface (a window that has closed since) steers
+    // nothing: lift it, and put it down again on a free spot next frame.
+    if (auto* ui = world.system<engine::ui::UiSystem>();
+        ui && input.pointerHeld() && ui->pointerCapturedByInterface()) {
+        input.setPointer(false, input.pointerPosition());
+        input.setJoystick(std::nullopt);
+        fingerChosen_ = false;
         return;
     }
     const Vec3 me = playerObject->position();
