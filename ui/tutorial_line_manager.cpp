@@ -1,5 +1,6 @@
 #include "ui/tutorial_line_manager.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -79,7 +80,15 @@ void TutorialLineManager::updateHint() {
         return;
     }
     showHint(true);
-    drawLine(*hint, from->position(), plan.position);
+    const engine::Vec3 a = from->position();
+    drawLine(*hint, a, plan.position);
+    // The label rides at the line's end, or as far along it as stays in view of the player.
+    if (engine::SceneObject* end = hintEnd.get()) {
+        const float dx = plan.position.x - a.x, dz = plan.position.z - a.z;
+        const float length = std::sqrt(dx * dx + dz * dz);
+        const float k = length > hintLabelReach ? hintLabelReach / length : 1.0f;
+        end->setPosition({a.x + dx * k, 0.0f, a.z + dz * k});
+    }
 }
 
 void TutorialLineManager::setTarget(const guide::Plan& plan, bool hint) {
@@ -87,7 +96,6 @@ void TutorialLineManager::setTarget(const guide::Plan& plan, bool hint) {
     hinting_ = hint;
     ++version_;
     if (hint && plan.valid()) {
-        if (engine::SceneObject* end = hintEnd.get()) end->setPosition(plan.position);
         if (engine::SceneObject* o = hintLabel.get())
             if (auto* label = o->getComponent<engine::ui::Text>()) {
                 const char* text = guide::placeLabel(plan.place, plan.kind);

@@ -48,8 +48,10 @@ class TutorialLineManager : public engine::Component {
     engine::Ref<guide::GuidePlanner> planner;
     /// The hint line: like the guide line, told apart by its colour.
     engine::Ref<engine::LineRenderer> hintLine;
-    /// Moved to the hint's target; the label's card follows it on screen.
+    /// Moved to the hint line's end; the label's card follows it on screen.
     engine::Ref<engine::SceneObject> hintEnd;
+    /// Metres from the player beyond which the label stays on the line (so it stays in view).
+    float hintLabelReach = 4.5f;
     /// The card at the hint line's end, shown with the line, and its label's object (a Text:
     /// "去船坞" …).
     engine::Ref<engine::SceneObject> hintCard;

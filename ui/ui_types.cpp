@@ -103,6 +103,7 @@ void registerTypes() {
         .field("planner", &TutorialLineManager::planner)
         .field("hintLine", &TutorialLineManager::hintLine)
         .field("hintEnd", &TutorialLineManager::hintEnd)
+        .field("hintLabelReach", &TutorialLineManager::hintLabelReach)
         .field("hintCard", &TutorialLineManager::hintCard)
         .field("hintLabel", &TutorialLineManager::hintLabel)
         .op("setCounter", &TutorialLineManager::setCounter)
