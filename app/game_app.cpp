@@ -321,7 +321,8 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     else
         session->frontend = makeDesktopFrontend(options, scriptPtr);
     if (options.autoplay) {
-        session->autoplay.emplace(options.seed);
+        session->autoplay.emplace(
+            options.seed, options.autoplayLine ? Autoplay::Mode::Line : Autoplay::Mode::Full);
         session->frontend->setAutoplay(&*session->autoplay);
     }
     static const bool reportRegistered = [] {

@@ -9,6 +9,7 @@
 #include "engine/tween/tween_system.h"
 #include "engine/ui/ui_system.h"
 #include "frame/frame_types.h"
+#include "guide/guide_types.h"
 #include "idle/idle_types.h"
 #include "levels/levels_types.h"
 #include "player/player_types.h"
@@ -24,6 +25,7 @@ void registerGameTypes() {
     if (done) return;
     done = true;
     frame::registerTypes();
+    guide::registerTypes();
     ui::registerTypes();
     idle::registerTypes();
     levels::registerTypes();

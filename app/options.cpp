@@ -39,6 +39,7 @@ const char* accepted(const std::string& option) {
     if (option == "--seconds") return "a number of game seconds, 0 or more";
     if (option == "--seed") return "a whole number from 0 to 4294967295";
     if (option == "--save-dir" || option == "--content") return "a folder";
+    if (option == "--autoplay") return "an optional mode, full or line";
     return "a file name";
 }
 
@@ -59,7 +60,8 @@ std::string usage() {
            "  --input FILE        timed input script (JSON steps {\"t\", \"pointer\", "
            "\"joystick\"}, {\"t\", \"tap\": [x, y]}, {\"t\", \"press\": \"Path\"}, "
            "{\"t\", \"back\": true})\n"
-           "  --autoplay          the demo player plays the game (with or without a window)\n"
+           "  --autoplay [MODE]   the demo player plays the game (with or without a window);\n"
+           "                      MODE line: it only follows the guide line\n"
            "  --trace FILE        write the run's game events, one JSON object per line\n"
            "  --screenshot FILE   with --frames N: write the last frame to a PNG and quit\n"
            "  --verbose           also log information lines (a window run logs warnings and "
@@ -105,6 +107,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             o.headless = true;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+            // An optional mode word: "line" follows only the guide line.
+            if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+                const std::string& mode = args[++i];
+                if (mode == "line")
+                    o.autoplayLine = true;
+                else if (mode != "full")
+                    return bad(mode);
+            }
         } else if (a == "--check-content") {
             o.checkContent = true;
         } else if (a == "--help" || a == "-h") {

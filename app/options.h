@@ -11,6 +11,8 @@ namespace app {
 struct Options {
     bool headless = false;
     bool autoplay = false;
+    /// `--autoplay line`: the demo player only follows the guide line.
+    bool autoplayLine = false;
     std::optional<int64_t> frames;
     std::optional<double> seconds;
     std::string saveDir;     // empty: the XDG data directory

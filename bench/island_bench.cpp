@@ -238,8 +238,9 @@ void BM_MainSceneFrame(benchmark::State& state) {
     if (world.sceneLoadCount() != level + 1)
         state.SkipWithError("the level ended during the bench (a scene load was timed)");
 }
-// 30 s of play: the first level is won after about 50 s, the third takes minutes.
-BENCHMARK(BM_MainSceneFrame)->Unit(benchmark::kMicrosecond)->Arg(1)->Arg(3)->Iterations(30 * 60);
+// 20 s of play: the demo player wins the first level after about 37 s (the level's scene is up
+// at 5 s, its loader done at 13 s); the third takes minutes.
+BENCHMARK(BM_MainSceneFrame)->Unit(benchmark::kMicrosecond)->Arg(1)->Arg(3)->Iterations(20 * 60);
 
 void BM_LaunchToFirstFrame(benchmark::State& state) {
     using Clock = app::StartupWatch::Clock;

@@ -340,8 +340,15 @@ void Giver::DisableCounterGUI() {
 
 void Giver::showTutorial() {
     if (tutorialFlag(world()) == 1 || isVisited) return;
+    // The step is done once the player has a load: the stack is full, or a machine's output has
+    // handed over all it had.
+    stack::PlayerCollectable* pc = stackOf(CurrentPlayer.get());
+    const bool full = pc && pc->TotalCollectedCount >= valueOf(pc->MaxCollectableCount);
+    const bool handedAll =
+        isGeneratingWithResource && GiftList.empty() && pc && pc->TotalCollectedCount > 0;
+    if (!full && !handedAll) return;
     isVisited = true;
-    if (ui::TutorialLineManager* line = tutorialLine()) line->setCounter();
+    if (ui::TutorialLineManager* line = tutorialLine()) line->reportStep(object());
 }
 
 }  // namespace stations

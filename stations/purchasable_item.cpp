@@ -125,7 +125,7 @@ void PurchasableItem::showTutorial() {
     if (stack::PlayerCollectable* pc = stackOf(relay ? relay->triggeredObject.get() : nullptr))
         if (pc->TotalCollectedCount < 1 && paidItems_ < 1) return;
     isVisited = true;
-    if (ui::TutorialLineManager* line = tutorialLine()) line->setCounter();
+    if (ui::TutorialLineManager* line = tutorialLine()) line->reportStep(object());
 }
 
 void PatchUnlocker::CollisionEnter(const engine::Collision&) {

@@ -184,6 +184,7 @@ engine::Routine Taker::CorConverting() {
         startRoutine(CorConverting());
     else
         isConverting = false;
+    conversionTutorial();
 }
 
 void Taker::carve(int leg, engine::Ref<engine::SceneObject> item) {
@@ -258,7 +259,7 @@ void Taker::conversionTutorial() {
     createdCounter += 1;
     if (createdCounter > 0 && flag != 1 && !isVisited1) {
         isVisited1 = true;
-        if (ui::TutorialLineManager* line = tutorialLine()) line->setCounter();
+        if (ui::TutorialLineManager* line = tutorialLine()) line->reportStep(object());
     }
 }
 
@@ -275,7 +276,7 @@ void Taker::DisableCounterGUI() {
 void Taker::showTutorialOff() {
     if (tutorialFlag(world()) == 1 || isVisited) return;
     isVisited = true;
-    if (ui::TutorialLineManager* line = tutorialLine()) line->setDisableLine();
+    if (ui::TutorialLineManager* line = tutorialLine()) line->hideAt(object());
 }
 
 void Taker::tutorialDone() {

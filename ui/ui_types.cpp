@@ -1,5 +1,7 @@
 #include "ui/ui_types.h"
 
+#include "guide/guide_types.h"
+
 #include <string>
 
 #include "engine/content/registry.h"
@@ -31,6 +33,7 @@ void requireSet(bool set, const char* field, engine::LoadContext& ctx) {
 }  // namespace
 
 void registerTypes() {
+    guide::registerTypes();  // the guide line follows the hint planner
     static bool done = false;
     if (done) return;
     done = true;
@@ -96,6 +99,13 @@ void registerTypes() {
         .field("player", &TutorialLineManager::player)
         .required()
         .field("counter", &TutorialLineManager::counter)
+        .field("hints", &TutorialLineManager::hints)
+        .field("planner", &TutorialLineManager::planner)
+        .field("hintLine", &TutorialLineManager::hintLine)
+        .field("hintEnd", &TutorialLineManager::hintEnd)
+        .field("hintLabelReach", &TutorialLineManager::hintLabelReach)
+        .field("hintCard", &TutorialLineManager::hintCard)
+        .field("hintLabel", &TutorialLineManager::hintLabel)
         .op("setCounter", &TutorialLineManager::setCounter)
         .op("setDisableLine", &TutorialLineManager::setDisableLine)
         .op("doneTutorial", &TutorialLineManager::doneTutorial)
@@ -111,6 +121,10 @@ void registerTypes() {
             for (size_t i = 0; i < t.tutorialPoint.size(); ++i)
                 requireSet(bool(t.tutorialPoint[i]),
                            ("tutorialPoint[" + std::to_string(i) + "]").c_str(), ctx);
+            if (t.hints) {
+                requireSet(bool(t.planner), "planner", ctx);
+                requireSet(bool(t.hintLine), "hintLine", ctx);
+            }
         });
 }
 

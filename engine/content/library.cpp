@@ -390,6 +390,8 @@ bool ContentLibrary::buildSceneInto(World& world, const std::string& name,
     for (auto& def : it->second.json["objects"])
         buildObject(world, def, nullptr, nullptr, false, it->second.file, pending, problems, 0);
     readPending(world, pending, problems);
+    if (problems.size() == before)
+        for (const SceneCheck& check : sceneChecks()) check(world, it->second.file, problems);
     return problems.size() == before;
 }
 

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -69,11 +70,22 @@ class ContentLibrary : public WorldSystem {
     /// As above at the template's own placement, under `parent`.
     SceneObject* instantiate(World& world, const Template& tmpl, SceneObject* parent = nullptr);
 
+    /// A check of a whole built scene (rules that span several objects), run after every scene
+    /// build whose objects all loaded: by `--check-content` and before each scene load. It
+    /// appends "file: object: Type.field: message" lines for what is wrong.
+    using SceneCheck =
+        std::function<void(World&, const std::string& file, std::vector<std::string>& problems)>;
+    static void addSceneCheck(SceneCheck check) { sceneChecks().push_back(std::move(check)); }
+
     /// The library of the running game, if one is loaded.
     static ContentLibrary* current() { return current_; }
     static void setCurrent(ContentLibrary* library) { current_ = library; }
 
   private:
+    static std::vector<SceneCheck>& sceneChecks() {
+        static std::vector<SceneCheck> checks;
+        return checks;
+    }
     struct PendingComponent {
         Component* component;
         const TypeInfo* type;

@@ -333,7 +333,8 @@ bool FieldCodec<Event>::read(const Json& v, Event& out, LoadContext& ctx) {
             ok = false;
             continue;
         }
-        std::string description = target + "#" + component + "." + op;
+        // The resolved path, so code can tell which object a binding calls.
+        std::string description = o->path() + "#" + component + "." + op;
         if (component == "SceneObject") {
             if (op != "SetActive") {
                 ctx.error("unknown operation \"" + op + "\" of SceneObject (known: SetActive)");

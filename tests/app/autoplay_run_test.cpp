@@ -22,6 +22,39 @@ nlohmann::json gameReport(const gamerun::GameRun& run) {
     return r;
 }
 
+/// The demo player goes where the guide line points: each walk it starts (`autoplay`) is to the
+/// line's target of that moment. With `everyTarget`, each target the line holds for a second or
+/// more outside a level's celebration is walked to as well.
+void expectFollowsTheLine(const gamerun::GameRun& run, bool everyTarget) {
+    nlohmann::json current;
+    int64_t since = 0;
+    // The win popup holds the demo player; a target set or held while it shows is excused.
+    bool followed = true, celebrating = false, excused = false;
+    int walks = 0;
+    for (const auto& e : run.trace) {
+        const std::string ev = e.value("ev", "");
+        const int64_t frame = e.value("frame", int64_t(0));
+        if (ev == "guide") {
+            if (everyTarget && !followed && !excused && frame - since >= 60)
+                ADD_FAILURE() << "frame " << since << ": the line's target " << current
+                              << " was never walked to";
+            current = e["target"];
+            since = frame;
+            followed = false;
+            excused = celebrating;
+        } else if (ev == "autoplay") {
+            EXPECT_EQ(e["target"], current) << "frame " << frame;
+            followed = true;
+            ++walks;
+        } else if (ev == "level_won") {
+            celebrating = excused = true;
+        } else if (ev == "level_start") {
+            celebrating = false;
+        }
+    }
+    EXPECT_GT(walks, 0);
+}
+
 TEST(AutoplayRun, SameSeedSameReportAndTraceToTheByte) {
     const auto first = gamerun::run("autoplay-a", "--autoplay --seconds 100 --seed 3");
     const auto second = gamerun::run("autoplay-b", "--autoplay --seconds 100 --seed 3");
@@ -36,6 +69,7 @@ TEST(AutoplayRun, SameSeedSameReportAndTraceToTheByte) {
     EXPECT_FALSE(first.events("pay").empty());
     EXPECT_FALSE(first.events("give").empty());
     EXPECT_TRUE(first.report.contains("autoplay"));
+    expectFollowsTheLine(first, false);
 }
 
 // The long run: all five levels from a fresh save within an hour of game time, at least three
@@ -61,6 +95,42 @@ TEST(LongRun, TheDemoPlayerWinsEveryLevelAndPlaysTheIdleLayer) {
     EXPECT_FALSE(run.events("research").empty());
     EXPECT_FALSE(run.events("boost").empty());
     EXPECT_FALSE(run.events("reward_collected").empty());
+    expectFollowsTheLine(run, false);
+}
+
+// A new player who only follows the line: the guide takes it from the log pile to the ship, the
+// hint line from there on, and it wins the first level within six game minutes and all five
+// within the hour, pressing nothing but the tutorial's tips, the market's sell button and the
+// win popup's next button.
+TEST(LongRun, ANewPlayerWhoFollowsTheLineWinsEveryLevel) {
+    const auto run = gamerun::run("autoplay-line", "--autoplay line --seconds 3600 --seed 1");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    const auto wins = run.events("level_won");
+    ASSERT_GE(wins.size(), 5u);
+    EXPECT_LE(wins[0]["t"].get<double>(), 360.0);
+    EXPECT_EQ(run.save["ints"]["Tutorial"], 1);
+    const auto done = run.events("tutorial_done");
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_LT(done[0]["t"].get<double>(), wins[0]["t"].get<double>());
+    // The authored guide, in order, up to its end; the hint line after it.
+    std::vector<std::string> tutorial;
+    for (const auto& g : run.events("guide")) {
+        if (g["source"] == "tutorial") {
+            EXPECT_LE(g["t"].get<double>(), done[0]["t"].get<double>());
+            tutorial.push_back(g["target"].get<std::string>());
+        } else {
+            EXPECT_GE(g["t"].get<double>(), done[0]["t"].get<double>());
+        }
+    }
+    EXPECT_EQ(tutorial, (std::vector<std::string>{"Stations/LogPile", "Stations/Debarker A Point",
+                                                  "Stations/Debarker A Point/Debarker A",
+                                                  "Stations/Debarker A Point/Debarker A/Output",
+                                                  "Shore/Ship Store 1"}));
+    // No idle chores and no capacity video: nothing bought, researched, boosted or collected.
+    for (const char* ev :
+         {"build", "research", "boost", "reward_collected", "world_bought", "host"})
+        EXPECT_TRUE(run.events(ev).empty()) << ev;
+    expectFollowsTheLine(run, true);
 }
 
 // Half an hour of the demo player (chopping, selling, handing over, paying, level wins that

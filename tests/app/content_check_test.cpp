@@ -3,9 +3,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -177,6 +180,85 @@ TEST_F(ContentCheck, StoreTakerWithoutFinalObjectsIsAnError) {
                                 "Taker.setFinalObjects: a store taker needs the final object"),
               std::string::npos)
         << check.output;
+}
+
+}  // namespace
+
+namespace {
+
+/// The guide line's component in a Main scene document.
+nlohmann::json& guideLine(nlohmann::json& main) {
+    for (auto& object : main["objects"])
+        if (object.value("name", "") == "Managers")
+            for (auto& child : object["children"])
+                if (child.value("name", "") == "TutorialLineManager") return child["components"][0];
+    throw std::runtime_error("no TutorialLineManager in Main");
+}
+
+/// The placement of the object at `path` ("Shore/Ship Store 1").
+nlohmann::json& placed(nlohmann::json& main, const std::string& path) {
+    nlohmann::json* list = &main["objects"];
+    nlohmann::json* found = nullptr;
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t slash = std::min(path.find('/', start), path.size());
+        const std::string name = path.substr(start, slash - start);
+        found = nullptr;
+        for (auto& o : *list)
+            if (o.value("name", "") == name) found = &o;
+        if (!found) throw std::runtime_error("no object " + path);
+        if (slash < path.size()) list = &(*found)["children"];
+        start = slash + 1;
+    }
+    return *found;
+}
+
+TEST_F(ContentCheck, GuideTargetsAndHooksMustLineUp) {
+    struct Case {
+        const char* name;
+        std::function<void(nlohmann::json&)> change;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"a first target with no hook (a tree)",
+         [](nlohmann::json& main) {
+             auto& points = guideLine(main)["tutorialPoint"];
+             points.insert(points.begin(), "Island/Trees/Tree 3");
+         },
+         "TutorialLineManager.tutorialPoint[0] (Island/Trees/Tree 3): nothing there moves the "
+         "guide on"},
+        {"the pile's hook unbound",
+         [](nlohmann::json& main) {
+             guideLine(main)["tutorialPoint"][0] = "Stations/Trash Point";
+         },
+         "tutorialPoint[0] (Stations/Trash Point): nothing there moves the guide on"},
+        {"more hooks than targets (the ship's store dropped)",
+         [](nlohmann::json& main) { guideLine(main)["tutorialPoint"].erase(4); },
+         "TutorialLineManager.tutorialPoint: 4 hooks move the guide on, but only 3 targets "
+         "follow the first"},
+        {"no tutorialDone bound",
+         [](nlohmann::json& main) { placed(main, "Shore/Ship Store 1")["overrides"].erase(1); },
+         "TutorialLineManager.tutorialPoint: no taker's tutorialDone is bound, so the guide "
+         "never finishes"},
+        {"tutorialDone bound on another store than the last target",
+         [](nlohmann::json& main) { guideLine(main)["tutorialPoint"][4] = "Shore/Ship Store 2"; },
+         "tutorialPoint[4] (Shore/Ship Store 2): the last target's taker does not bind "
+         "tutorialDone"},
+    };
+    const nlohmann::json shipped = read("scenes/Main.json");
+    const std::string content = (dir / "content").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json main = shipped;
+        c.change(main);
+        write("scenes/Main.json", main);
+        GameRun check = runGame("--check-content --content " + content);
+        EXPECT_EQ(check.exitCode, 1) << check.output;
+        EXPECT_NE(check.output.find("scenes/Main.json: Managers/TutorialLineManager: "),
+                  std::string::npos)
+            << check.output;
+        EXPECT_NE(check.output.find(c.problem), std::string::npos) << check.output;
+    }
 }
 
 }  // namespace

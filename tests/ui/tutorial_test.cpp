@@ -216,4 +216,32 @@ TEST(GuideLine, ReportsPastTheLastTargetStayOnItAndOnlyTheLastTargetEndsTheGuide
     }
 }
 
+TEST(GuideLine, OnlyTheTargetItPointsAtOrOneFurtherOnMovesOrHidesIt) {
+    Save save;
+    Launch run(save.file);
+    Guide guide(run.world, {{4, 0, 2}, {-6, 0, 8}, {1, 0, -3}, {2, 0, 2}});
+    SceneObject* stranger = run.world.createObject("Another station");
+    run.frames(1);
+
+    guide.manager->reportStep(stranger);  // a station the guide does not point at
+    guide.manager->hideAt(guide.targets[1]);
+    EXPECT_EQ(guide.manager->counter, 0);
+    EXPECT_TRUE(guide.line->enabled());
+
+    guide.manager->reportStep(guide.targets[0]);
+    EXPECT_EQ(guide.manager->counter, 1);
+    guide.manager->reportStep(guide.targets[0]);  // a step already passed
+    EXPECT_EQ(guide.manager->counter, 1);
+
+    // A step done out of order (a machine bought before its pile was visited) skips ahead.
+    guide.manager->hideAt(guide.targets[1]);
+    EXPECT_FALSE(guide.line->enabled());
+    guide.manager->reportStep(guide.targets[2]);
+    EXPECT_EQ(guide.manager->counter, 3);
+    EXPECT_TRUE(guide.line->enabled());
+    run.frames(1);
+    EXPECT_EQ(guide.manager->target().object.get(), guide.targets[3]);
+    EXPECT_STREQ(guide.manager->source(), "tutorial");
+}
+
 }  // namespace

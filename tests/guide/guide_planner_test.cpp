@@ -1,0 +1,139 @@
+// The hint planner's choice in small islands: a store that wants bark-less logs, a debarker
+// behind a purchase point, a tree and a trash point, with the carried stack set per case.
+#include "guide/guide_planner.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "player/tree_health.h"
+#include "stack/trash_controller.h"
+#include "stations/giver.h"
+#include "stations/purchasable_item.h"
+#include "stations/taker.h"
+#include "tests/stations/station_test_world.h"
+
+namespace {
+
+using namespace stationtest;
+using frame::ResourceType;
+
+struct Island : StationWorld {
+    std::array<frame::IntVariable*, 7> counts{};
+    frame::FloatVariable* health = variable<frame::FloatVariable>(3.0f);
+    stations::Taker* store = nullptr;
+    stations::PurchasableItem* point = nullptr;
+    SceneObject* machine = nullptr;
+    stations::Taker* debarker = nullptr;
+    SceneObject* tree = nullptr;
+    SceneObject* trash = nullptr;
+    guide::GuidePlanner* planner = nullptr;
+
+    Island() {
+        for (size_t k = 0; k < counts.size(); ++k) {
+            counts[k] = variable<frame::IntVariable>(0);
+            stack->CurrentCollectedCounts[k] = counts[k];
+        }
+        store = world.createObject("Store")->addComponent<stations::Taker>();
+        store->object()->setPosition({-6, 0, 0});
+        store->takerType = ResourceType::woodWithoutBark;
+        store->MaxTakerCount = 8;
+
+        point = world.createObject("Point")->addComponent<stations::PurchasableItem>();
+        point->object()->setPosition({6, 0, 0});
+        point->purchasableType = ResourceType::Type1;
+        point->Price = 5;
+        point->runtimePrice = 5;
+        machine = world.createObject("Debarker", point->object());
+        machine->setActive(false);  // shown when bought
+        debarker = machine->addComponent<stations::Taker>();
+        debarker->takerType = ResourceType::Type1;
+        debarker->MaxTakerCount = 8;
+        auto* output = world.createObject("Output", machine)->addComponent<stations::Giver>();
+        output->collectableType = ResourceType::woodWithoutBark;
+        debarker->giver.reset(output);
+
+        tree = world.createObject("Tree");
+        tree->setPosition({0, 0, 9});
+        tree->addComponent<player::TreeHealth>()->maxHealth = health;
+        trash = world.createObject("Trash");
+        trash->setPosition({0, 0, -9});
+        trash->addComponent<stack::TrashController>();
+
+        planner = world.createObject("Planner")->addComponent<guide::GuidePlanner>();
+        planner->carrier.reset(player);
+        frame();
+    }
+    void carry(ResourceType kind, int n) {
+        counts[size_t(frame::kindIndex(kind))]->Value = n;
+        stack->TotalCollectedCount += n;
+    }
+    void buy() {
+        point->isPurchased = true;
+        point->runtimePrice = 0;
+        machine->setActive(true);
+    }
+};
+
+struct Case {
+    const char* name;
+    std::function<void(Island&)> setUp;
+    guide::Place place;
+    const char* target;  // scene path
+};
+
+TEST(GuidePlanner, ChoosesTheNextUsefulPlace) {
+    const Case cases[] = {
+        {"a full stack goes to the machine that takes what is carried",
+         [](Island& i) {
+             i.buy();
+             i.carry(ResourceType::Type1, 10);
+         },
+         guide::Place::Machine, "Point/Debarker"},
+        {"a full stack that nothing takes goes to the trash",
+         [](Island& i) {
+             i.buy();
+             i.carry(ResourceType::Plank, 10);
+         },
+         guide::Place::Trash, "Trash"},
+        {"an affordable point that makes what the level needs",
+         [](Island& i) { i.carry(ResourceType::Type1, 5); }, guide::Place::Purchase, "Point"},
+        {"logs for a point that is not affordable yet come from the tree",
+         [](Island& i) { i.carry(ResourceType::Type1, 2); }, guide::Place::Tree, "Tree"},
+        {"carried goods the store wants go to the ship",
+         [](Island& i) {
+             i.buy();
+             i.carry(ResourceType::woodWithoutBark, 8);
+         },
+         guide::Place::Store, "Store"},
+        {"nothing to do: the trees", [](Island& i) { i.store->isFull = true; }, guide::Place::Tree,
+         "Tree"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Island island;
+        c.setUp(island);
+        island.planner->refresh();
+        const guide::Plan& plan = island.planner->plan();
+        EXPECT_EQ(plan.place, c.place);
+        ASSERT_NE(plan.object.get(), nullptr);
+        EXPECT_EQ(plan.object->path(), c.target);
+    }
+}
+
+TEST(GuidePlanner, RecomputesOnlyWhenWhatItReadsChanges) {
+    Island island;
+    island.carry(ResourceType::Type1, 5);
+    EXPECT_TRUE(island.planner->refresh());
+    EXPECT_EQ(island.planner->plan().place, guide::Place::Purchase);
+    EXPECT_FALSE(island.planner->refresh());  // nothing changed
+    island.buy();                             // the purchase: the debarker takes the logs
+    EXPECT_TRUE(island.planner->refresh());
+    EXPECT_EQ(island.planner->plan().object.get(), island.machine);
+    EXPECT_EQ(
+        std::string(guide::placeLabel(island.planner->plan().place, island.planner->plan().kind)),
+        "去剥皮机");
+}
+
+}  // namespace
