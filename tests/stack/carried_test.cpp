@@ -189,8 +189,10 @@ TEST(GuideHook, APurchasePaidWithChoppedOrCreditedLogsAdvancesTheGuide) {
         CarriedWorld w;
         SceneObject* guideObject = w.world.createObject("Guide");
         auto* guide = guideObject->addComponent<::ui::TutorialLineManager>();
-        for (int i = 0; i < 3; ++i) guide->tutorialPoint.emplace_back(w.world.createObject("T"));
+        // The line points at the purchase point first; its step moves it on to the next target.
         SceneObject* pointObject = w.world.createObject("Point");
+        guide->tutorialPoint.emplace_back(pointObject);
+        for (int i = 0; i < 2; ++i) guide->tutorialPoint.emplace_back(w.world.createObject("T"));
         auto* relay = pointObject->addComponent<stations::ObjectTrigger>();
         relay->targetTag = "Player";
         relay->triggeredObject.reset(w.player);
