@@ -166,7 +166,7 @@ void drawSpinner(Painter& p, int frame) {
 void drawVideo(Painter& p) {
     auto body = [](Vec2 q) { return sdf::roundBox(q, {64, 64}, {50, 38}, 12.0f); };
     p.shadow(body, {0, 4}, 4.0f, hex(0x000000, 0.25f));
-    p.fillGradient(body, hex(0xff7a45), hex(0xd9480f), 26, 102);
+    p.fillGradient(body, hex(0xe8453c), hex(0xb52a22), 26, 102);
     const std::vector<Vec2> play = {{52, 42}, {88, 64}, {52, 86}};
     p.fill([&](Vec2 q) { return sdf::polygon(q, play); }, kInk);
 }
