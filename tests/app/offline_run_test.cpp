@@ -66,6 +66,16 @@ TEST(OfflineRun, AnHourAwayIsOfferedAndClosingTheWindowCollectsIt) {
     // The new time is stored either way: a second launch without an absence offers nothing.
     EXPECT_NEAR(earlier.save["doubles"].value("lastSeenUtc", 0.0), lastSeen - 3600 + 12, 0.1);
 
+    // Quitting with the window still open collects the single offer before the save.
+    seedSave(first, "offline-quit");
+    const GameRun quit =
+        gamerun::run("offline-quit", "--seconds 10" + at(lastSeen + 3600), "", false);
+    ASSERT_EQ(quit.exitCode, 0) << quit.log;
+    ASSERT_EQ(quit.events("offline_collected").size(), 1u);
+    EXPECT_NEAR(quit.save["floats"].value("money", 0.0), quit.report.value("balance", 0.0),
+                quit.report.value("balance", 0.0) * 1e-6);
+    EXPECT_GT(quit.report.value("balance", 0.0), amount);
+
     // Headless without --now: a fixed clock, so the next run is no later and offers nothing.
     seedSave(first, "offline-again");
     const GameRun again = gamerun::run("offline-again", "--seconds 10", "", false);
