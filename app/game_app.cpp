@@ -22,6 +22,7 @@
 #include "app/platform/platform.h"
 #include "app/save_schedule.h"
 #include "app/startup_watch.h"
+#include "app/wall_clock.h"
 #include "engine/content/library.h"
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
@@ -157,6 +158,7 @@ struct Session {
     std::optional<Autoplay> autoplay;
     engine::Services services;
     engine::PreferenceStore prefs;
+    std::optional<GameClock> clock;
     std::unique_ptr<engine::World> world;
     StartupWatch startup;
     int64_t frames = 0;
@@ -358,6 +360,9 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     engine::Random::seed(options.seed);
     session->world = std::make_unique<engine::World>();
     engine::World& world = *session->world;
+    session->clock.emplace(options.now, services.headless);
+    session->clock->attach(&world);
+    services.clock = &*session->clock;
     world.setServices(&services);
     installEngineSystems(world);
     content.attachTo(world);

@@ -38,6 +38,7 @@ const char* accepted(const std::string& option) {
     if (option == "--frames") return "a whole number of frames, 0 or more";
     if (option == "--seconds") return "a number of game seconds, 0 or more";
     if (option == "--seed") return "a whole number from 0 to 4294967295";
+    if (option == "--now") return "seconds since 1970-01-01 UTC, from 0 to 1e12";
     if (option == "--save-dir" || option == "--content") return "a folder";
     if (option == "--autoplay") return "an optional mode, full or line";
     return "a file name";
@@ -55,6 +56,8 @@ std::string usage() {
            "$XDG_DATA_HOME/driftwood-isle)\n"
            "  --content DIR       content folder (default: the shipped content)\n"
            "  --seed N            seed of the game's random numbers (default 1)\n"
+           "  --now SECONDS       the wall clock at launch, in seconds since 1970 UTC (headless "
+           "default: a fixed moment)\n"
            "  --check-content     validate all content, print every problem, exit 1 if any\n"
            "  --report FILE       at quit, write a JSON report of the run\n"
            "  --input FILE        timed input script (JSON steps {\"t\", \"pointer\", "
@@ -133,6 +136,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             double s = 0;
             if (!parseDecimal(v, s) || !std::isfinite(s) || s < 0) return bad(v);
             o.seconds = s;
+        } else if (a == "--now") {
+            if (!value(v)) return std::nullopt;
+            double s = 0;
+            if (!parseDecimal(v, s) || !std::isfinite(s) || s < 0 || s > 1e12) return bad(v);
+            o.now = s;
         } else if (a == "--seed") {
             if (!value(v)) return std::nullopt;
             if (!parseNumber(v, o.seed)) return bad(v);

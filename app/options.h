@@ -18,6 +18,9 @@ struct Options {
     std::string saveDir;     // empty: the XDG data directory
     std::string contentDir;  // empty: the shipped content
     uint32_t seed = 1;
+    /// The wall clock at launch (seconds since the Unix epoch); headless runs default to a
+    /// fixed moment, a window to the system clock.
+    std::optional<double> now;
     bool checkContent = false;
     std::string reportFile;
     std::string inputFile;

@@ -21,6 +21,12 @@ inline constexpr const char* researchPrice = "researchPrice";
 inline constexpr const char* PlayerMaxCapacity = "PlayerMaxCapacity";
 inline constexpr const char* LevelNo = "LevelNo";
 inline constexpr const char* Tutorial = "Tutorial";
+/// The wall-clock time of the last save, in seconds since the Unix epoch (a 64-bit float).
+inline constexpr const char* lastSeenUtc = "lastSeenUtc";
+/// The settings window's switches, 0 or 1 (missing: 1).
+inline constexpr const char* musicOn = "musicOn";
+inline constexpr const char* soundOn = "soundOn";
+inline constexpr const char* vibrationOn = "vibrationOn";
 
 /// "build_count" + 12 -> "build_count12".
 inline std::string indexed(const char* key, int index) {

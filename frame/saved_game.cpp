@@ -91,6 +91,9 @@ void Variables::SaveGame() {
     store->setFloat(keys::gameSpeed, data->gameSpeed);
     const bool boosting = boostData && boostData->isBoostActive;
     store->setFloat(keys::boostTime, boosting ? std::max(boostData->boostTime, 0.0f) : 0.0f);
+    // The moment of the save, for the earnings of the time away.
+    if (const engine::WallClock* clock = world().services().clock)
+        store->setDouble(keys::lastSeenUtc, clock->nowUtc());
     noteBalance();
 }
 
@@ -124,7 +127,7 @@ std::string fixed2(double v) {
 
 const char* const kReportedKeys[] = {keys::HasPlayed, keys::worldLevel,        keys::money,
                                      keys::farmValue, keys::randomRewardCount, keys::gameSpeed,
-                                     keys::boostTime};
+                                     keys::boostTime, keys::lastSeenUtc};
 
 }  // namespace
 

@@ -17,6 +17,8 @@ bool sameEntries(const engine::PreferenceStore& a, const engine::PreferenceStore
         if (i->first != j->first || i->second.index() != j->second.index()) return false;
         if (const int32_t* n = std::get_if<int32_t>(&i->second)) {
             if (*n != std::get<int32_t>(j->second)) return false;
+        } else if (const double* d = std::get_if<double>(&i->second)) {
+            if (*d != std::get<double>(j->second)) return false;
         } else {
             const float x = std::get<float>(i->second), y = std::get<float>(j->second);
             if (std::memcmp(&x, &y, sizeof x) != 0 && !(x != x && y != y)) return false;

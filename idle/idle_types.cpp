@@ -1,12 +1,13 @@
 #include "idle/idle_types.h"
 
+#include <cmath>
+
 #include "engine/content/registry.h"
 #include "engine/core/run_report.h"
 #include "engine/render/render_components.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/rect_transform.h"
-#include "frame/idle_data.h"
 #include "frame/game_preferences.h"
 #include "frame/idle_data.h"
 #include "frame/reference_manager.h"
@@ -14,6 +15,8 @@
 #include "idle/boost_manager.h"
 #include "idle/build.h"
 #include "idle/idle_manager.h"
+#include "idle/offline_earnings.h"
+#include "ui/splash_manager.h"
 #include "idle/on_resource_collect.h"
 #include "idle/reward_manager.h"
 #include "idle/stats_manager.h"
@@ -271,6 +274,28 @@ void registerTypes() {
     auto& r = engine::Registry::get();
     registerCatalogues(r);
     registerIdleReport();
+    registerOfflineReport();
+    r.component<OfflineEarnings>("OfflineEarnings")
+        .field("data", &OfflineEarnings::data)
+        .field("minimumAwaySeconds", &OfflineEarnings::minimumAwaySeconds)
+        .field("earningsFraction", &OfflineEarnings::earningsFraction)
+        .field("maximumHours", &OfflineEarnings::maximumHours)
+        .field("loader", &OfflineEarnings::loader)
+        .field("window", &OfflineEarnings::window)
+        .field("awayText", &OfflineEarnings::awayText)
+        .field("amountText", &OfflineEarnings::amountText)
+        .field("collectButton", &OfflineEarnings::collectButton)
+        .field("doubleButton", &OfflineEarnings::doubleButton)
+        .op("Collect", &OfflineEarnings::Collect)
+        .op("DoubleWithVideo", &OfflineEarnings::DoubleWithVideo)
+        .check([](const OfflineEarnings& o, engine::LoadContext& ctx) {
+            if (!(o.minimumAwaySeconds >= 0.0) || !std::isfinite(o.minimumAwaySeconds))
+                ctx.fieldError("minimumAwaySeconds", "must be a number of seconds, 0 or more");
+            if (!(o.earningsFraction >= 0.0) || !std::isfinite(o.earningsFraction))
+                ctx.fieldError("earningsFraction", "must be a fraction, 0 or more");
+            if (!(o.maximumHours >= 0.0) || !std::isfinite(o.maximumHours))
+                ctx.fieldError("maximumHours", "must be a number of hours, 0 or more");
+        });
     r.component<IdleManager>("IdleManager")
         .field("referenceManager", &IdleManager::referenceManager)
         .field("data", &IdleManager::data)

@@ -3,11 +3,14 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
+#include "engine/core/prefs.h"
 #include "engine/platform/services.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
+#include "frame/game_preferences.h"
+#include "frame/pref_keys.h"
 #include "frame/reference_manager.h"
 #include "ui/audio_manager.h"
 #include "ui/cd_panel.h"
@@ -21,6 +24,45 @@ void SettingsManager::awake() {
     bind(languageButton, &SettingsManager::Language, "Language");
     bind(moreGamesButton, &SettingsManager::MoreGames, "MoreGames");
     bind(shareButton, &SettingsManager::ShareGame, "ShareGame");
+    bind(vibrationButton, &SettingsManager::VibrationControl, "VibrationControl");
+}
+
+void SettingsManager::start() {
+    const engine::PreferenceStore* prefs = world().services().prefs;
+    if (!prefs) return;
+    if (prefs->getInt(frame::keys::musicOn, 1) == 0) MusicOff();
+    if (prefs->getInt(frame::keys::soundOn, 1) == 0) SoundOff();
+    // Without a saved choice the authored switch stands.
+    const bool vibration = gamePreferences && gamePreferences->Vibration;
+    if (prefs->hasKey(frame::keys::vibrationOn) || !vibration) {
+        if (prefs->getInt(frame::keys::vibrationOn, 1) == 0)
+            VibrationOff();
+        else
+            VibrationOn();
+    }
+}
+
+void SettingsManager::store(const char* key, bool on) {
+    if (engine::PreferenceStore* prefs = world().services().prefs) prefs->setInt(key, on ? 1 : 0);
+}
+
+void SettingsManager::VibrationControl() {
+    if (gamePreferences && gamePreferences->Vibration)
+        VibrationOff();
+    else
+        VibrationOn();
+}
+
+void SettingsManager::VibrationOn() {
+    if (gamePreferences) gamePreferences->Vibration = true;
+    showSprite(vibrationImage.get(), &CD_Panel::vibrationSpriteOn);
+    store(frame::keys::vibrationOn, true);
+}
+
+void SettingsManager::VibrationOff() {
+    if (gamePreferences) gamePreferences->Vibration = false;
+    showSprite(vibrationImage.get(), &CD_Panel::vibrationSpriteOff);
+    store(frame::keys::vibrationOn, false);
 }
 
 void SettingsManager::bind(const engine::Ref<engine::ui::Button>& button,
@@ -75,6 +117,7 @@ void SettingsManager::SoundControl() {
 
 void SettingsManager::MusicOff() {
     isMusic = false;
+    store(frame::keys::musicOn, false);
     showSprite(musicImage.get(), &CD_Panel::musicSpriteOff);
     if (auto* music = musicObject()) {
         music->setActive(false);
@@ -84,6 +127,7 @@ void SettingsManager::MusicOff() {
 
 void SettingsManager::MusicOn() {
     isMusic = true;
+    store(frame::keys::musicOn, true);
     showSprite(musicImage.get(), &CD_Panel::musicSpriteOn);
     if (auto* music = musicObject()) {
         music->setActive(true);
@@ -93,6 +137,7 @@ void SettingsManager::MusicOn() {
 
 void SettingsManager::SoundOff() {
     isSound = false;
+    store(frame::keys::soundOn, false);
     if (auto* audio = world().system<engine::AudioSystem>()) {
         audio->setPaused(true);
         audio->setVolume(0.0f);
@@ -102,6 +147,7 @@ void SettingsManager::SoundOff() {
 
 void SettingsManager::SoundOn() {
     isSound = true;
+    store(frame::keys::soundOn, true);
     if (auto* audio = world().system<engine::AudioSystem>()) {
         audio->setPaused(false);
         audio->setVolume(1.0f);

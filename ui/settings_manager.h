@@ -17,8 +17,9 @@ class Window;
 }  // namespace ui
 }  // namespace engine
 namespace frame {
+class GamePreferences;
 class ReferenceManager;
-}
+}  // namespace frame
 
 namespace ui {
 
@@ -35,9 +36,13 @@ class SettingsManager : public engine::Component {
     engine::Ref<engine::ui::Image> musicImage;
     engine::Ref<engine::ui::Image> soundImage;
     engine::Ref<engine::ui::Image> vibrationImage;
-    /// Both on when the component is made; not saved, so every run starts with both on.
+    /// Both on when the component is made; the switches are saved ("musicOn", "soundOn") and
+    /// applied when the manager starts.
     bool isMusic = true;
     bool isSound = true;
+    /// The feature switches: the vibration image switches their `Vibration` ("vibrationOn").
+    frame::GamePreferences* gamePreferences = nullptr;
+    engine::Ref<engine::ui::Button> vibrationButton;
     /// Developer pages opened by MoreGames on the phone platforms.
     std::string androidDeveloperPage;
     std::string iosDeveloperPage;
@@ -52,6 +57,8 @@ class SettingsManager : public engine::Component {
     engine::Ref<engine::ui::Button> shareButton;
 
     void awake() override;
+    /// Applies the saved switches (a missing key is on).
+    void start() override;
     void onDestroy() override;
     void OnEnableInit(frame::ReferenceManager* hub);
 
@@ -61,6 +68,9 @@ class SettingsManager : public engine::Component {
     void MusicOff();
     void SoundOn();
     void SoundOff();
+    void VibrationControl();
+    void VibrationOn();
+    void VibrationOff();
     void Credits();
     void Language();
     /// Opens the developer page of the running phone platform; does nothing elsewhere.
@@ -75,6 +85,7 @@ class SettingsManager : public engine::Component {
     void bind(const engine::Ref<engine::ui::Button>& button, void (SettingsManager::*op)(),
               const char* name);
     engine::SceneObject* musicObject() const;
+    void store(const char* key, bool on);
     std::vector<Binding> bindings_;
     void showSprite(engine::ui::Image* image, const std::string CD_Panel::*sprite) const;
 };

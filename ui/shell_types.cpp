@@ -1,6 +1,7 @@
 // Content registration of the interface shell: settings, panels, sound, effects, start screens.
 #include "engine/audio/audio_source.h"
 #include "engine/content/registry.h"
+#include "frame/game_preferences.h"
 #include "engine/render/render_components.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
@@ -59,12 +60,17 @@ void registerShellTypes() {
         .field("languageButton", &SettingsManager::languageButton)
         .field("moreGamesButton", &SettingsManager::moreGamesButton)
         .field("shareButton", &SettingsManager::shareButton)
+        .field("gamePreferences", &SettingsManager::gamePreferences)
+        .field("vibrationButton", &SettingsManager::vibrationButton)
         .op("MusicControl", &SettingsManager::MusicControl)
         .op("SoundControl", &SettingsManager::SoundControl)
         .op("MusicOn", &SettingsManager::MusicOn)
         .op("MusicOff", &SettingsManager::MusicOff)
         .op("SoundOn", &SettingsManager::SoundOn)
         .op("SoundOff", &SettingsManager::SoundOff)
+        .op("VibrationControl", &SettingsManager::VibrationControl)
+        .op("VibrationOn", &SettingsManager::VibrationOn)
+        .op("VibrationOff", &SettingsManager::VibrationOff)
         .op("Credits", &SettingsManager::Credits)
         .op("Language", &SettingsManager::Language)
         .op("MoreGames", &SettingsManager::MoreGames)

@@ -162,11 +162,20 @@ void drawSpinner(Painter& p, int frame) {
     }
 }
 
-constexpr std::array<std::string_view, 16> kShellNames = {
-    "icon_music_on",     "icon_music_off",     "icon_sound_on", "icon_sound_off",
-    "icon_vibration_on", "icon_vibration_off", "icon_credits",  "icon_language",
-    "icon_more_games",   "icon_settings",      "game_logo",     "spinner_0",
-    "spinner_1",         "spinner_2",          "spinner_3",     "icon_share"};
+/// The rewarded-video mark: a film frame with a play triangle.
+void drawVideo(Painter& p) {
+    auto body = [](Vec2 q) { return sdf::roundBox(q, {64, 64}, {50, 38}, 12.0f); };
+    p.shadow(body, {0, 4}, 4.0f, hex(0x000000, 0.25f));
+    p.fillGradient(body, hex(0xe8453c), hex(0xb52a22), 26, 102);
+    const std::vector<Vec2> play = {{52, 42}, {88, 64}, {52, 86}};
+    p.fill([&](Vec2 q) { return sdf::polygon(q, play); }, kInk);
+}
+
+constexpr std::array<std::string_view, 17> kShellNames = {
+    "icon_music_on",      "icon_music_off", "icon_sound_on", "icon_sound_off",  "icon_vibration_on",
+    "icon_vibration_off", "icon_credits",   "icon_language", "icon_more_games", "icon_settings",
+    "game_logo",          "spinner_0",      "spinner_1",     "spinner_2",       "spinner_3",
+    "icon_share",         "icon_video"};
 
 void drawShare(Painter& p) {
     drawFace(p, true);
@@ -213,6 +222,8 @@ SpriteImage makeShellSprite(std::string_view name, int size) {
         drawGear(p);
     } else if (name == "icon_share") {
         drawShare(p);
+    } else if (name == "icon_video") {
+        drawVideo(p);
     } else if (name == "game_logo") {
         drawLogo(p);
     } else if (name.size() == 9 && name.substr(0, 8) == "spinner_" && name[8] >= '0' &&

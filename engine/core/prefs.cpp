@@ -128,6 +128,29 @@ bool parsePrefs(const std::string& text, std::map<std::string, PreferenceStore::
             entries[it.key()] = f;
         }
     }
+    if (auto doubles = doc.find("doubles"); doubles != doc.end()) {
+        if (!doubles->is_object()) {
+            problem = "\"doubles\" is not an object";
+            return false;
+        }
+        for (auto it = doubles->begin(); it != doubles->end(); ++it) {
+            const json& v = it.value();
+            if (!v.is_number()) {
+                problem = "double \"" + it.key() + "\" is not a number: " + v.dump();
+                return false;
+            }
+            const double d = v.get<double>();
+            if (!std::isfinite(d)) {
+                problem = "double \"" + it.key() + "\" is not finite: " + v.dump();
+                return false;
+            }
+            if (entries.count(it.key())) {
+                problem = "key \"" + it.key() + "\" is stored twice with different types";
+                return false;
+            }
+            entries[it.key()] = d;
+        }
+    }
     out = std::move(entries);
     sequence = seq;
     return true;
@@ -137,9 +160,12 @@ std::string serialize(const std::map<std::string, PreferenceStore::Value>& entri
                       int64_t sequence) {
     nlohmann::ordered_json ints = nlohmann::ordered_json::object();
     nlohmann::ordered_json floats = nlohmann::ordered_json::object();
+    nlohmann::ordered_json doubles = nlohmann::ordered_json::object();
     for (const auto& [key, value] : entries) {
         if (const int32_t* i = std::get_if<int32_t>(&value)) {
             ints[key] = *i;
+        } else if (const double* d = std::get_if<double>(&value)) {
+            doubles[key] = *d;
         } else {
             float f = std::get<float>(value);
             if (std::isnan(f))
@@ -157,6 +183,8 @@ std::string serialize(const std::map<std::string, PreferenceStore::Value>& entri
     doc["seq"] = sequence;
     doc["ints"] = std::move(ints);
     doc["floats"] = std::move(floats);
+    // Only saves that hold a 64-bit value carry the table, so older files read the same.
+    if (!doubles.empty()) doc["doubles"] = std::move(doubles);
     return doc.dump(2) + "\n";  // throws json::type_error for keys that are not valid UTF-8
 }
 
@@ -269,6 +297,26 @@ void PreferenceStore::setFloat(const std::string& key, float value) {
     auto it = entries_.find(key);
     if (it != entries_.end()) {
         const float* v = std::get_if<float>(&it->second);
+        if (v && std::memcmp(v, &value, sizeof value) == 0) return;
+        it->second = value;
+    } else {
+        entries_.emplace(key, value);
+    }
+    dirty_ = true;
+}
+
+double PreferenceStore::getDouble(const std::string& key, double defaultValue) const {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return defaultValue;
+    const double* v = std::get_if<double>(&it->second);
+    return v ? *v : defaultValue;
+}
+
+void PreferenceStore::setDouble(const std::string& key, double value) {
+    if (!std::isfinite(value)) return;
+    auto it = entries_.find(key);
+    if (it != entries_.end()) {
+        const double* v = std::get_if<double>(&it->second);
         if (v && std::memcmp(v, &value, sizeof value) == 0) return;
         it->second = value;
     } else {

@@ -1,4 +1,4 @@
-// Preference store: string keys to 32-bit integers and 32-bit floats, kept in one
+// Preference store: string keys to 32-bit integers, 32-bit floats and 64-bit floats, kept in one
 // human-readable file. Saves are atomic: a new file is written, synced and renamed over the old.
 #pragma once
 
@@ -12,7 +12,7 @@ namespace engine {
 
 class PreferenceStore {
   public:
-    using Value = std::variant<int32_t, float>;
+    using Value = std::variant<int32_t, float, double>;
 
     PreferenceStore() = default;
     /// Binds the store to `file` and reads it. A missing file is a first run (empty store). An
@@ -25,8 +25,12 @@ class PreferenceStore {
     /// A missing key, or a key holding the other type, reads as the default.
     int32_t getInt(const std::string& key, int32_t defaultValue = 0) const;
     float getFloat(const std::string& key, float defaultValue = 0.0f) const;
+    /// 64-bit floats (wall-clock times) live in their own table; always finite.
+    double getDouble(const std::string& key, double defaultValue = 0.0) const;
     void setInt(const std::string& key, int32_t value);
     void setFloat(const std::string& key, float value);
+    /// A value that is not finite is not stored (the key keeps what it had).
+    void setDouble(const std::string& key, double value);
     void deleteKey(const std::string& key);
     void deleteAll();
     /// Writes the file if anything changed since the last save (or always when forced).

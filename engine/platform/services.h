@@ -112,6 +112,14 @@ class AdService {
     virtual void hideBanner() = 0;
 };
 
+/// The wall clock, read through the platform so that headless runs can pin it.
+class WallClock {
+  public:
+    virtual ~WallClock() = default;
+    /// Seconds since the Unix epoch.
+    virtual double nowUtc() const = 0;
+};
+
 /// Everything platform-specific the engine and game may use. Pointers are never null once the
 /// front end has set them up.
 struct Services {
@@ -122,6 +130,8 @@ struct Services {
     NativeBridge* nativeBridge = nullptr;
     AdService* ads = nullptr;
     PreferenceStore* prefs = nullptr;
+    /// Null in bare test worlds: the game then reads no wall-clock time and offers nothing.
+    WallClock* clock = nullptr;
     RuntimePlatform platform = RuntimePlatform::Headless;
     /// Headless runs: no window, no audio device, simulated clock.
     bool headless = true;

@@ -73,7 +73,8 @@ void expectWellFormed(const fs::path& file, const std::string& bytes, const std:
     engine::PreferenceStore store;
     store.open(file);
     EXPECT_EQ(log.count(engine::LogLevel::Warning), 0) << when << ": the game's reader refused it";
-    EXPECT_EQ(store.entries().size(), doc["ints"].size() + doc["floats"].size()) << when;
+    const size_t doubles = doc.contains("doubles") ? doc["doubles"].size() : 0;
+    EXPECT_EQ(store.entries().size(), doc["ints"].size() + doc["floats"].size() + doubles) << when;
 }
 
 int intKey(const std::string& bytes, const char* key) {

@@ -284,6 +284,9 @@ TEST_F(PrefsTest, WrongShapeJsonIsMovedAside) {
         R"({"format": "driftwood-prefs", "version": 1, "floats": {"a": "lots"}})",
         R"({"format": "driftwood-prefs", "version": 1, "floats": []})",
         R"({"format": "driftwood-prefs", "version": 2, "ints": {}})",
+        R"({"format": "driftwood-prefs", "version": 1, "doubles": {"t": "soon"}})",
+        R"({"format": "driftwood-prefs", "version": 1, "doubles": []})",
+        R"({"format": "driftwood-prefs", "version": 1, "ints": {"t": 1}, "doubles": {"t": 2.5}})",
         "",
     };
     for (const std::string& text : bad) {
@@ -303,6 +306,27 @@ TEST_F(PrefsTest, WrongShapeJsonIsMovedAside) {
         ASSERT_TRUE(fs::exists(aside)) << aside;
         EXPECT_EQ(readFile(aside), bad[i]);
     }
+}
+
+TEST_F(PrefsTest, DoublesKeepEveryDigitAndOnlyFiniteValues) {
+    const double utc = 1800000060.000003;  // a float would round it by about a minute
+    {
+        PreferenceStore prefs;
+        prefs.open(file_);
+        prefs.setInt("n", 1);
+        ASSERT_TRUE(prefs.save());
+        EXPECT_EQ(readFile(file_).find("doubles"), std::string::npos) << "no table when empty";
+        prefs.setDouble("t", utc);
+        prefs.setDouble("t", std::numeric_limits<double>::quiet_NaN());
+        prefs.setDouble("inf", std::numeric_limits<double>::infinity());
+        ASSERT_TRUE(prefs.save());
+    }
+    PreferenceStore reopened;
+    reopened.open(file_);
+    EXPECT_EQ(reopened.getDouble("t"), utc);
+    EXPECT_FALSE(reopened.hasKey("inf"));
+    EXPECT_EQ(reopened.getFloat("t", -1.0f), -1.0f) << "a double is not a float";
+    EXPECT_EQ(reopened.getDouble("n", -1.0), -1.0) << "an int is not a double";
 }
 
 TEST_F(PrefsTest, SecondCorruptionPicksNextNumber) {

@@ -1,5 +1,5 @@
-// The settings window: music and sound switches with their sprites, the window openers and the
-// more-games link per platform.
+// The settings window: music, sound and vibration switches with their sprites, kept across
+// restarts, the window openers and the more-games link per platform.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -10,6 +10,8 @@
 #include "engine/scene/scene_object.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
+#include "frame/game_preferences.h"
+#include "frame/pref_keys.h"
 #include "shell_test_world.h"
 #include "ui/audio_manager.h"
 #include "ui/cd_panel.h"
@@ -30,17 +32,22 @@ struct SettingsScene : shelltest::ShellWorld {
     engine::AudioSource* music = nullptr;
     engine::AudioSource* effect = nullptr;
     ui::SettingsManager* settings = nullptr;
-    engine::ui::Image *musicImage = nullptr, *soundImage = nullptr;
+    engine::ui::Image *musicImage = nullptr, *soundImage = nullptr, *vibrationImage = nullptr;
     engine::ui::Button* musicButton = nullptr;
     engine::ui::Window *credits = nullptr, *language = nullptr;
 
-    SettingsScene() {
+    /// `prefs` and `features`: the save and the feature switches the manager starts with.
+    explicit SettingsScene(engine::PreferenceStore* prefs = nullptr,
+                           frame::GamePreferences* features = nullptr) {
+        services.prefs = prefs;
+        panel.vibrationSpriteOn = "vibration_on";
+        panel.vibrationSpriteOff = "vibration_off";
         silence(track, 30);
         panel.musicSpriteOn = "music_on";
         panel.musicSpriteOff = "music_off";
         panel.soundSpriteOn = "sound_on";
         panel.soundSpriteOff = "sound_off";
-        scenes["Main"] = [this](engine::World& w) {
+        scenes["Main"] = [this, features](engine::World& w) {
             SceneObject* musicObject = w.createObject("Music");
             music = musicObject->addComponent<engine::AudioSource>();
             music->clip = &track;
@@ -54,6 +61,7 @@ struct SettingsScene : shelltest::ShellWorld {
             musicImage = w.createObject("Music", window)->addComponent<engine::ui::Image>();
             musicButton = musicImage->object()->addComponent<engine::ui::Button>();
             soundImage = w.createObject("Sound", window)->addComponent<engine::ui::Image>();
+            vibrationImage = w.createObject("Vibration", window)->addComponent<engine::ui::Image>();
             credits = w.createObject("Credits")->addComponent<engine::ui::Window>();
             language = w.createObject("Language")->addComponent<engine::ui::Window>();
 
@@ -62,6 +70,8 @@ struct SettingsScene : shelltest::ShellWorld {
             settings->MusicObject = musicObject;
             settings->musicImage = musicImage;
             settings->soundImage = soundImage;
+            settings->vibrationImage = vibrationImage;
+            settings->gamePreferences = features;
             settings->musicButton = musicButton;
             settings->creditsWindow = credits;
             settings->languageWindow = language;
@@ -125,18 +135,45 @@ TEST(Settings, SoundOffSilencesEverySoundWhileTheMusicSwitchStillShowsOn) {
     EXPECT_GT(s.effect->time(), effectAt);
 }
 
-TEST(Settings, SwitchesAreNotSavedSoAFreshManagerStartsWithBothOn) {
-    SettingsScene s;
+TEST(Settings, SwitchesAreSavedAndAppliedAtTheNextStart) {
     engine::PreferenceStore prefs;
-    s.services.prefs = &prefs;
-    s.settings->MusicOff();
-    s.settings->SoundOff();
-    s.settings->SoundOn();
-    EXPECT_TRUE(prefs.entries().empty());
-    EXPECT_FALSE(prefs.dirty());
-    ui::SettingsManager fresh;
-    EXPECT_TRUE(fresh.isMusic);
-    EXPECT_TRUE(fresh.isSound);
+    frame::GamePreferences features;
+    features.Vibration = true;
+    {
+        SettingsScene s(&prefs, &features);
+        EXPECT_TRUE(prefs.entries().empty()) << "starting writes nothing";
+        s.settings->MusicControl();
+        s.settings->SoundControl();
+        s.settings->VibrationControl();
+        EXPECT_FALSE(features.Vibration);
+        EXPECT_EQ(s.vibrationImage->sprite, "vibration_off");
+    }
+    EXPECT_EQ(prefs.getInt(frame::keys::musicOn, -1), 0);
+    EXPECT_EQ(prefs.getInt(frame::keys::soundOn, -1), 0);
+    EXPECT_EQ(prefs.getInt(frame::keys::vibrationOn, -1), 0);
+
+    features.Vibration = true;  // a restart reads the authored switch again
+    {
+        SettingsScene s(&prefs, &features);
+        EXPECT_FALSE(s.settings->isMusic);
+        EXPECT_FALSE(s.music->isPlaying());
+        EXPECT_EQ(s.musicImage->sprite, "music_off");
+        EXPECT_FALSE(s.settings->isSound);
+        EXPECT_TRUE(s.audio->paused());
+        EXPECT_FALSE(features.Vibration);
+        s.settings->MusicControl();
+        s.settings->SoundControl();
+        s.settings->VibrationControl();
+        EXPECT_TRUE(features.Vibration);
+    }
+    EXPECT_EQ(prefs.getInt(frame::keys::musicOn, -1), 1);
+    EXPECT_EQ(prefs.getInt(frame::keys::soundOn, -1), 1);
+    EXPECT_EQ(prefs.getInt(frame::keys::vibrationOn, -1), 1);
+    SettingsScene again(&prefs, &features);
+    EXPECT_TRUE(again.settings->isMusic);
+    EXPECT_TRUE(again.music->isPlaying());
+    EXPECT_TRUE(again.settings->isSound);
+    EXPECT_TRUE(features.Vibration);
 }
 
 TEST(Settings, CreditsAndLanguageOpenTheirWindows) {
