@@ -160,7 +160,7 @@ Camera* RenderSystem::collect(render::RenderFrame& frame, float aspect) {
     frame.water.enabled = false;
     for (auto* r : world_.roots()) visit(r, frame);
     Camera* cam = Camera::main(world_);
-    if (!cam) cam = world_.findComponent<Camera>();
+    if (!cam) cam = Camera::any(world_);
     if (cam) {
         cam->setAspect(aspect);
         frame.camera.view = cam->viewMatrix();

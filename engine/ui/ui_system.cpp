@@ -90,6 +90,8 @@ void UiSystem::onComponentDestroyed(Component& component) {
 // --- layout ----------------------------------------------------------------------------------
 
 void UiSystem::layout() {
+    laidOutFrame_ = world_.time().frameCount;
+    changedSinceLayout_ = false;
     nodes_.clear();
     if (canvases_.empty()) {
         canvasSize_ = {0, 0};
@@ -174,6 +176,7 @@ void UiSystem::visit(SceneObject* o, int parent, const Frame& pf, bool root) {
     }
 
     RectTransform* rt = root ? nullptr : n.rectTransform;
+    if (rt && rt->culled) return;  // off screen: neither laid out nor drawn
     const UiRect& P = pf.rect;
     if (n.vertical) {
         n.vertical->contentHeight_ = n.vertical->measure(*o);
@@ -320,6 +323,7 @@ void UiSystem::route() {
     const bool pressed = in->pointerPressed(), held = in->pointerHeld(),
                released = in->pointerReleased();
     const float dt = world_.time().unscaledDeltaTime;
+    if (pressed || held || released) changedSinceLayout_ = true;
     if (pressed) {
         beginPress(p);
     } else if (held || released) {
@@ -331,6 +335,7 @@ void UiSystem::route() {
     Selectable* hover = nullptr;
     if (sv.platform == RuntimePlatform::Desktop && !held && !released) hover = selectableAt(p);
     if (hover != hovered_.get()) {
+        changedSinceLayout_ = true;
         clearHover();
         if (hover) {
             hover->hovered_ = true;
@@ -459,7 +464,8 @@ void UiSystem::frameUpdate() {
     const float dt = world_.time().unscaledDeltaTime;
     if (!canvases_.empty()) {
         ensureRouted();
-        layout();  // again: routing may have changed the interface
+        // Again only when routing may have changed the interface.
+        if (laidOutFrame_ != world_.time().frameCount || changedSinceLayout_) layout();
         animateNodes(dt);
     } else {
         captured_ = false;
