@@ -2,17 +2,12 @@
 
 namespace engine {
 namespace {
-struct Slot {
-    uint32_t generation = 1;
-    bool used = false;
-};
-std::vector<Slot>& slots() {
-    static std::vector<Slot> table;
-    return table;
+std::vector<detail::ObjectSlot>& slots() {
+    return detail::gObjectSlots;
 }
+constinit std::vector<uint32_t> gFreeSlots;
 std::vector<uint32_t>& freeSlots() {
-    static std::vector<uint32_t> list;
-    return list;
+    return gFreeSlots;
 }
 }  // namespace
 
@@ -35,10 +30,5 @@ Object::~Object() {
     s.used = false;
     ++s.generation;
     freeSlots().push_back(slot_);
-}
-
-bool Object::isAlive(uint32_t slot, uint32_t generation) {
-    auto& table = slots();
-    return slot < table.size() && table[slot].used && table[slot].generation == generation;
 }
 }  // namespace engine

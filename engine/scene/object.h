@@ -10,6 +10,16 @@
 
 namespace engine {
 
+namespace detail {
+/// One entry of the table of live objects: the generation of the object in the slot.
+struct ObjectSlot {
+    uint32_t generation = 1;
+    bool used = false;
+};
+/// Constant-initialised, so it outlives every object; read inline by every Ref.
+inline constinit std::vector<ObjectSlot> gObjectSlots;
+}  // namespace detail
+
 class Object {
   public:
     Object();
@@ -20,7 +30,10 @@ class Object {
     uint32_t slot() const { return slot_; }
     uint32_t generation() const { return generation_; }
     /// Whether the object in `slot` still has generation `generation`.
-    static bool isAlive(uint32_t slot, uint32_t generation);
+    static bool isAlive(uint32_t slot, uint32_t generation) {
+        const auto& table = detail::gObjectSlots;
+        return slot < table.size() && table[slot].used && table[slot].generation == generation;
+    }
 
   private:
     uint32_t slot_;
