@@ -92,6 +92,7 @@ void UiSystem::onComponentDestroyed(Component& component) {
 void UiSystem::layout() {
     laidOutFrame_ = world_.time().frameCount;
     changedSinceLayout_ = false;
+    ++layoutsRun_;
     nodes_.clear();
     if (canvases_.empty()) {
         canvasSize_ = {0, 0};

@@ -49,6 +49,8 @@ class UiSystem : public WorldSystem {
     void ensureRouted();
     /// Lays out every canvas now.
     void layout();
+    /// Layouts run so far (a frame without pointer activity runs one).
+    int64_t layoutsRun() const { return layoutsRun_; }
 
     /// The topmost element under a screen point that catches the pointer (null if none); lays
     /// out first.
@@ -132,6 +134,7 @@ class UiSystem : public WorldSystem {
     /// again only then, so a frame lays out once.
     int64_t laidOutFrame_ = -1;
     bool changedSinceLayout_ = false;
+    int64_t layoutsRun_ = 0;
     bool captured_ = false;
     Ref<Selectable> pressSelectable_;
     Ref<ScrollView> pressScroll_;
