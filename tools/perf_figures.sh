@@ -157,19 +157,19 @@ for b in entries:
     by_name[shown] = b
 
 def ratio(figure, value, limit, what):
-    row(figure, f"{value:.2f} (target at most {limit})", what)
+    rows.append(f"| {figure} | {value:.2f} (target at most {limit}) | {what} |")
 
 s1, s16 = by_name.get("BM_ScaleStations/1"), by_name.get("BM_ScaleStations/16")
 if s1 and s16:
     ratio("`BM_ScaleStations/16` / `BM_ScaleStations/1` (CPU time)",
-          s16["cpu_time"] / s1["cpu_time"], 18, "the two rows above")
+          s16["cpu_time"] / s1["cpu_time"], 18, "from the two rows above")
 k100, k1000 = by_name.get("BM_ScaleStack/100"), by_name.get("BM_ScaleStack/1000")
 if k100 and k1000 and k100.get("handover_ms"):
     ratio("`BM_ScaleStack/1000` / `BM_ScaleStack/100`, whole hand-over (`handover_ms`)",
-          k1000["handover_ms"] / k100["handover_ms"], 12, "the two rows above")
+          k1000["handover_ms"] / k100["handover_ms"], 12, "from the two rows above")
 if k1000 and k1000.get("worst_frame_us"):
     ratio("`BM_ScaleStack/1000`: dearest hand-over frame / quiet frame (CPU time)",
-          k1000["worst_frame_us"] / k1000["cpu_time"], 2, "the row above")
+          k1000["worst_frame_us"] / k1000["cpu_time"], 2, "from the row above")
 
 startup = [load(f"startup-{i}.json") for i in range(1, int(reps) + 1)]
 fresh = "--save-dir $(mktemp -d)"
