@@ -142,9 +142,8 @@ void UiSystem::visit(SceneObject* o, int parent, const Frame& pf, bool root) {
     n.parent = parent;
     for (const auto& owned : o->components()) {
         Component* c = owned.get();
-        if (c->destroyed() || !c->enabled()) continue;
-        auto* u = dynamic_cast<UiComponent*>(c);
-        if (!u) continue;
+        if (c->destroyed() || !c->enabled() || !c->isInterface()) continue;
+        auto* u = static_cast<UiComponent*>(c);
         switch (u->uiKind()) {
             case UiKind::RectTransform:
                 if (!n.rectTransform) n.rectTransform = static_cast<RectTransform*>(u);
