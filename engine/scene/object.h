@@ -16,8 +16,14 @@ struct ObjectSlot {
     uint32_t generation = 1;
     bool used = false;
 };
-/// Constant-initialised, so it outlives every object; read inline by every Ref.
-inline constinit std::vector<ObjectSlot> gObjectSlots;
+/// The table, as plain data: constant-initialised and never destroyed, so it outlives every
+/// object; read inline by every Ref.
+struct ObjectSlotTable {
+    ObjectSlot* slots = nullptr;
+    uint32_t size = 0;
+    uint32_t capacity = 0;
+};
+inline constinit ObjectSlotTable gObjectSlots;
 }  // namespace detail
 
 class Object {
@@ -31,8 +37,9 @@ class Object {
     uint32_t generation() const { return generation_; }
     /// Whether the object in `slot` still has generation `generation`.
     static bool isAlive(uint32_t slot, uint32_t generation) {
-        const auto& table = detail::gObjectSlots;
-        return slot < table.size() && table[slot].used && table[slot].generation == generation;
+        const detail::ObjectSlotTable& table = detail::gObjectSlots;
+        return slot < table.size && table.slots[slot].used &&
+               table.slots[slot].generation == generation;
     }
 
   private:
