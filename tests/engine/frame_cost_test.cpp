@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/render/camera.h"
+#include "engine/render/render_components.h"
 #include "engine/render/render_frame.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
@@ -64,6 +65,34 @@ TEST(MainCamera, ViewMatrixFollowsTheCameraAndItsParents) {
     EXPECT_EQ(cam->viewMatrix(), expected());
     rig->setRotation(Quat::euler(0, 90, 0));
     EXPECT_EQ(cam->viewMatrix(), expected());
+}
+
+TEST(RenderCollect, DrawsTheEnabledRenderersOnActiveObjectsWithoutWalkingTheScene) {
+    World world;
+    RenderSystem* render = world.addSystem<RenderSystem>(world);
+    SceneObject* group = world.createObject("Group");
+    MeshRenderer* a = world.createObject("A", group)->addComponent<MeshRenderer>();
+    MeshRenderer* b = world.createObject("B")->addComponent<MeshRenderer>();
+    b->mesh = render::Primitive::Sphere;
+    world.createObject("Sun")->addComponent<DirectionalLight>()->intensity = 0.25f;
+    const auto meshes = [&] {
+        render::RenderFrame frame;
+        render->collect(frame, 1.0f);
+        EXPECT_EQ(frame.light.intensity, 0.25f);
+        return frame.meshes.size();
+    };
+    EXPECT_EQ(meshes(), 2u);
+    group->setActive(false);
+    EXPECT_EQ(meshes(), 1u);
+    group->setActive(true);
+    b->setEnabled(false);
+    EXPECT_EQ(meshes(), 1u);
+    b->setEnabled(true);
+    world.destroy(a->object());
+    world.step(0.02f);
+    EXPECT_EQ(meshes(), 1u);
+    world.createObject("C")->addComponent<MeshRenderer>();
+    EXPECT_EQ(meshes(), 2u);
 }
 
 TEST(Placement, PositionAndRotationTogetherEqualOneThenTheOtherAndMarkTheSubtreeOnce) {
