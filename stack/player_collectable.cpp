@@ -1,5 +1,6 @@
 #include "stack/player_collectable.h"
 
+#include <cstring>
 #include <string>
 
 #include "ads/sdk.h"
@@ -86,6 +87,13 @@ engine::Vec3 PlayerCollectable::setPositionStack(int32_t, float, float) {
     return stackPos;
 }
 
+namespace {
+/// Bit for bit (0 and -0 differ), so skipping a move leaves exactly what the move would write.
+bool sameBits(const engine::Vec3& a, const engine::Vec3& b) {
+    return std::memcmp(&a, &b, sizeof(engine::Vec3)) == 0;
+}
+}  // namespace
+
 void PlayerCollectable::SetPositionsRight() {
     const float offset = CollectedItemsOffset ? CollectedItemsOffset->Value : 0.0f;
     int32_t row = 0;
@@ -95,7 +103,11 @@ void PlayerCollectable::SetPositionsRight() {
         for (const auto& ref : CollectedList[k].objects) {
             engine::SceneObject* item = ref.get();
             if (!item) continue;  // destroyed while still listed (thrown away)
-            item->setLocalPosition({0.0f, offset * float(row), z});
+            // Only the items whose slot changes are moved: after one item leaves, the items
+            // before it keep their slots, so a whole hand-over moves each item a few times, not
+            // every item at every step.
+            const engine::Vec3 slot{0.0f, offset * float(row), z};
+            if (!sameBits(item->localPosition(), slot)) item->setLocalPosition(slot);
             if ((count + 1) % kColumnItems == 0) {
                 row = 0;
                 z += kColumnDepth;

@@ -1,5 +1,7 @@
 #include "stations/screen_anchor.h"
 
+#include <cmath>
+
 #include "engine/render/camera.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
@@ -7,10 +9,19 @@
 
 namespace stations {
 
+void ScreenAnchor::onEnable() {
+    rect_ = getComponent<engine::ui::RectTransform>();
+    canvas_ = object()->getComponentInParent<engine::ui::Canvas>();
+}
+
+void ScreenAnchor::onDisable() {
+    if (engine::ui::RectTransform* rect = rect_.get()) rect->culled = false;
+}
+
 void ScreenAnchor::lateUpdate() {
     engine::SceneObject* anchor = target.get();
-    auto* rect = getComponent<engine::ui::RectTransform>();
-    auto* canvas = object()->getComponentInParent<engine::ui::Canvas>();
+    engine::ui::RectTransform* rect = rect_.get();
+    engine::ui::Canvas* canvas = canvas_.get();
     engine::Camera* camera = engine::Camera::main(world());
     if (!anchor || !rect || !canvas || !camera) return;
     const engine::Vec3 p = anchor->position() + offset;
@@ -18,10 +29,17 @@ void ScreenAnchor::lateUpdate() {
         camera->projectionMatrix() * (camera->viewMatrix() * engine::Vec4{p.x, p.y, p.z, 1.0f});
     if (clip.w <= 1e-4f) {
         rect->anchoredPosition = {-10000.0f, -10000.0f};
+        rect->culled = true;
         return;
     }
     const float nx = clip.x / clip.w;
     const float ny = clip.y / clip.w;
+    if (std::abs(nx) > kScreenMargin || std::abs(ny) > kScreenMargin) {
+        rect->anchoredPosition = {-10000.0f, -10000.0f};
+        rect->culled = true;
+        return;
+    }
+    rect->culled = false;
     const engine::Vec2 size = canvas->size();
     rect->anchorMin = {0, 0};
     rect->anchorMax = {0, 0};

@@ -62,6 +62,19 @@ for i in $(seq 1 "$REPS"); do
     --report "$work/startup-$i.json" >/dev/null 2>&1
 done
 
+# ---- headless start-up again, with the navigation mesh cached by an earlier launch (a fresh
+# save otherwise: only the save folder's cache/ is kept)
+echo "perf_figures: headless start-up with a cached navigation mesh ($REPS runs)..." >&2
+rm -rf "$work/primed"
+"${pinned[@]}" "$game" --headless --frames 420 --save-dir "$work/primed" >/dev/null 2>&1
+for i in $(seq 1 "$REPS"); do
+  rm -rf "$work/save"
+  mkdir -p "$work/save"
+  cp -r "$work/primed/cache" "$work/save/cache"
+  "${pinned[@]}" "$game" --headless --frames 420 --save-dir "$work/save" \
+    --report "$work/cached-$i.json" >/dev/null 2>&1
+done
+
 # ---- headless play: peak memory over a long demo-player run
 echo "perf_figures: headless play ($PLAY_SECONDS game seconds)..." >&2
 rm -rf "$work/save"
@@ -137,6 +150,27 @@ def median(reports, key):
     values = [r[key] for r in reports if r and key in r]
     return statistics.median(values) if values else None
 
+# The scaling ratios the benchmarks are held to.
+by_name = {}
+for b in entries:
+    shown = "/".join(part for part in b["run_name"].split("/") if not part.startswith("iterations:"))
+    by_name[shown] = b
+
+def ratio(figure, value, limit, what):
+    rows.append(f"| {figure} | {value:.2f} (target at most {limit}) | {what} |")
+
+s1, s16 = by_name.get("BM_ScaleStations/1"), by_name.get("BM_ScaleStations/16")
+if s1 and s16:
+    ratio("`BM_ScaleStations/16` / `BM_ScaleStations/1` (CPU time)",
+          s16["cpu_time"] / s1["cpu_time"], 18, "from the two rows above")
+k100, k1000 = by_name.get("BM_ScaleStack/100"), by_name.get("BM_ScaleStack/1000")
+if k100 and k1000 and k100.get("handover_ms"):
+    ratio("`BM_ScaleStack/1000` / `BM_ScaleStack/100`, whole hand-over (`handover_ms`)",
+          k1000["handover_ms"] / k100["handover_ms"], 12, "from the two rows above")
+if k1000 and k1000.get("worst_frame_us"):
+    ratio("`BM_ScaleStack/1000`: dearest hand-over frame / quiet frame (CPU time)",
+          k1000["worst_frame_us"] / k1000["cpu_time"], 2, "from the row above")
+
 startup = [load(f"startup-{i}.json") for i in range(1, int(reps) + 1)]
 fresh = "--save-dir $(mktemp -d)"
 command = f"{pin}{game} --headless --frames 420 {fresh} --report r.json"
@@ -145,6 +179,13 @@ if v is not None:
     frames_to = median(startup, "startup_frames")
     row("Launch to the first frame of Main with the loader done, headless (`startup_ms`)",
         f"{v:.0f} ms ({frames_to:.0f} frames; median of {reps})", command)
+cached = [load(f"cached-{i}.json") for i in range(1, int(reps) + 1)]
+v = median(cached, "startup_ms")
+if v is not None:
+    row("Launch to the first frame of Main with the loader done, headless, navigation mesh "
+        "cached by an earlier launch (`startup_ms`)", f"{v:.0f} ms (median of {reps})",
+        f"{pin}{game} --headless --frames 420 --save-dir <a save folder whose cache/ an earlier "
+        "launch filled> --report r.json")
 v = median(startup, "first_frame_ms")
 if v is not None:
     row("Launch to the first frame, headless (`first_frame_ms`)", f"{v:.0f} ms (median of {reps})",
@@ -165,9 +206,11 @@ wcmd = (f"{xvfb}{game} --autoplay --seed 1 --frames {frames} --screenshot last.p
 if w and "render" in w:
     r = w["render"]
     for key, what in (("draw_calls", "GL draw calls"), ("instances", "mesh instances"),
-                      ("triangles", "triangles"), ("ui_quads", "interface quads")):
-        row(f"Window, {what} per frame (`render.{key}`)", f"{r[key]:,.1f} (average of {r['frames']} frames)",
-            wcmd)
+                      ("culled", "mesh instances culled"), ("triangles", "triangles"),
+                      ("ui_quads", "interface quads")):
+        if key in r:
+            row(f"Window, {what} per frame (`render.{key}`)",
+                f"{r[key]:,.1f} (average of {r['frames']} frames)", wcmd)
     row("Peak resident memory, window (`peak_rss_kb`)", f"{w['peak_rss_kb'] / 1024:.1f} MiB", wcmd)
     if "startup_ms" in w:
         row("Launch to the first frame of Main with the loader done, window (`startup_ms`)",

@@ -293,7 +293,8 @@ class DesktopFrontend : public Frontend {
                             {"draw_calls", double(sum.drawCalls) / frames},
                             {"instances", double(sum.instances) / frames},
                             {"triangles", double(sum.triangles) / frames},
-                            {"ui_quads", double(sum.uiQuads) / frames}};
+                            {"ui_quads", double(sum.uiQuads) / frames},
+                            {"culled", double(sum.culled) / frames}};
     }
 
   private:

@@ -207,6 +207,8 @@ struct GlRenderer::Impl {
 
     // Per-frame buffers, reused.
     std::vector<float> instances;
+    // Per mesh of the frame: seen by the camera, and casting into the shadow map.
+    std::vector<bool> seen, casts;
     std::vector<std::pair<float, uint32_t>> transparent;
     std::vector<BillboardVertex> billboards;
     std::vector<UiVertex> ui;
@@ -719,6 +721,41 @@ void GlRenderer::draw(const RenderFrame& frame, const SpriteRegistry& sprites) {
     const Vec3 toLight =
         -(light.direction.lengthSquared() > 0 ? light.direction.normalized() : Vec3{0, -1, 0});
 
+    // ---- the light's box for the shadow map
+    const ShadowSettings& sh = frame.shadow;
+    const bool shadows = sh.enabled && sh.radius > 0.0f;
+    Mat4 lightViewProj;
+    float texelWorld = 0.0f;
+    if (shadows) {
+        const float r = sh.radius;
+        const float depth = r * 4.0f + 60.0f;
+        const Vec3 eye = sh.focus + toLight * (depth * 0.5f);
+        const Mat4 lv = lookAlong(eye, -toLight);
+        Mat4 lp = Mat4::ortho(-r, r, -r, r, 0.1f, depth);
+        // Snap to whole texels so shadows do not shimmer as the focus moves.
+        const Mat4 m = lp * lv;
+        const float half = float(g.shadowSize) * 0.5f;
+        const float ox = m.m[3][0] * half, oy = m.m[3][1] * half;
+        lp.m[3][0] += (std::round(ox) - ox) / half;
+        lp.m[3][1] += (std::round(oy) - oy) / half;
+        lightViewProj = lp * lv;
+        texelWorld = 2.0f * r / float(g.shadowSize);
+    }
+
+    // ---- culling: what the camera cannot see is not drawn, and a caster outside the light's
+    // box casts no shadow that lands in the shadow map.
+    const engine::render::Frustum view = engine::render::Frustum::fromMatrix(viewProj);
+    const engine::render::Frustum lightBox = engine::render::Frustum::fromMatrix(lightViewProj);
+    g.seen.resize(frame.meshes.size());
+    g.casts.resize(frame.meshes.size());
+    for (size_t i = 0; i < frame.meshes.size(); ++i) {
+        const MeshDraw& d = frame.meshes[i];
+        const engine::render::BoundingSphere b = engine::render::boundsOf(d);
+        g.seen[i] = view.intersects(b);
+        g.casts[i] = shadows && d.castsShadow && lightBox.intersects(b);
+        if (!g.seen[i]) ++last_.culled;
+    }
+
     // ---- instance data: opaque by primitive, transparent back to front, shadow casters.
     std::array<uint32_t, kPrimitiveCount> opaqueCount{}, casterCount{};
     std::array<size_t, kPrimitiveCount> opaqueFirst{}, casterFirst{};
@@ -729,13 +766,14 @@ void GlRenderer::draw(const RenderFrame& frame, const SpriteRegistry& sprites) {
         const MeshDraw& d = frame.meshes[i];
         const auto p = size_t(d.primitive);
         if (p >= size_t(kPrimitiveCount)) continue;
-        if (isOpaque(d)) {
+        if (!g.seen[i]) {
+        } else if (isOpaque(d)) {
             ++opaqueCount[p];
         } else {
             const Vec3 pos{d.model.m[3][0], d.model.m[3][1], d.model.m[3][2]};
             g.transparent.emplace_back(engine::dot(pos - camPos, viewForward), i);
         }
-        if (d.castsShadow) ++casterCount[p];
+        if (g.casts[i]) ++casterCount[p];
     }
     std::sort(g.transparent.begin(), g.transparent.end(),
               [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -753,11 +791,12 @@ void GlRenderer::draw(const RenderFrame& frame, const SpriteRegistry& sprites) {
     g.instances.resize(total * kInstanceFloats);
     {
         std::array<size_t, kPrimitiveCount> o = opaqueFirst, c = casterFirst;
-        for (const MeshDraw& d : frame.meshes) {
+        for (size_t i = 0; i < frame.meshes.size(); ++i) {
+            const MeshDraw& d = frame.meshes[i];
             const auto p = size_t(d.primitive);
             if (p >= size_t(kPrimitiveCount)) continue;
-            if (isOpaque(d)) writeInstance(&g.instances[o[p]++ * kInstanceFloats], d);
-            if (d.castsShadow) writeInstance(&g.instances[c[p]++ * kInstanceFloats], d);
+            if (g.seen[i] && isOpaque(d)) writeInstance(&g.instances[o[p]++ * kInstanceFloats], d);
+            if (g.casts[i]) writeInstance(&g.instances[c[p]++ * kInstanceFloats], d);
         }
         for (size_t k = 0; k < g.transparent.size(); ++k)
             writeInstance(&g.instances[(transparentFirst + k) * kInstanceFloats],
@@ -772,25 +811,7 @@ void GlRenderer::draw(const RenderFrame& frame, const SpriteRegistry& sprites) {
     if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), g.instances.data());
 
     // ---- shadow map
-    const ShadowSettings& sh = frame.shadow;
-    bool shadows = sh.enabled && sh.radius > 0.0f;
-    Mat4 lightViewProj;
-    float texelWorld = 0.0f;
     if (shadows) {
-        const float r = sh.radius;
-        const float depth = r * 4.0f + 60.0f;
-        const Vec3 eye = sh.focus + toLight * (depth * 0.5f);
-        const Mat4 lv = lookAlong(eye, -toLight);
-        Mat4 lp = Mat4::ortho(-r, r, -r, r, 0.1f, depth);
-        // Snap to whole texels so shadows do not shimmer as the focus moves.
-        const Mat4 m = lp * lv;
-        const float half = float(g.shadowSize) * 0.5f;
-        const float ox = m.m[3][0] * half, oy = m.m[3][1] * half;
-        lp.m[3][0] += (std::round(ox) - ox) / half;
-        lp.m[3][1] += (std::round(oy) - oy) / half;
-        lightViewProj = lp * lv;
-        texelWorld = 2.0f * r / float(g.shadowSize);
-
         glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
         glViewport(0, 0, g.shadowSize, g.shadowSize);
         glDisable(GL_SCISSOR_TEST);

@@ -23,12 +23,14 @@ struct RenderStats {
     int64_t instances = 0;  ///< Mesh instances drawn in the scene (shadow repeats not counted).
     int64_t triangles = 0;  ///< Triangles submitted, every pass (shadow, scene, interface).
     int64_t uiQuads = 0;    ///< Interface quads (rects, sprite slices, glyphs, shadows).
+    int64_t culled = 0;     ///< Mesh instances left out because the camera cannot see them.
 
     RenderStats& operator+=(const RenderStats& o) {
         drawCalls += o.drawCalls;
         instances += o.instances;
         triangles += o.triangles;
         uiQuads += o.uiQuads;
+        culled += o.culled;
         return *this;
     }
 };

@@ -39,6 +39,22 @@ void AudioClip::setFileLoader(FileLoader loader) {
 void AudioClip::setSamples(std::vector<int16_t> pcm, int sampleRate) {
     samples_ = std::move(pcm);
     sampleRate_ = sampleRate > 0 ? sampleRate : kSynthRate;
+    pending_ = false;
+}
+
+void AudioClip::ensureRendered() const {
+    if (pending_) const_cast<AudioClip*>(this)->render();
+}
+
+int AudioClip::toneFrames(std::vector<double>* starts) const {
+    double cursor = 0, total = 0;
+    for (const AudioTone& t : synth) {
+        const double start = t.at >= 0 ? t.at : cursor;
+        if (starts) starts->push_back(start);
+        cursor = start + std::max(0.0f, t.duration);
+        total = std::max(total, cursor);
+    }
+    return int(std::ceil(total * double(kSynthRate)));
 }
 
 void AudioClip::onLoaded() {
@@ -53,21 +69,18 @@ void AudioClip::onLoaded() {
             log::warning("AudioClip " + id() + ": cannot read \"" + file + "\"" +
                          (synth.empty() ? "; the clip is silent" : "; using its synth tones"));
     }
-    render();
+    // Synthesised when first needed (see samples()).
+    samples_.clear();
+    sampleRate_ = kSynthRate;
+    pendingFrames_ = toneFrames(nullptr);
+    pending_ = true;
 }
 
 void AudioClip::render() {
     const double rate = kSynthRate;
-    double cursor = 0, total = 0;
     std::vector<double> starts;
     starts.reserve(synth.size());
-    for (const AudioTone& t : synth) {
-        const double start = t.at >= 0 ? t.at : cursor;
-        starts.push_back(start);
-        cursor = start + std::max(0.0f, t.duration);
-        total = std::max(total, cursor);
-    }
-    std::vector<float> mixBuffer(size_t(std::ceil(total * rate)), 0.0f);
+    std::vector<float> mixBuffer(size_t(toneFrames(&starts)), 0.0f);
     for (size_t k = 0; k < synth.size(); ++k) {
         const AudioTone& t = synth[k];
         const size_t first = size_t(std::llround(starts[k] * rate));

@@ -1,5 +1,8 @@
-// Audio clips: 16-bit mono PCM, synthesised from a list of tones when loaded, or read from a
-// WAV file by a loader the front end installs (the engine itself reads no audio files).
+// Audio clips: 16-bit mono PCM, synthesised from a list of tones, or read from a WAV file by a
+// loader the front end installs (the engine itself reads no audio files). The tones are
+// synthesised once, when the samples are first needed (the audio system asks when it first plays
+// the clip on a device): a run without a sound device, headless, never synthesises them. The
+// clip's length is known from the tones at load.
 //
 // Content ("type": "AudioClip"):
 //   {"synth": [{"freq": 660, "freqEnd": 990, "duration": 0.08, "volume": 0.5,
@@ -46,19 +49,25 @@ class AudioClip : public Asset {
     /// Gain applied when rendering the tones.
     float volume = 1;
 
-    /// Reads `file` through the installed loader, or renders the tones.
+    /// Reads `file` through the installed loader, or prepares the tones (synthesised later).
     void onLoaded() override;
-    /// Renders `synth` into the clip's samples at kSynthRate.
+    /// Renders `synth` into the clip's samples at kSynthRate, now.
     void render();
     void setSamples(std::vector<int16_t> pcm, int sampleRate);
+    /// Synthesises the tones if that was left for later (main thread only).
+    void ensureRendered() const;
+    /// Whether the samples are there (false while the tones wait to be synthesised).
+    bool rendered() const { return !pending_; }
 
-    const std::vector<int16_t>& samples() const { return samples_; }
-    int sampleRate() const { return sampleRate_; }
-    int frames() const { return int(samples_.size()); }
-    /// Seconds.
-    float length() const {
-        return sampleRate_ > 0 ? float(samples_.size()) / float(sampleRate_) : 0.0f;
+    /// The samples; synthesises the tones on the first call if they were left for later.
+    const std::vector<int16_t>& samples() const {
+        ensureRendered();
+        return samples_;
     }
+    int sampleRate() const { return sampleRate_; }
+    int frames() const { return pending_ ? pendingFrames_ : int(samples_.size()); }
+    /// Seconds.
+    float length() const { return sampleRate_ > 0 ? float(frames()) / float(sampleRate_) : 0.0f; }
 
     /// Reads a clip's "file" (as written in content) into 16-bit mono PCM; returns false when it
     /// cannot. Installed by a front end before content loads.
@@ -67,8 +76,13 @@ class AudioClip : public Asset {
     static void setFileLoader(FileLoader loader);
 
   private:
-    std::vector<int16_t> samples_;
+    /// Frames the tones will make, and their start times in seconds.
+    int toneFrames(std::vector<double>* starts) const;
+
+    mutable std::vector<int16_t> samples_;
     int sampleRate_ = kSynthRate;
+    mutable bool pending_ = false;  // the tones are still to be synthesised
+    int pendingFrames_ = 0;
 };
 
 }  // namespace engine

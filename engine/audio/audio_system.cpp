@@ -35,6 +35,9 @@ float AudioSystem::volume() const {
 
 bool AudioSystem::attachDevice(AudioDevice& device) {
     detachDevice();
+    // Voices that started without a device: their tones are made here, not on the device's
+    // thread.
+    for (const Voice& v : voices_) v.clip->ensureRendered();
     if (!device.open(kOutputRate, [this](int16_t* out, int frames) { mix(out, frames); })) {
         // The one line about it: the device adds its reason, the sound library stays quiet.
         const std::string why = device.failure();
@@ -71,6 +74,9 @@ const AudioSystem::Voice* AudioSystem::find(VoiceId id) const {
 
 AudioSystem::VoiceId AudioSystem::play(const AudioClip& clip, float volume, float pitch, bool loop,
                                        const AudioSource* owner, bool mainVoice) {
+    // A device mixes on its own thread: the tones are synthesised here first (once), on the
+    // main thread. Without a device nothing ever needs the samples.
+    if (device_) clip.ensureRendered();
     std::lock_guard lock(mutex_);
     if (voices_.size() >= kMaxVoices) {
         if (!warnedFull_)

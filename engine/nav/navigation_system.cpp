@@ -8,11 +8,17 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/core/prefs.h"
 #include "engine/nav/nav_surface.h"
+#include "engine/platform/services.h"
 #include "engine/scene/scene_object.h"
 
 namespace engine {
@@ -62,6 +68,26 @@ std::vector<Vec2> hullXZ(const Vec3* pts, int n) {
     h.resize(k > 1 ? k - 1 : k);
     return h;
 }
+
+/// FNV-1a over bytes, continued from `h`.
+uint64_t fnv(const void* bytes, size_t n, uint64_t h = 14695981039346656037ull) {
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+// The cache file: magic, format, the key, the polygon count, the data's size and digest, then
+// the Detour data.
+constexpr char kCacheMagic[8] = {'D', 'W', 'N', 'A', 'V', 'M', 'S', 'H'};
+constexpr uint32_t kCacheFormat = 1;
+struct CacheHeader {
+    char magic[8];
+    uint32_t format;
+    uint32_t polygons;
+    uint64_t key;
+    uint64_t size;
+    uint64_t digest;
+};
 
 struct RecastBuild {
     rcContext ctx{false};
@@ -117,6 +143,7 @@ void NavigationSystem::clear() {
 
 bool NavigationSystem::build() {
     clear();
+    lastSource_ = MeshSource::None;
     warnedNoMesh_ = false;
     std::vector<NavSurface*> surfaces;
     std::vector<NavObstacle*> obstacles;
@@ -154,6 +181,13 @@ bool NavigationSystem::build() {
         }
     }
     const int nverts = int(verts.size() / 3), ntris = int(tris.size() / 3);
+    std::vector<std::array<Vec3, 8>> obstacleCorners;
+    obstacleCorners.reserve(obstacles.size());
+    for (NavObstacle* o : obstacles) {
+        std::array<Vec3, 8> c;
+        boxCorners(*o->object(), o->center, o->size, c.data());
+        obstacleCorners.push_back(c);
+    }
 
     const NavBuildSettings& st = settings;
     rcConfig cfg{};
@@ -177,6 +211,21 @@ bool NavigationSystem::build() {
     }
     cfg.bmax[1] += st.agentHeight;
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+
+    // Everything the build below reads, as one digest: the key of the cached mesh.
+    uint64_t key = fnv(&kCacheFormat, sizeof kCacheFormat);
+    key = fnv(verts.data(), verts.size() * sizeof(float), key);
+    key = fnv(tris.data(), tris.size() * sizeof(int), key);
+    for (const auto& c : obstacleCorners) key = fnv(c.data(), sizeof(Vec3) * 8, key);
+    key = fnv(&cfg, sizeof cfg, key);
+    const float agent[4] = {st.agentHeight, st.agentRadius, st.agentMaxClimb, float(st.maxAgents)};
+    key = fnv(agent, sizeof agent, key);
+    const std::filesystem::path cache = cacheFile();
+    if (!cache.empty() && loadCached(cache, key)) {
+        lastSource_ = MeshSource::Cache;
+        for (NavMeshAgent* a : agents_) addAgent(*a);
+        return true;
+    }
 
     RecastBuild b;
     auto fail = [&](const char* step) {
@@ -203,11 +252,10 @@ bool NavigationSystem::build() {
         !rcBuildCompactHeightfield(&b.ctx, cfg.walkableHeight, cfg.walkableClimb, *b.solid, *b.chf))
         return fail("the compact heightfield");
     // Obstacles first, so the erosion below keeps agents a radius away from them too.
-    for (NavObstacle* o : obstacles) {
-        Vec3 c[8];
-        boxCorners(*o->object(), o->center, o->size, c);
+    for (const auto& corners : obstacleCorners) {
+        const Vec3* c = corners.data();
         float ymin = c[0].y, ymax = c[0].y;
-        for (auto& v : c) {
+        for (const Vec3& v : corners) {
             ymin = std::min(ymin, v.y);
             ymax = std::max(ymax, v.y);
         }
@@ -267,19 +315,97 @@ bool NavigationSystem::build() {
     unsigned char* data = nullptr;
     int dataSize = 0;
     if (!dtCreateNavMeshData(&params, &data, &dataSize)) return fail("the Detour data");
-    mesh_.reset(dtAllocNavMesh());
-    if (!mesh_ || dtStatusFailed(mesh_->init(data, dataSize, DT_TILE_FREE_DATA))) {
-        dtFree(data);
-        return fail("the Detour mesh");
-    }
-    query_.reset(dtAllocNavMeshQuery());
-    if (!query_ || dtStatusFailed(query_->init(mesh_.get(), 2048))) return fail("the mesh query");
-    crowd_.reset(dtAllocCrowd());
-    if (!crowd_ || !crowd_->init(st.maxAgents, std::max(2.0f, st.agentRadius * 2), mesh_.get()))
-        return fail("the crowd");
-    polygons_ = b.pmesh->npolys;
+    if (!cache.empty()) storeCached(cache, key, data, dataSize, b.pmesh->npolys);
+    if (!useMeshData(data, dataSize, b.pmesh->npolys)) return fail("the Detour mesh");
+    lastSource_ = MeshSource::Built;
     for (NavMeshAgent* a : agents_) addAgent(*a);
     return true;
+}
+
+bool NavigationSystem::useMeshData(unsigned char* data, int size, int polygons) {
+    mesh_.reset(dtAllocNavMesh());
+    if (!mesh_ || dtStatusFailed(mesh_->init(data, size, DT_TILE_FREE_DATA))) {
+        dtFree(data);  // not taken over when the mesh could not be made
+        clear();
+        return false;
+    }
+    query_.reset(dtAllocNavMeshQuery());
+    crowd_.reset(dtAllocCrowd());
+    if (!query_ || dtStatusFailed(query_->init(mesh_.get(), 2048)) || !crowd_ ||
+        !crowd_->init(settings.maxAgents, std::max(2.0f, settings.agentRadius * 2), mesh_.get())) {
+        clear();
+        return false;
+    }
+    polygons_ = polygons;
+    return true;
+}
+
+// --- the cache -----------------------------------------------------------------------------------
+
+std::filesystem::path NavigationSystem::cacheFile() const {
+    std::filesystem::path dir = cacheDirectory;
+    if (dir.empty()) {
+        const PreferenceStore* prefs = world_.services().prefs;
+        if (!prefs || prefs->file().empty()) return {};
+        dir = prefs->file().parent_path() / "cache";
+    }
+    std::string name;
+    for (char ch : world_.activeSceneName())
+        name += (std::isalnum(static_cast<unsigned char>(ch)) || ch == '-') ? ch : '_';
+    return dir / ("navmesh-" + (name.empty() ? std::string("scene") : name) + ".bin");
+}
+
+bool NavigationSystem::loadCached(const std::filesystem::path& file, uint64_t key) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    CacheHeader h{};
+    if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) {
+        log::info("navigation: the cached mesh " + file.string() + " is cut short; rebuilt");
+        return false;
+    }
+    if (std::memcmp(h.magic, kCacheMagic, sizeof kCacheMagic) != 0 || h.format != kCacheFormat ||
+        h.size == 0 || h.size > (64u << 20)) {
+        log::info("navigation: " + file.string() + " is not a cached mesh; rebuilt");
+        return false;
+    }
+    if (h.key != key) return false;  // made from other content: built again
+    auto* data = static_cast<unsigned char*>(dtAlloc(int(h.size), DT_ALLOC_PERM));
+    if (!data) return false;
+    const bool whole = bool(in.read(reinterpret_cast<char*>(data), std::streamsize(h.size))) &&
+                       in.peek() == std::ifstream::traits_type::eof();
+    if (!whole || fnv(data, size_t(h.size)) != h.digest) {
+        dtFree(data);
+        log::info("navigation: the cached mesh " + file.string() + " is corrupt; rebuilt");
+        return false;
+    }
+    return useMeshData(data, int(h.size), int(h.polygons));
+}
+
+void NavigationSystem::storeCached(const std::filesystem::path& file, uint64_t key,
+                                   const unsigned char* data, int size, int polygons) const {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    CacheHeader h{};
+    std::memcpy(h.magic, kCacheMagic, sizeof kCacheMagic);
+    h.format = kCacheFormat;
+    h.polygons = uint32_t(std::max(polygons, 0));
+    h.key = key;
+    h.size = uint64_t(size);
+    h.digest = fnv(data, size_t(size));
+    // Written beside, then renamed over: a reader never sees half a file.
+    std::filesystem::path part = file;
+    part += ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(&h), sizeof h);
+        out.write(reinterpret_cast<const char*>(data), size);
+        if (!out) {
+            std::filesystem::remove(part, ec);
+            return;
+        }
+    }
+    std::filesystem::rename(part, file, ec);
+    if (ec) std::filesystem::remove(part, ec);
 }
 
 // --- queries ---------------------------------------------------------------------------------

@@ -1,9 +1,19 @@
 // The navigation system: builds a navigation mesh (Recast) from the scene's NavSurface boxes,
 // cut by NavObstacle boxes, when a scene has been built, and steers NavMeshAgents over it
 // (Detour crowd) in its frame update.
+//
+// A built mesh is kept in the save folder's cache directory (`cache/` beside the preference
+// file), one file per scene, keyed by a digest of everything the build reads (the boxes as
+// placed, the settings): the next launch with the same scene content loads it instead of
+// building. A cache whose key differs (the content changed), or that is cut short or corrupt,
+// is never trusted: the mesh is built again and the file rewritten. The mesh loaded is the very
+// data the build made, so a run is the same with or without the cache.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/math/math.h"
@@ -35,6 +45,13 @@ class NavigationSystem : public WorldSystem {
     ~NavigationSystem() override;
 
     NavBuildSettings settings;
+
+    /// Where built meshes are kept; empty: the `cache` folder beside the world's preference
+    /// file, or no cache when the world has none.
+    std::filesystem::path cacheDirectory;
+    /// How the last build got its mesh.
+    enum class MeshSource { None, Built, Cache };
+    MeshSource lastSource() const { return lastSource_; }
 
     /// Builds the mesh from every active NavSurface and NavObstacle in the world, replacing the
     /// last one. Returns false (and leaves no mesh) when there is nothing walkable.
@@ -80,6 +97,13 @@ class NavigationSystem : public WorldSystem {
     std::vector<NavMeshAgent*> agents_;
     int polygons_ = 0;
     bool warnedNoMesh_ = false;
+    MeshSource lastSource_ = MeshSource::None;
+    std::filesystem::path cacheFile() const;
+    bool loadCached(const std::filesystem::path& file, uint64_t key);
+    void storeCached(const std::filesystem::path& file, uint64_t key, const unsigned char* data,
+                     int size, int polygons) const;
+    /// Makes the mesh, its query and crowd from Detour data (taken over); false on failure.
+    bool useMeshData(unsigned char* data, int size, int polygons);
     struct Scratch;
     std::unique_ptr<Scratch> scratch_;  // path buffers for queries, made once
 };

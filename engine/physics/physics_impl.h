@@ -113,6 +113,10 @@ struct BodyRec {
     bool inWorld = false;
     bool dirty = true;
     uint32_t writtenVersion = 0;
+    /// The pose the last write-back gave the object (valid once `written`).
+    bool written = false;
+    Vec3 writtenPosition;
+    Quat writtenRotation;
     float appliedMass = -1;
     bool kinematic = false;
     bool appliedGravity = true;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/content/library.h"
 #include "engine/physics/physics_impl.h"
@@ -415,6 +416,7 @@ void PhysicsSystem::Impl::rebuildBody(BodyRec& b) {
         b.body->setAngularVelocity(btVector3(0, 0, 0));
     }
     b.writtenVersion = o.placementVersion();
+    b.written = false;
     world.addRigidBody(b.body.get());
     if (!b.appliedGravity) b.body->setGravity(btVector3(0, 0, 0));
     b.inWorld = true;
@@ -508,7 +510,18 @@ void PhysicsSystem::Impl::writeBack() {
             const btVector3 w = b->body->getAngularVelocity();
             if (w.length2() > maxW * maxW) b->body->setAngularVelocity(w.normalized() * maxW);
             const btTransform& t = b->body->getWorldTransform();
-            o.setPositionAndRotation(toVec(t.getOrigin()), toQuat(t.getRotation()));
+            const Vec3 p = toVec(t.getOrigin());
+            const Quat q = toQuat(t.getRotation());
+            // A body at rest, that nothing else moved since the last write, writes nothing:
+            // its object (and the subtree under it) keeps its placement and its caches.
+            if (b->written && o.placementVersion() == b->writtenVersion &&
+                std::memcmp(&p, &b->writtenPosition, sizeof p) == 0 &&
+                std::memcmp(&q, &b->writtenRotation, sizeof q) == 0)
+                continue;
+            o.setPositionAndRotation(p, q);
+            b->written = true;
+            b->writtenPosition = p;
+            b->writtenRotation = q;
         } else if (rb.hasMovePosition_ || rb.hasMoveRotation_) {
             Vec3 p = rb.hasMovePosition_ ? rb.movePosition_ : o.position();
             Quat q = rb.hasMoveRotation_ ? rb.moveRotation_ : o.rotation();

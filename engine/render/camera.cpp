@@ -1,7 +1,5 @@
 #include "engine/render/camera.h"
 
-#include <vector>
-
 #include "engine/content/registry.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
@@ -20,19 +18,36 @@ void Camera::setProjectionMatrix(const Mat4& m) {
     customProjection_ = true;
 }
 
-Mat4 Camera::viewMatrix() const {
+const Mat4& Camera::viewMatrix() const {
+    const uint32_t version = object()->placementVersion();
+    if (viewValid_ && version == viewVersion_) return view_;
     // Engine forward is +Z; OpenGL eye space looks down -Z, so flip z after the inverse.
     Mat4 worldFromCamera = Mat4::trs(object()->position(), object()->rotation(), Vec3::one());
-    return Mat4::scaling({1, 1, -1}) * worldFromCamera.inverse();
+    view_ = Mat4::scaling({1, 1, -1}) * worldFromCamera.inverse();
+    viewVersion_ = version;
+    viewValid_ = true;
+    return view_;
+}
+
+void Camera::onEnable() {
+    world().cameraEnabled(this);
+}
+
+void Camera::onDisable() {
+    world().cameraDisabled(this);
 }
 
 Camera* Camera::main(World& world) {
-    // Asked several times a frame (screen anchors, the renderer): the list is reused.
-    thread_local std::vector<SceneObject*> tagged;
-    tagged.clear();
-    world.findAllWithTag("MainCamera", tagged);
-    for (auto* o : tagged)
-        if (auto* c = o->getComponent<Camera>(); c && c->isActiveAndEnabled()) return c;
+    // Asked many times a frame (screen anchors, billboards, the renderer): a short list.
+    for (Component* c : world.cameras())
+        if (c->isActiveAndEnabled() && c->object()->compareTag("MainCamera"))
+            return static_cast<Camera*>(c);
+    return nullptr;
+}
+
+Camera* Camera::any(World& world) {
+    for (Component* c : world.cameras())
+        if (c->isActiveAndEnabled()) return static_cast<Camera*>(c);
     return nullptr;
 }
 

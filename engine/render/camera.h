@@ -1,6 +1,6 @@
 // The camera component: perspective or orthographic projection, or a projection matrix set by
-// code (blends between projections). The main camera is the first active camera whose object
-// is tagged "MainCamera".
+// code (blends between projections). The main camera is the first enabled camera whose object
+// is tagged "MainCamera"; the world keeps the list of enabled cameras.
 #pragma once
 
 #include "engine/math/math.h"
@@ -26,16 +26,26 @@ class Camera : public Component {
     void setProjectionMatrix(const Mat4& m);
     void resetProjectionMatrix() { customProjection_ = false; }
     bool hasCustomProjection() const { return customProjection_; }
-    /// World to eye space in OpenGL's convention (the camera looks down -Z in eye space).
-    Mat4 viewMatrix() const;
+    /// World to eye space in OpenGL's convention (the camera looks down -Z in eye space). Kept
+    /// until the camera's placement changes (asked by every screen anchor each frame).
+    const Mat4& viewMatrix() const;
 
-    /// The main camera of a world: first active, enabled camera tagged "MainCamera".
+    /// The main camera of a world: the first enabled camera (in the order they were enabled) on
+    /// an active object tagged "MainCamera". Reads the world's camera list: no scene walk.
     static Camera* main(World& world);
+    /// The first enabled camera of any tag (null if none).
+    static Camera* any(World& world);
+
+    void onEnable() override;
+    void onDisable() override;
 
   private:
     float aspect_ = 720.0f / 1280.0f;
     bool customProjection_ = false;
     Mat4 custom_;
+    mutable Mat4 view_;
+    mutable uint32_t viewVersion_ = 0;
+    mutable bool viewValid_ = false;
 };
 
 void registerCameraTypes();

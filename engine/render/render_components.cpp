@@ -1,5 +1,7 @@
 #include "engine/render/render_components.h"
 
+#include <algorithm>
+
 #include "engine/content/registry.h"
 #include "engine/core/random.h"
 #include "engine/render/camera.h"
@@ -102,17 +104,36 @@ void ParticleSystem::collect(std::vector<render::Particle>& out) const {
     }
 }
 
-void RenderSystem::visit(SceneObject* o, render::RenderFrame& frame) {
-    if (!o->activeInHierarchy()) return;
-    for (auto& c : o->components()) {
-        if (!c->enabled()) continue;
-        Component* comp = c.get();
-        if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) {
+void Drawn::onEnable() {
+    if (RenderSystem* r = world().system<RenderSystem>()) r->enlist(this);
+}
+
+void Drawn::onDisable() {
+    if (RenderSystem* r = world().system<RenderSystem>()) r->delist(this);
+}
+
+void RenderSystem::enlist(Drawn* drawn) {
+    drawn_.push_back(drawn);
+}
+
+void RenderSystem::delist(Drawn* drawn) {
+    auto it = std::find(drawn_.begin(), drawn_.end(), drawn);
+    if (it != drawn_.end()) drawn_.erase(it);
+}
+
+void RenderSystem::draw(Drawn* comp, render::RenderFrame& frame) {
+    SceneObject* o = comp->object();
+    switch (comp->drawnKind()) {
+        case DrawnKind::Mesh: {
+            auto* mr = static_cast<MeshRenderer*>(comp);
             render::MeshDraw& d = frame.mesh(mr->mesh, mr->model(), mr->resolved().color);
             d.material = mr->resolved();
             d.castsShadow = mr->castShadows && d.material.color.a > 0.99f;
             d.receivesShadow = mr->receiveShadows;
-        } else if (auto* line = dynamic_cast<LineRenderer*>(comp)) {
+            break;
+        }
+        case DrawnKind::Line: {
+            auto* line = static_cast<LineRenderer*>(comp);
             for (size_t i = 0; i + 1 < line->positions.size(); ++i) {
                 Vec3 a = line->positions[i], b = line->positions[i + 1];
                 if (!line->useWorldSpace) {
@@ -122,9 +143,13 @@ void RenderSystem::visit(SceneObject* o, render::RenderFrame& frame) {
                 float offset = line->dashSpeed * float(world_.time().time);
                 frame.lines.push_back({a, b, line->width, line->color, line->dashLength, offset});
             }
-        } else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {
-            ps->collect(frame.particles);
-        } else if (auto* light = dynamic_cast<DirectionalLight*>(comp)) {
+            break;
+        }
+        case DrawnKind::Particles:
+            static_cast<ParticleSystem*>(comp)->collect(frame.particles);
+            break;
+        case DrawnKind::Light: {
+            auto* light = static_cast<DirectionalLight*>(comp);
             frame.light.direction = o->forward();
             frame.light.color = light->color;
             frame.light.intensity = light->intensity;
@@ -133,7 +158,10 @@ void RenderSystem::visit(SceneObject* o, render::RenderFrame& frame) {
             frame.shadow.enabled = light->shadows;
             frame.shadow.radius = light->shadowRadius;
             frame.shadow.strength = light->shadowStrength;
-        } else if (auto* water = dynamic_cast<WaterSurface*>(comp)) {
+            break;
+        }
+        case DrawnKind::Water: {
+            auto* water = static_cast<WaterSurface*>(comp);
             frame.water.enabled = true;
             frame.water.height = o->position().y;
             frame.water.extent = water->extent;
@@ -144,23 +172,26 @@ void RenderSystem::visit(SceneObject* o, render::RenderFrame& frame) {
             frame.water.shallowWidth = water->shallowWidth;
             frame.water.waveHeight = water->waveHeight;
             frame.water.time = float(world_.time().time);
-        } else if (auto* sky = dynamic_cast<SkyBox*>(comp)) {
+            break;
+        }
+        case DrawnKind::Sky: {
+            auto* sky = static_cast<SkyBox*>(comp);
             frame.sky.zenith = sky->zenith;
             frame.sky.horizon = sky->horizon;
             frame.sky.fogColor = sky->fogColor;
             frame.sky.fogDensity = sky->fogDensity;
             frame.sky.fogStart = sky->fogStart;
+            break;
         }
     }
-    for (auto* child : o->children()) visit(child, frame);
 }
 
 Camera* RenderSystem::collect(render::RenderFrame& frame, float aspect) {
     frame.clear();
     frame.water.enabled = false;
-    for (auto* r : world_.roots()) visit(r, frame);
+    for (Drawn* d : drawn_) draw(d, frame);
     Camera* cam = Camera::main(world_);
-    if (!cam) cam = world_.findComponent<Camera>();
+    if (!cam) cam = Camera::any(world_);
     if (cam) {
         cam->setAspect(aspect);
         frame.camera.view = cam->viewMatrix();

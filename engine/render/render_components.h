@@ -13,6 +13,26 @@
 namespace engine {
 
 class Camera;
+class RenderSystem;
+
+/// What a drawn component is, so the collector needs no casts.
+enum class DrawnKind : uint8_t { Mesh, Light, Water, Sky, Line, Particles };
+
+/// Base of the components the collector draws: each one is listed with the world's
+/// RenderSystem while it is enabled on an active object, so a frame reads that list and walks
+/// no scene.
+class Drawn : public Component {
+  public:
+    DrawnKind drawnKind() const { return kind_; }
+    void onEnable() override;
+    void onDisable() override;
+
+  protected:
+    explicit Drawn(DrawnKind kind) : kind_(kind) {}
+
+  private:
+    DrawnKind kind_;
+};
 
 /// A colour material (an authored asset, shared by every renderer that uses it).
 class Material : public Asset {
@@ -23,8 +43,9 @@ class Material : public Asset {
 };
 
 /// Draws one primitive mesh at its object's placement, with an optional local offset.
-class MeshRenderer : public Component {
+class MeshRenderer : public Drawn {
   public:
+    MeshRenderer() : Drawn(DrawnKind::Mesh) {}
     render::Primitive mesh = render::Primitive::Box;
     /// When set, the material's colour is used; otherwise `color`.
     Material* material = nullptr;
@@ -45,8 +66,9 @@ class MeshRenderer : public Component {
 };
 
 /// The sun: a directional light along its object's forward axis.
-class DirectionalLight : public Component {
+class DirectionalLight : public Drawn {
   public:
+    DirectionalLight() : Drawn(DrawnKind::Light) {}
     Color color{1.0f, 0.96f, 0.88f, 1.0f};
     float intensity = 1.0f;
     Color ambient = Color::hex(0x8fa6c4);
@@ -57,8 +79,9 @@ class DirectionalLight : public Component {
 };
 
 /// The sea around the island, and the sky.
-class WaterSurface : public Component {
+class WaterSurface : public Drawn {
   public:
+    WaterSurface() : Drawn(DrawnKind::Water) {}
     float extent = 200.0f;
     Color deep = Color::hex(0x1f9eae);
     Color shallow = Color::hex(0x7fe3dc);
@@ -67,8 +90,9 @@ class WaterSurface : public Component {
     float waveHeight = 0.08f;
 };
 
-class SkyBox : public Component {
+class SkyBox : public Drawn {
   public:
+    SkyBox() : Drawn(DrawnKind::Sky) {}
     Color zenith = Color::hex(0x7fc8e8);
     Color horizon = Color::hex(0xd8f1f4);
     Color fogColor = Color::hex(0xcdeef0);
@@ -77,8 +101,9 @@ class SkyBox : public Component {
 };
 
 /// A line between two points (world space, or local to the object).
-class LineRenderer : public Component {
+class LineRenderer : public Drawn {
   public:
+    LineRenderer() : Drawn(DrawnKind::Line) {}
     std::vector<Vec3> positions{Vec3{}, Vec3{0, 0, 1}};
     bool useWorldSpace = true;
     float width = 0.15f;
@@ -90,8 +115,9 @@ class LineRenderer : public Component {
 };
 
 /// A particle effect: a burst and/or a steady emission of billboards that fly, fall and fade.
-class ParticleSystem : public Component {
+class ParticleSystem : public Drawn {
   public:
+    ParticleSystem() : Drawn(DrawnKind::Particles) {}
     bool playOnAwake = false;
     bool looping = false;
     float duration = 1.0f;
@@ -141,9 +167,15 @@ class RenderSystem : public WorldSystem {
     /// null when there is none (the frame then has an identity camera).
     Camera* collect(render::RenderFrame& frame, float aspect);
 
+    /// Used by Drawn components on enable and disable.
+    void enlist(Drawn* drawn);
+    void delist(Drawn* drawn);
+
   private:
-    void visit(SceneObject* o, render::RenderFrame& frame);
+    void draw(Drawn* drawn, render::RenderFrame& frame);
     World& world_;
+    /// The enabled drawn components, in the order they were enabled.
+    std::vector<Drawn*> drawn_;
 };
 
 void registerRenderTypes();

@@ -5,6 +5,40 @@
 
 namespace engine::render {
 
+BoundingSphere boundsOf(const MeshDraw& draw) {
+    const auto& m = draw.model.m;
+    // Every unit primitive fits in the cube of side 1 about its origin: half its diagonal.
+    constexpr float kUnitRadius = 0.8660254f;
+    float longest = 0.0f;
+    for (int c = 0; c < 3; ++c)
+        longest = std::max(longest, m[c][0] * m[c][0] + m[c][1] * m[c][1] + m[c][2] * m[c][2]);
+    return {{m[3][0], m[3][1], m[3][2]}, kUnitRadius * std::sqrt(longest)};
+}
+
+Frustum Frustum::fromMatrix(const Mat4& c) {
+    // Rows of the matrix; each plane is the last row plus or minus one of the others.
+    const auto row = [&](int r) { return Vec4{c.at(r, 0), c.at(r, 1), c.at(r, 2), c.at(r, 3)}; };
+    const Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    Frustum f;
+    f.planes[0] = r3 + r0;
+    f.planes[1] = r3 - r0;
+    f.planes[2] = r3 + r1;
+    f.planes[3] = r3 - r1;
+    f.planes[4] = r3 + r2;
+    f.planes[5] = r3 - r2;
+    for (Vec4& p : f.planes) {
+        const float len = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+        if (len > 0) p = p * (1.0f / len);
+    }
+    return f;
+}
+
+bool Frustum::intersects(const BoundingSphere& s) const {
+    for (const Vec4& p : planes)
+        if (p.x * s.centre.x + p.y * s.centre.y + p.z * s.centre.z + p.w < -s.radius) return false;
+    return true;
+}
+
 Mat4 viewMatrix(Vec3 position, Quat rotation) {
     return Mat4::scaling({1, 1, -1}) * Mat4::trs(position, rotation, Vec3::one()).inverse();
 }

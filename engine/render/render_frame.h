@@ -36,6 +36,24 @@ struct MeshDraw {
     bool receivesShadow = true;
 };
 
+/// A sphere around a mesh instance in world space: it holds the whole unit primitive as the
+/// model matrix places it (scaled by the longest axis).
+struct BoundingSphere {
+    Vec3 centre;
+    float radius = 0.0f;
+};
+BoundingSphere boundsOf(const MeshDraw& draw);
+
+/// The six planes of a view volume (a camera's frustum, or a light's box), taken from the matrix
+/// that maps world space to clip space (clip x, y, z in -1..1).
+struct Frustum {
+    Vec4 planes[6];  ///< (normal, d): a point p is inside when dot(normal, p) + d >= 0.
+
+    static Frustum fromMatrix(const Mat4& worldToClip);
+    /// Whether any part of the sphere may be inside (conservative near the edges).
+    bool intersects(const BoundingSphere& s) const;
+};
+
 /// View matrix of a camera placed at `position` with `rotation` (looking along its +Z with +Y
 /// up): scale(1, 1, -1) * inverse(cameraWorld), i.e. world to OpenGL eye space.
 Mat4 viewMatrix(Vec3 position, Quat rotation);

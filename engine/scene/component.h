@@ -37,6 +37,9 @@ class Component : public Object {
     /// The registered type name (set by the content registry); empty for unregistered types.
     std::string_view typeName() const { return typeName_; }
     void setTypeName(std::string_view name) { typeName_ = name; }
+    /// An interface component (engine::ui::UiComponent): told without a dynamic_cast by the
+    /// interface's walks, which look at every component of every element each frame.
+    bool isInterface() const { return interface_; }
 
     // --- lifecycle hooks -------------------------------------------------------------------
     virtual void awake() {}
@@ -80,6 +83,9 @@ class Component : public Object {
     template <class T>
     T* getComponentInParent() const;
 
+  protected:
+    void markInterface() { interface_ = true; }
+
   private:
     friend class World;
     friend class SceneObject;
@@ -94,6 +100,7 @@ class Component : public Object {
     bool started_ = false;
     bool destroyed_ = false;
     bool startQueued_ = false;
+    bool interface_ = false;
     int32_t tickIndex_[3] = {-1, -1, -1};
     // The scheduler's list of this component's routines, and its count of pending invokes.
     uint32_t routineHead_ = UINT32_MAX;

@@ -1,44 +1,50 @@
 #include "engine/scene/object.h"
 
+#include <cstdlib>
+#include <new>
+
 namespace engine {
 namespace {
-struct Slot {
-    uint32_t generation = 1;
-    bool used = false;
-};
-std::vector<Slot>& slots() {
-    static std::vector<Slot> table;
-    return table;
-}
+constinit std::vector<uint32_t>* gFreeSlots = nullptr;
+
 std::vector<uint32_t>& freeSlots() {
-    static std::vector<uint32_t> list;
-    return list;
+    // Made on first use and never destroyed: objects may go after static destructors ran.
+    if (!gFreeSlots) gFreeSlots = new std::vector<uint32_t>();
+    return *gFreeSlots;
+}
+
+uint32_t newSlot() {
+    detail::ObjectSlotTable& t = detail::gObjectSlots;
+    if (t.size == t.capacity) {
+        const uint32_t capacity = t.capacity ? t.capacity * 2 : 1024;
+        auto* grown = static_cast<detail::ObjectSlot*>(
+            std::realloc(t.slots, sizeof(detail::ObjectSlot) * capacity));
+        if (!grown) throw std::bad_alloc();
+        t.slots = grown;
+        t.capacity = capacity;
+    }
+    t.slots[t.size] = detail::ObjectSlot{};
+    return t.size++;
 }
 }  // namespace
 
 Object::Object() {
-    auto& table = slots();
     auto& free = freeSlots();
     if (!free.empty()) {
         slot_ = free.back();
         free.pop_back();
     } else {
-        slot_ = uint32_t(table.size());
-        table.push_back({});
+        slot_ = newSlot();
     }
-    table[slot_].used = true;
-    generation_ = table[slot_].generation;
+    detail::ObjectSlot& s = detail::gObjectSlots.slots[slot_];
+    s.used = true;
+    generation_ = s.generation;
 }
 
 Object::~Object() {
-    auto& s = slots()[slot_];
+    detail::ObjectSlot& s = detail::gObjectSlots.slots[slot_];
     s.used = false;
     ++s.generation;
     freeSlots().push_back(slot_);
-}
-
-bool Object::isAlive(uint32_t slot, uint32_t generation) {
-    auto& table = slots();
-    return slot < table.size() && table[slot].used && table[slot].generation == generation;
 }
 }  // namespace engine

@@ -10,6 +10,22 @@
 
 namespace engine {
 
+namespace detail {
+/// One entry of the table of live objects: the generation of the object in the slot.
+struct ObjectSlot {
+    uint32_t generation = 1;
+    bool used = false;
+};
+/// The table, as plain data: constant-initialised and never destroyed, so it outlives every
+/// object; read inline by every Ref.
+struct ObjectSlotTable {
+    ObjectSlot* slots = nullptr;
+    uint32_t size = 0;
+    uint32_t capacity = 0;
+};
+inline constinit ObjectSlotTable gObjectSlots;
+}  // namespace detail
+
 class Object {
   public:
     Object();
@@ -20,7 +36,11 @@ class Object {
     uint32_t slot() const { return slot_; }
     uint32_t generation() const { return generation_; }
     /// Whether the object in `slot` still has generation `generation`.
-    static bool isAlive(uint32_t slot, uint32_t generation);
+    static bool isAlive(uint32_t slot, uint32_t generation) {
+        const detail::ObjectSlotTable& table = detail::gObjectSlots;
+        return slot < table.size && table.slots[slot].used &&
+               table.slots[slot].generation == generation;
+    }
 
   private:
     uint32_t slot_;

@@ -155,8 +155,20 @@ void SceneObject::setRotation(Quat q) {
 }
 
 void SceneObject::setPositionAndRotation(Vec3 p, Quat q) {
-    setRotation(q);
-    setPosition(p);
+    // As setRotation then setPosition (the parent's placement is the same for both), with the
+    // subtree marked changed once.
+    if (parent_) {
+        const Quat parentRotation = parent_->rotation();
+        localRotation_ = (parentRotation.inverse() * q).normalized();
+        Vec3 rel = parentRotation.inverse() * (p - parent_->position());
+        Vec3 ps = parent_->lossyScale();
+        localPosition_ = {ps.x != 0 ? rel.x / ps.x : rel.x, ps.y != 0 ? rel.y / ps.y : rel.y,
+                          ps.z != 0 ? rel.z / ps.z : rel.z};
+    } else {
+        localRotation_ = q.normalized();
+        localPosition_ = p;
+    }
+    markPlacementChanged();
 }
 
 Mat4 SceneObject::localToWorld() const {

@@ -82,6 +82,15 @@ void World::findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out)
     for (auto* r : roots_) findAllTagIn(r, tag, out);
 }
 
+void World::cameraEnabled(Component* camera) {
+    if (std::find(cameras_.begin(), cameras_.end(), camera) == cameras_.end())
+        cameras_.push_back(camera);
+}
+
+void World::cameraDisabled(Component* camera) {
+    std::erase(cameras_, camera);
+}
+
 SceneObject* World::find(std::string_view path) const {
     size_t slash = path.find('/');
     std::string_view head = path.substr(0, slash);

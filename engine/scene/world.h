@@ -93,6 +93,11 @@ class World {
     void findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const;
     /// Path of names from a root ("Island/Tree 1"), active or not.
     SceneObject* find(std::string_view path) const;
+    /// The enabled cameras (on active objects), in the order they were enabled; cameras add and
+    /// remove themselves on enable and disable, so asking for the main camera walks no scene.
+    const std::vector<Component*>& cameras() const { return cameras_; }
+    void cameraEnabled(Component* camera);
+    void cameraDisabled(Component* camera);
     template <class T>
     T* findComponent(bool includeInactive = false) const {
         for (auto* r : roots_)
@@ -205,6 +210,7 @@ class World {
     RoutineScheduler scheduler_;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> roots_;
+    std::vector<Component*> cameras_;
     TickList ticks_[3];
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<SceneObject>> pendingDestroyObjects_;

@@ -58,6 +58,9 @@ class RectTransform : public UiComponent {
     Vec2 pivot{0.5f, 0.5f};
     Vec2 anchoredPosition{0, 0};
     Vec2 sizeDelta{100, 100};
+    /// Set by code that knows the element cannot be seen (a panel over a point off the screen):
+    /// the element and its children are then left out of layout, hit tests and drawing.
+    bool culled = false;
 
     /// Offset of the rectangle's top-left corner from the anchor rectangle's top-left corner.
     Vec2 offsetMin() const { return anchoredPosition - mul(sizeDelta, pivot); }

@@ -32,7 +32,7 @@ class UiComponent : public Component {
     UiKind uiKind() const { return kind_; }
 
   protected:
-    explicit UiComponent(UiKind kind) : kind_(kind) {}
+    explicit UiComponent(UiKind kind) : kind_(kind) { markInterface(); }
 
   private:
     UiKind kind_;

@@ -91,6 +91,9 @@ void UiSystem::onComponentDestroyed(Component& component) {
 // --- layout ----------------------------------------------------------------------------------
 
 void UiSystem::layout() {
+    laidOutFrame_ = world_.time().frameCount;
+    changedSinceLayout_ = false;
+    ++layoutsRun_;
     nodes_.clear();
     if (canvases_.empty()) {
         canvasSize_ = {0, 0};
@@ -160,9 +163,8 @@ void UiSystem::visit(SceneObject* o, int parent, const Frame& pf, bool root, boo
     n.parent = parent;
     for (const auto& owned : o->components()) {
         Component* c = owned.get();
-        if (c->destroyed() || !c->enabled()) continue;
-        auto* u = dynamic_cast<UiComponent*>(c);
-        if (!u) continue;
+        if (c->destroyed() || !c->enabled() || !c->isInterface()) continue;
+        auto* u = static_cast<UiComponent*>(c);
         switch (u->uiKind()) {
             case UiKind::RectTransform:
                 if (!n.rectTransform) n.rectTransform = static_cast<RectTransform*>(u);
@@ -211,6 +213,7 @@ void UiSystem::visit(SceneObject* o, int parent, const Frame& pf, bool root, boo
     if (inert) n.modal = false;
 
     RectTransform* rt = root ? nullptr : n.rectTransform;
+    if (rt && rt->culled) return;  // off screen: neither laid out nor drawn
     const UiRect& P = pf.rect;
     if (n.vertical) {
         n.vertical->contentHeight_ = n.vertical->measure(*o);
@@ -359,6 +362,7 @@ void UiSystem::route() {
     const bool pressed = in->pointerPressed(), held = in->pointerHeld(),
                released = in->pointerReleased();
     const float dt = world_.time().unscaledDeltaTime;
+    if (pressed || held || released) changedSinceLayout_ = true;
     if (pressed) {
         beginPress(p);
     } else if (held || released) {
@@ -371,6 +375,7 @@ void UiSystem::route() {
     Selectable* hover = nullptr;
     if (sv.platform == RuntimePlatform::Desktop && !held && !released) hover = selectableAt(p);
     if (hover != hovered_.get()) {
+        changedSinceLayout_ = true;
         clearHover();
         if (hover) {
             hover->hovered_ = true;
@@ -520,7 +525,8 @@ void UiSystem::frameUpdate() {
     const float dt = world_.time().unscaledDeltaTime;
     if (!canvases_.empty()) {
         ensureRouted();
-        layout();  // again: routing may have changed the interface
+        // Again only when routing may have changed the interface.
+        if (laidOutFrame_ != world_.time().frameCount || changedSinceLayout_) layout();
         animateNodes(dt);
     } else {
         captured_ = false;

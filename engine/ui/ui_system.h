@@ -31,7 +31,8 @@ class UiSystem : public WorldSystem {
     ~UiSystem() override;
 
     /// Lays out, routes the pointer (once per frame) and advances transitions, scroll inertia
-    /// and press pops on unscaled time.
+    /// and press pops on unscaled time. The layout made for routing is kept unless the pointer
+    /// did something that may change the interface.
     void frameUpdate() override;
     void onComponentDestroyed(Component& component) override;
 
@@ -51,6 +52,8 @@ class UiSystem : public WorldSystem {
     void ensureRouted();
     /// Lays out every canvas now.
     void layout();
+    /// Layouts run so far (a frame without pointer activity runs one).
+    int64_t layoutsRun() const { return layoutsRun_; }
 
     /// The back action (Escape, the back key or gesture; routed from the input each frame):
     /// the top-most open window is closed through its close control, as a tap on it would.
@@ -154,6 +157,12 @@ class UiSystem : public WorldSystem {
     float primaryScale_ = 1.0f;
     Vec2 canvasSize_{0, 0};
     int64_t routedFrame_ = -1;
+    /// Frame of the last layout, and whether routing the pointer since then may have changed
+    /// the interface (a press, a drag, a release, a new hover): the frame update lays out
+    /// again only then, so a frame lays out once.
+    int64_t laidOutFrame_ = -1;
+    bool changedSinceLayout_ = false;
+    int64_t layoutsRun_ = 0;
     bool captured_ = false;
     Ref<Selectable> pressSelectable_;
     Ref<ScrollView> pressScroll_;

@@ -146,7 +146,9 @@ class SaveFaults : public testing::TestWithParam<Fault> {
 
     static std::vector<std::string> filesIn(const fs::path& dir) {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+        // The cache folder holds the navigation mesh, not the save.
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename() != "cache") names.push_back(e.path().filename());
         return names;
     }
 };

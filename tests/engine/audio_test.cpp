@@ -242,6 +242,32 @@ TEST_F(AudioTest, AttachedDeviceDrivesPlaybackInsteadOfTheFrameClock) {
     EXPECT_FALSE(audio->hasDevice());
 }
 
+TEST_F(AudioTest, TonesAreSynthesisedOnlyWhenPlayedOnADevice) {
+    AudioClip tones;
+    tones.synth = {{440, 0, 0.1f, 0.5f, Waveform::Square, 0, 0, -1},
+                   {660, 990, 0.2f, 0.5f, Waveform::Sine, 0.01f, 0.05f, -1}};
+    AudioClip made;
+    made.synth = tones.synth;
+    made.render();
+    tones.onLoaded();
+    EXPECT_FALSE(tones.rendered());
+    EXPECT_EQ(tones.frames(), made.frames()) << "the length is known from the tones";
+    source->clip = &tones;
+    source->Play();
+    run(0.1f);
+    EXPECT_TRUE(source->isPlaying());
+    run(0.3f);
+    EXPECT_FALSE(source->isPlaying()) << "ended when its length passed";
+    EXPECT_FALSE(tones.rendered()) << "headless playback needs no samples";
+
+    ManualDevice device;
+    ASSERT_TRUE(audio->attachDevice(device));
+    source->Play();
+    EXPECT_TRUE(tones.rendered()) << "made on the main thread, before the device mixes it";
+    EXPECT_EQ(tones.samples(), made.samples());
+    audio->detachDevice();
+}
+
 TEST(AudioClipSynth, TonesFollowOneAnotherUnlessPlaced) {
     AudioClip clip;
     clip.synth = {{440, 0, 0.1f, 0.5f, Waveform::Square, 0, 0, -1},

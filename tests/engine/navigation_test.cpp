@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "engine/core/log.h"
@@ -212,6 +215,75 @@ TEST_F(NavTest, AgentsSurviveARebuildAndKeepTheirPath) {
     EXPECT_FALSE(agent->isOnNavMesh());
     agent->setEnabled(true);
     EXPECT_TRUE(agent->isOnNavMesh());
+}
+
+}  // namespace
+
+namespace {
+
+void islandWithIsletAt(World& w, float x) {
+    island(w);
+    w.find("Islet")->setPosition({x, 0, 0});
+}
+
+std::vector<Vec3> pathAcross(const NavigationSystem& nav) {
+    std::vector<Vec3> corners;
+    nav.calculatePath({0, 0, -5}, {0, 0, 5}, corners);
+    return corners;
+}
+
+TEST_F(NavTest, MeshIsCachedByItsInputsAndAStaleOrDamagedCacheIsBuiltAgain) {
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::temp_directory_path() / ("driftwood-navcache-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    nav->cacheDirectory = dir;
+    using Source = NavigationSystem::MeshSource;
+
+    ASSERT_TRUE(load(island));
+    EXPECT_EQ(nav->lastSource(), Source::Built);
+    const fs::path file = dir / "navmesh-Test.bin";
+    ASSERT_TRUE(fs::exists(file));
+    const int polygons = nav->polygonCount();
+    const std::vector<Vec3> path = pathAcross(*nav);
+    ASSERT_GT(path.size(), 2u);  // around the wall
+
+    ASSERT_TRUE(load(island));
+    EXPECT_EQ(nav->lastSource(), Source::Cache);
+    EXPECT_EQ(nav->polygonCount(), polygons);
+    EXPECT_EQ(pathAcross(*nav), path);
+
+    // Other content (the islet moved): the cached mesh is not for it.
+    ASSERT_TRUE(load([](World& w) { islandWithIsletAt(w, 40); }));
+    EXPECT_EQ(nav->lastSource(), Source::Built);
+    ASSERT_TRUE(load([](World& w) { islandWithIsletAt(w, 40); }));
+    EXPECT_EQ(nav->lastSource(), Source::Cache);
+
+    struct Damage {
+        const char* what;
+        std::function<void(std::string&)> apply;
+    };
+    const Damage damages[] = {
+        {"cut short", [](std::string& b) { b.resize(b.size() / 2); }},
+        {"a byte of the mesh changed", [](std::string& b) { b[b.size() - 3] ^= 0x5a; }},
+        {"not a mesh at all", [](std::string& b) { b = "{\"hello\": 1}"; }},
+        {"empty", [](std::string& b) { b.clear(); }},
+    };
+    for (const Damage& d : damages) {
+        std::string bytes;
+        {
+            std::ifstream in(file, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        d.apply(bytes);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        LogCapture quiet;
+        ASSERT_TRUE(load([](World& w) { islandWithIsletAt(w, 40); })) << d.what;
+        EXPECT_EQ(nav->lastSource(), Source::Built) << d.what;
+        ASSERT_TRUE(load([](World& w) { islandWithIsletAt(w, 40); })) << d.what;
+        EXPECT_EQ(nav->lastSource(), Source::Cache) << d.what << ": written again";
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

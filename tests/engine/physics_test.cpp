@@ -140,6 +140,30 @@ TEST_F(PhysicsTest, SphereFallsOntoStaticBoxAndRests) {
     expectNear(groundCounts.lastCollision.normal, -Vec3::up(), 1e-3f);
 }
 
+TEST_F(PhysicsTest, BodyAtRestWritesNothingBackUntilItMoves) {
+    SceneObject* o = object("Float", {0, 2, 0});
+    SceneObject* child = object("Child", {0, 2, 1}, o);
+    sphere(o, 0.5f);
+    Rigidbody* rb = body(o, false, /*gravity*/ false);
+    tick(2);
+    const uint32_t resting = child->placementVersion();
+    tick(10);
+    EXPECT_EQ(child->placementVersion(), resting) << "nothing moved, nothing written";
+    rb->setVelocity({1, 0, 0});
+    tick(5);
+    EXPECT_GT(child->placementVersion(), resting);
+    EXPECT_GT(o->position().x, 0.05f);
+    rb->setVelocity({0, 0, 0});
+    tick(1);
+    o->setPosition({5, 2, 0});  // moved by code while at rest: the body follows and stays
+    tick(3);
+    expectNear(o->position(), {5, 2, 0}, 1e-4f);
+    const uint32_t moved = child->placementVersion();
+    tick(5);
+    EXPECT_EQ(child->placementVersion(), moved);
+    expectNear(child->position(), {5, 2, 1}, 1e-4f);
+}
+
 TEST_F(PhysicsTest, VelocityWrittenEachTickMovesBodyByVelocityTimesStep) {
     struct Pusher : Component {
         Rigidbody* rb = nullptr;

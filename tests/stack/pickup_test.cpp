@@ -112,6 +112,41 @@ TEST(Layout, RegroupsByKindSkippingCoinsInColumnsOfTen) {
     EXPECT_EQ(at(coin), coinSlot) << "the coin entry is left alone";
 }
 
+TEST(Layout, ARelayoutMovesOnlyTheItemsWhoseSlotChanged) {
+    StackWorld w;
+    w.stack->CollectedItemsOffset->Value = 0.32f;
+    w.carry(ResourceType::Type1, 12);
+    w.carry(ResourceType::Plank, 3);
+    w.stack->SetPositionsRight();
+    auto versions = [&](ResourceType kind) {
+        std::vector<uint32_t> v;
+        for (auto& item : w.list(kind)) v.push_back(item->placementVersion());
+        return v;
+    };
+    const auto logs = versions(ResourceType::Type1), planks = versions(ResourceType::Plank);
+    w.stack->SetPositionsRight();
+    EXPECT_EQ(versions(ResourceType::Type1), logs) << "laid out already: nothing moves";
+    EXPECT_EQ(versions(ResourceType::Plank), planks);
+
+    // The newest log leaves (as a hand-over step takes it): the logs keep their slots, the
+    // planks behind them move up one.
+    SceneObject* gone = w.list(ResourceType::Type1).back().get();
+    w.list(ResourceType::Type1).pop_back();
+    gone->setParent(nullptr, true);
+    w.stack->SetPositionsRight();
+    auto kept = logs;
+    kept.pop_back();
+    EXPECT_EQ(versions(ResourceType::Type1), kept);
+    const auto moved = versions(ResourceType::Plank);
+    for (size_t i = 0; i < moved.size(); ++i) {
+        EXPECT_NE(moved[i], planks[i]) << "plank " << i;
+        EXPECT_NEAR((w.list(ResourceType::Plank)[i]->localPosition() -
+                     PlayerCollectable::StackSlot(int32_t(11 + i)))
+                        .length(),
+                    0, 1e-4f);
+    }
+}
+
 struct GroundWorld : StackWorld {
     SceneObject* pickup = world.createObject("Pickup");
     SceneObject* mesh = world.createObject("Mesh", pickup);

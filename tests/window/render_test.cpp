@@ -615,6 +615,18 @@ TEST(GlRenderer, DrawsTheIslandSceneWithInterface) {
     EXPECT_GT(warm.triangles, dry.triangles) << "the water is counted";
     EXPECT_EQ(dry.drawCalls, warm.drawCalls - 1);
     EXPECT_EQ(renderer.framesDrawn(), 3);
+    EXPECT_EQ(dry.culled, 0);
+
+    // A mesh far outside the view and the light's box: neither drawn nor cast, only counted.
+    const RenderStats seen = dry;
+    buildScene(frame, sprites);
+    frame.water.enabled = false;
+    frame.mesh(Primitive::Box, Mat4::trs({5000, 0, 5000}, Quat::identity(), {1, 1, 1}),
+               Color::hex(0xff0000));
+    renderer.draw(frame, sprites);
+    EXPECT_EQ(renderer.lastFrame().culled, 1);
+    EXPECT_EQ(renderer.lastFrame().instances, seen.instances);
+    EXPECT_EQ(renderer.lastFrame().triangles, seen.triangles);
 }
 
 TEST(GlRenderer, ShadersAlsoRunOnOpenGlEs3) {

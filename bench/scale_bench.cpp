@@ -1,0 +1,285 @@
+// How the cost of a frame grows with what the island holds.
+//
+// BM_ScaleStations/N: a frame of Main with its station set (every point under "Stations")
+// present N times: the shipped set and N - 1 copies at offsets on a grid beside the island. The
+// copies are written by the benchmark into a copy of the shipped content (never kept in the
+// repository). Every purchase point is bought and every converting taker is kept fed with its
+// input, its output carried away when full, so every copy works. A frame should cost about N
+// times the stations' share, not more: the target is BM_ScaleStations/16 within 18 times
+// BM_ScaleStations/1. Frames that made, destroyed, showed or hid no object allocate nothing.
+//
+// BM_ScaleStack/N: the player carrying N logs. The timed frames are quiet frames (the player
+// standing away from every station); then, untimed by the loop, the player walks into a
+// debarker given room for all N and the whole hand-over is timed frame by frame in processor
+// time of the thread: `handover_ms` is its total and `worst_frame_us` its dearest frame, to be
+// set against the quiet frame. Targets: the 1000-item hand-over within 12 times the 100-item
+// one, and its dearest frame within twice the quiet frame at 1000 items.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "bench/game_world.h"
+#include "engine/content/library.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
+#include "frame/resource_type.h"
+#include "stack/player_collectable.h"
+#include "stations/giver.h"
+#include "stations/purchasable_item.h"
+#include "stations/taker.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using bench::componentsOf;
+using bench::GameWorld;
+
+/// Seconds of processor time this thread has used: frame by frame, a busy machine's pre-emptions
+/// would otherwise show up as the dearest frames.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+/// Spacing of the copies' grid (the island is about 35 units across).
+constexpr float kCopySpacing = 45.0f;
+
+/// A copy of the shipped content whose Main scene holds `copies` station sets; empty on failure.
+/// Copy c stands at grid cell (c mod 4, c div 4); references inside a copy ("Stations/...") are
+/// pointed at the copy's own objects.
+fs::path contentWithStationCopies(int copies) {
+    const fs::path shipped = app::shippedContentDir();
+    const fs::path dir =
+        fs::temp_directory_path() /
+        ("driftwood-bench-scale-" + std::to_string(copies) + "-" + std::to_string(::getpid()));
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::copy(shipped, dir, fs::copy_options::recursive, ec);
+    if (ec) return {};
+    const fs::path mainPath = dir / "scenes" / "Main.json";
+    nlohmann::json scene;
+    {
+        std::ifstream in(mainPath);
+        if (!in) return {};
+        scene = nlohmann::json::parse(in, nullptr, false);
+    }
+    if (scene.is_discarded() || !scene.contains("objects")) return {};
+    auto& objects = scene["objects"];
+    auto stations = std::find_if(objects.begin(), objects.end(), [](const nlohmann::json& o) {
+        return o.value("name", "") == "Stations";
+    });
+    if (stations == objects.end()) return {};
+    const std::string original = stations->dump();
+    std::vector<nlohmann::json> added;
+    for (int c = 1; c < copies; ++c) {
+        const std::string name = "Stations " + std::to_string(c + 1);
+        std::string text = original;
+        for (size_t at = 0; (at = text.find("\"Stations/", at)) != std::string::npos;) {
+            text.replace(at, 10, "\"" + name + "/");
+            at += name.size() + 2;
+        }
+        nlohmann::json copy = nlohmann::json::parse(text);
+        copy["name"] = name;
+        copy["position"] = {kCopySpacing * float(c % 4), 0.0f, kCopySpacing * float(c / 4)};
+        added.push_back(std::move(copy));
+    }
+    for (auto& copy : added) objects.push_back(std::move(copy));
+    std::ofstream out(mainPath);
+    out << scene.dump();
+    return out ? dir : fs::path{};
+}
+
+/// Every purchase point bought: machines, the grove, the turbines.
+void buyEverything(engine::World& world) {
+    std::vector<stations::PurchasableItem*> points;
+    componentsOf(world, points);
+    for (stations::PurchasableItem* point : points)
+        if (!point->isPurchased) point->OnPurchased();
+}
+
+/// Keeps the converting takers working: each gets an input item when it holds fewer than two,
+/// and its output is carried away when full (as a player would).
+struct ConverterFeeder {
+    struct Converter {
+        engine::Ref<stations::Taker> taker;
+        const engine::Template* input = nullptr;
+    };
+    std::vector<Converter> converters;
+
+    ConverterFeeder(engine::World& world, const stack::PlayerCollectable& stack) {
+        std::vector<stations::Taker*> takers;
+        componentsOf(world, takers);
+        for (stations::Taker* t : takers)
+            if (t->isTakerAndGiver && t->giver)
+                converters.push_back({t, stack.ReturnCollectPrefab(t->takerType)});
+    }
+    void feed(engine::World& world) {
+        engine::ContentLibrary* library = engine::ContentLibrary::current();
+        for (Converter& c : converters) {
+            stations::Taker* t = c.taker.get();
+            if (!t || !t->isActiveAndEnabled()) continue;
+            if (t->TakedObjectsCount < 2 && c.input && library) {
+                engine::SceneObject* parent = t->TakerParent ? t->TakerParent.get() : t->object();
+                t->GetResource(library->instantiate(world, *c.input, t->object()->position(),
+                                                    engine::Quat::identity(), parent));
+            }
+            stations::Giver* out = t->giver.get();
+            if (!out || !out->isFull()) continue;
+            for (auto& gift : out->GiftList)
+                if (engine::SceneObject* g = gift.get()) world.destroy(g);
+            out->GiftList.clear();
+            out->CurrentGiftCount = 0;
+        }
+    }
+};
+
+struct Island {
+    engine::SceneObject* player = nullptr;
+    stack::PlayerCollectable* stack = nullptr;
+};
+
+Island startMain(GameWorld& game, benchmark::State& state) {
+    if (!game.ok || !game.world->loadSceneNow("Main")) {
+        state.SkipWithError("the Main scene did not load");
+        return {};
+    }
+    for (int i = 0; i < 8 * 60; ++i) game.frame();  // the splash and the loader
+    buyEverything(*game.world);
+    Island island;
+    island.player = game.world->findWithTag("Player");
+    island.stack =
+        island.player ? island.player->getComponent<stack::PlayerCollectable>() : nullptr;
+    if (!island.stack || !island.stack->MaxCollectableCount) {
+        state.SkipWithError("the player's stack is not where the bench looks");
+        return {};
+    }
+    return island;
+}
+
+void BM_ScaleStations(benchmark::State& state) {
+    const int copies = int(state.range(0));
+    const fs::path content = contentWithStationCopies(copies);
+    if (content.empty()) {
+        state.SkipWithError("could not write the content with copied stations");
+        return;
+    }
+    {
+        GameWorld game("scale-stations", content.string());
+        const Island island = startMain(game, state);
+        if (!island.stack) return;
+        engine::World& world = *game.world;
+        ConverterFeeder feeder(world, *island.stack);
+        const auto frame = [&] {
+            feeder.feed(world);
+            game.frame();
+        };
+        for (int i = 0; i < 30 * 60; ++i) frame();  // warm: conversions, gifts, flights
+        for (auto _ : state) frame();
+
+        std::vector<stations::Taker*> takers;
+        std::vector<stations::Giver*> givers;
+        componentsOf(world, takers);
+        componentsOf(world, givers);
+        state.counters["copies"] = double(copies);
+        state.counters["converters"] = double(feeder.converters.size());
+        state.counters["stations"] = double(takers.size() + givers.size());
+        state.counters["objects"] = double(world.objectCount());
+
+        // Untimed: as many frames again, each counted on its own; quiet ones allocate nothing.
+        uint64_t quietFrames = 0, quietAllocations = 0;
+        for (int64_t i = 0; i < int64_t(state.iterations()); ++i) {
+            uint64_t allocations = 0;
+            if (bench::quietFrame(game, frame, allocations)) {
+                ++quietFrames;
+                quietAllocations += allocations;
+            }
+        }
+        state.counters["quiet_frames"] = double(quietFrames);
+        state.counters["allocs_per_quiet_frame"] =
+            quietFrames ? double(quietAllocations) / double(quietFrames) : 0.0;
+        if (quietAllocations != 0) state.SkipWithError("a frame that made no object allocated");
+    }
+    std::error_code ec;
+    fs::remove_all(content, ec);
+}
+BENCHMARK(BM_ScaleStations)
+    ->Unit(benchmark::kMicrosecond)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Iterations(1200);
+
+void BM_ScaleStack(benchmark::State& state) {
+    const int n = int(state.range(0));
+    GameWorld game("scale-stack");
+    const Island island = startMain(game, state);
+    if (!island.stack) return;
+    engine::World& world = *game.world;
+    stack::PlayerCollectable& stack = *island.stack;
+    engine::SceneObject* debarker = world.find("Stations/Debarker A Point/Debarker A");
+    auto* taker = debarker ? debarker->getComponent<stations::Taker>() : nullptr;
+    if (!taker) {
+        state.SkipWithError("the debarker is not where the bench looks");
+        return;
+    }
+    stack.MaxCollectableCount->Value = n;
+    const frame::ResourceType kind = taker->takerType;
+    for (int i = 0; i < n; ++i) stack.Collect(island.player->position(), kind);
+    for (int i = 0; i < 5 * 60; ++i) game.frame();  // the flights land; the world warms
+    if (stack.TotalCollectedCount != n) {
+        state.SkipWithError("the stack did not take every item");
+        return;
+    }
+
+    for (auto _ : state) game.frame();
+
+    uint64_t quietFrames = 0, quietAllocations = 0;
+    for (int i = 0; i < 600; ++i) {
+        uint64_t allocations = 0;
+        if (bench::quietFrame(
+                game, [&] { game.frame(); }, allocations)) {
+            ++quietFrames;
+            quietAllocations += allocations;
+        }
+    }
+
+    // The hand-over: the debarker has room for every item; frames are timed one by one until
+    // the stack is empty.
+    taker->MaxTakerCount = n + 1;
+    island.player->setPosition(debarker->position());
+    double totalSeconds = 0, worstSeconds = 0;
+    int64_t frames = 0;
+    const int64_t limit = int64_t(n) * 8 + 600;
+    while (stack.TotalCollectedCount > 0 && frames < limit) {
+        const double begin = threadSeconds();
+        game.frame();
+        const double seconds = threadSeconds() - begin;
+        totalSeconds += seconds;
+        worstSeconds = std::max(worstSeconds, seconds);
+        ++frames;
+    }
+    state.counters["items"] = double(n);
+    state.counters["quiet_frames"] = double(quietFrames);
+    state.counters["allocs_per_quiet_frame"] =
+        quietFrames ? double(quietAllocations) / double(quietFrames) : 0.0;
+    state.counters["handover_ms"] = totalSeconds * 1000.0;
+    state.counters["handover_frames"] = double(frames);
+    state.counters["worst_frame_us"] = worstSeconds * 1e6;
+    if (stack.TotalCollectedCount != 0) state.SkipWithError("the hand-over did not finish");
+    if (quietAllocations != 0) state.SkipWithError("a quiet frame allocated");
+}
+BENCHMARK(BM_ScaleStack)
+    ->Unit(benchmark::kMicrosecond)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(600);
+
+}  // namespace

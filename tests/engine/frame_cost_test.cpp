@@ -1,0 +1,193 @@
+// What keeps a frame's cost in proportion to what the scene holds: the main camera read from the
+// world's list of enabled cameras, placement changes marked once, view-volume culling, an
+// interface laid out once a frame, culled interface elements left out.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/render/camera.h"
+#include "engine/render/render_components.h"
+#include "engine/render/render_frame.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
+#include "ui_test_world.h"
+
+using namespace engine;
+
+namespace {
+
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+TEST(MainCamera, IsTheFirstEnabledTaggedCameraAndFollowsEnableActiveDestroyAndTag) {
+    World world;
+    EXPECT_EQ(Camera::main(world), nullptr);
+    Camera* untagged = world.createObject("Other")->addComponent<Camera>();
+    SceneObject* a = world.createObject("A");
+    a->setTag("MainCamera");
+    Camera* ca = a->addComponent<Camera>();
+    SceneObject* b = world.createObject("B");
+    b->setTag("MainCamera");
+    Camera* cb = b->addComponent<Camera>();
+    EXPECT_EQ(Camera::main(world), ca);
+    EXPECT_EQ(Camera::any(world), untagged);
+
+    ca->setEnabled(false);
+    EXPECT_EQ(Camera::main(world), cb);
+    ca->setEnabled(true);  // enabled again: now after B
+    EXPECT_EQ(Camera::main(world), cb);
+    b->setActive(false);
+    EXPECT_EQ(Camera::main(world), ca);
+    world.destroy(a);
+    world.step(0.02f);
+    EXPECT_EQ(Camera::main(world), nullptr);
+    b->setActive(true);
+    EXPECT_EQ(Camera::main(world), cb);
+    b->setTag("Untagged");
+    EXPECT_EQ(Camera::main(world), nullptr);
+    EXPECT_EQ(world.cameras().size(), 2u);
+}
+
+TEST(MainCamera, ViewMatrixFollowsTheCameraAndItsParents) {
+    World world;
+    SceneObject* rig = world.createObject("Rig");
+    SceneObject* o = world.createObject("Camera", rig);
+    Camera* cam = o->addComponent<Camera>();
+    o->setLocalPosition({0, 5, -8});
+    const auto expected = [&] {
+        return Mat4::scaling({1, 1, -1}) *
+               Mat4::trs(o->position(), o->rotation(), Vec3::one()).inverse();
+    };
+    EXPECT_EQ(cam->viewMatrix(), expected());
+    rig->setPosition({3, 0, 1});  // only the parent moves
+    EXPECT_EQ(cam->viewMatrix(), expected());
+    rig->setRotation(Quat::euler(0, 90, 0));
+    EXPECT_EQ(cam->viewMatrix(), expected());
+}
+
+TEST(RenderCollect, DrawsTheEnabledRenderersOnActiveObjectsWithoutWalkingTheScene) {
+    World world;
+    RenderSystem* render = world.addSystem<RenderSystem>(world);
+    SceneObject* group = world.createObject("Group");
+    MeshRenderer* a = world.createObject("A", group)->addComponent<MeshRenderer>();
+    MeshRenderer* b = world.createObject("B")->addComponent<MeshRenderer>();
+    b->mesh = render::Primitive::Sphere;
+    world.createObject("Sun")->addComponent<DirectionalLight>()->intensity = 0.25f;
+    const auto meshes = [&] {
+        render::RenderFrame frame;
+        render->collect(frame, 1.0f);
+        EXPECT_EQ(frame.light.intensity, 0.25f);
+        return frame.meshes.size();
+    };
+    EXPECT_EQ(meshes(), 2u);
+    group->setActive(false);
+    EXPECT_EQ(meshes(), 1u);
+    group->setActive(true);
+    b->setEnabled(false);
+    EXPECT_EQ(meshes(), 1u);
+    b->setEnabled(true);
+    world.destroy(a->object());
+    world.step(0.02f);
+    EXPECT_EQ(meshes(), 1u);
+    world.createObject("C")->addComponent<MeshRenderer>();
+    EXPECT_EQ(meshes(), 2u);
+}
+
+TEST(Placement, PositionAndRotationTogetherEqualOneThenTheOtherAndMarkTheSubtreeOnce) {
+    World world;
+    SceneObject* parent = world.createObject("Parent");
+    parent->setPosition({1, 2, 3});
+    parent->setRotation(Quat::euler(10, 70, -20));
+    parent->setLocalScale({2, 0.5f, 3});
+    SceneObject* a = world.createObject("A", parent);
+    SceneObject* b = world.createObject("B", parent);
+    SceneObject* under = world.createObject("Under", b);
+    const Vec3 p{-4, 7.5f, 0.25f};
+    const Quat q = Quat::euler(33, -120, 5);
+    a->setRotation(q);
+    a->setPosition(p);
+    const uint32_t before = under->placementVersion();
+    b->setPositionAndRotation(p, q);
+    EXPECT_TRUE(sameBits(a->localPosition(), b->localPosition()));
+    EXPECT_TRUE(sameBits(a->localRotation(), b->localRotation()));
+    EXPECT_EQ(under->placementVersion(), before + 1);
+
+    SceneObject* root = world.createObject("Root");
+    root->setPositionAndRotation(p, q);
+    EXPECT_TRUE(sameBits(root->position(), p));
+    EXPECT_TRUE(sameBits(root->localRotation(), q.normalized()));
+}
+
+TEST(Culling, ViewVolumesKeepWhatTheySeeAndDropTheRest) {
+    using render::boundsOf;
+    using render::Frustum;
+    const Mat4 view = render::viewMatrix({0, 0, 0}, Quat::identity());  // looks along +Z
+    const Frustum camera = Frustum::fromMatrix(Mat4::perspective(60, 1, 0.3f, 100) * view);
+    const Frustum light = Frustum::fromMatrix(Mat4::ortho(-5, 5, -5, 5, 0.1f, 50) * view);
+    struct Case {
+        const char* what;
+        Vec3 at;
+        Vec3 size;
+        bool inCamera, inLight;
+    };
+    const Case cases[] = {
+        {"ahead", {0, 0, 10}, {1, 1, 1}, true, true},
+        {"behind", {0, 0, -10}, {1, 1, 1}, false, false},
+        {"far to the side", {30, 0, 10}, {1, 1, 1}, false, false},
+        // At 10 m the view is 5.77 m to each side: the box's corner still pokes in.
+        {"across the edge", {6.3f, 0, 10}, {1, 1, 1}, true, false},
+        {"just past the light's box", {5.6f, 0, 10}, {1, 1, 1}, true, true},
+        {"past the far plane", {0, 0, 150}, {1, 1, 1}, false, false},
+        {"a long beam reaching in", {14, 0, 10}, {20, 0.2f, 0.2f}, true, true},
+    };
+    for (const Case& c : cases) {
+        render::MeshDraw d;
+        d.model = Mat4::trs(c.at, Quat::identity(), c.size);
+        EXPECT_EQ(camera.intersects(boundsOf(d)), c.inCamera) << c.what;
+        EXPECT_EQ(light.intersects(boundsOf(d)), c.inLight) << c.what;
+    }
+}
+
+TEST(InterfaceLayout, RunsOnceAFrameUnlessThePointerActs) {
+    uitest::UiWorld w;
+    SceneObject* canvas = w.canvas();
+    uitest::UiWorld::box(canvas, "Panel", {0, 0}, {200, 100});
+    w.idle();
+    const int64_t start = w.ui->layoutsRun();
+    for (int i = 0; i < 5; ++i) w.idle();
+    EXPECT_EQ(w.ui->layoutsRun() - start, 5);
+    w.frame(true, {360, 640});  // a press may change the interface: laid out again
+    EXPECT_EQ(w.ui->layoutsRun() - start, 7);
+}
+
+TEST(InterfaceLayout, CulledElementIsNeitherLaidOutHitNorDrawn) {
+    uitest::UiWorld w;
+    SceneObject* canvas = w.canvas();
+    SceneObject* under = uitest::UiWorld::box(canvas, "Under", {0, 0}, {300, 300});
+    under->addComponent<ui::Image>();
+    SceneObject* card = uitest::UiWorld::box(canvas, "Card", {0, 0}, {200, 200});
+    card->addComponent<ui::Image>();
+    SceneObject* label = uitest::UiWorld::box(card, "Label", {0, 0}, {100, 50});
+    label->addComponent<ui::Image>();
+    w.idle();
+    EXPECT_EQ(w.ui->raycast({360, 640}), label);
+    render::UiDrawList all;
+    w.ui->draw(all);
+    auto* rect = card->getComponent<ui::RectTransform>();
+    rect->culled = true;
+    w.idle();
+    const int64_t laidOut = rect->layoutFrame();
+    w.idle();
+    EXPECT_EQ(rect->layoutFrame(), laidOut);
+    EXPECT_EQ(label->getComponent<ui::RectTransform>()->layoutFrame(), laidOut);
+    EXPECT_EQ(w.ui->raycast({360, 640}), under);
+    render::UiDrawList list;
+    w.ui->draw(list);
+    EXPECT_EQ(all.commands().size() - list.commands().size(), 2u) << "the card and its label";
+    rect->culled = false;
+    EXPECT_EQ(w.ui->raycast({360, 640}), label);
+}
+
+}  // namespace
