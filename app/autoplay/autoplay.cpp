@@ -19,6 +19,7 @@
 #include "idle/boost_manager.h"
 #include "idle/build.h"
 #include "idle/idle_manager.h"
+#include "idle/offline_earnings.h"
 #include "idle/reward_manager.h"
 #include "idle/upgrade.h"
 #include "levels/game_manager.h"
@@ -203,6 +204,18 @@ void Autoplay::think(engine::World& world) {
             return;
         }
         popupSince_ = -1.0;
+    }
+    // The welcome-back window on a returning save: take what the island earned while away.
+    for (auto* offline : all<idle::OfflineEarnings>(world)) {
+        engine::ui::Window* window = offline->window.get();
+        engine::ui::Button* collect = offline->collectButton.get();
+        if (window && window->isOpen() && window->object()->activeInHierarchy() && collect &&
+            collect->object()->activeInHierarchy()) {
+            hasTarget_ = false;
+            goal_ = "collect the earnings while away";
+            presses_.emplace_back(collect->object());
+            return;
+        }
     }
     for (auto* tutorial : all<ui::TutorialManager>(world)) {
         SceneObject* panel = tutorial->tutorialParent.get();
@@ -400,7 +413,9 @@ bool Autoplay::idleTurn(engine::World& world) {
 }
 
 void Autoplay::steer(engine::World& world, engine::ScriptedInput& input) {
-    SceneObject* playerObject = world.findWithTag("Player");
+    // Looked up again only when the player is gone (a new scene): no scene walk per frame.
+    if (!player_) player_.reset(world.findWithTag("Player"));
+    SceneObject* playerObject = player_.get();
     if (!playerObject || !hasTarget_) {
         input.setPointer(false);
         input.setJoystick(std::nullopt);

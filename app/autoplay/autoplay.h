@@ -92,6 +92,7 @@ class Autoplay {
     int idleChore_ = 0;
     double nextIdle_ = 10.0;
     engine::Ref<engine::SceneObject> openWindow_;
+    engine::Ref<engine::SceneObject> player_;
     int idleWindowStep_ = 0;
     engine::Vec2 finger_{};
     bool fingerChosen_ = false;

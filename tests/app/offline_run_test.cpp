@@ -81,6 +81,14 @@ TEST(OfflineRun, AnHourAwayIsOfferedAndClosingTheWindowCollectsIt) {
     const GameRun again = gamerun::run("offline-again", "--seconds 10", "", false);
     ASSERT_EQ(again.exitCode, 0) << again.log;
     EXPECT_TRUE(again.events("offline_collected").empty());
+
+    // The demo player on a returning save takes the offer instead of waiting under the window.
+    seedSave(first, "offline-autoplay");
+    const GameRun demo = gamerun::run("offline-autoplay",
+                                      "--autoplay --seconds 10" + at(lastSeen + 3600), "", false);
+    ASSERT_EQ(demo.exitCode, 0) << demo.log;
+    ASSERT_EQ(demo.events("offline_collected").size(), 1u);
+    EXPECT_LT(demo.events("offline_collected")[0].value("t", 10.0), 9.0) << "collected at quit";
 }
 
 }  // namespace
