@@ -6,7 +6,6 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/rect_transform.h"
-#include "frame/idle_data.h"
 #include "frame/game_preferences.h"
 #include "frame/idle_data.h"
 #include "frame/reference_manager.h"
@@ -388,7 +387,8 @@ void registerTypes() {
         });
     r.record<StatModel>("StatModel")
         .field("title", &StatModel::title)
-        .field("value", &StatModel::value);
+        .field("value", &StatModel::value)
+        .field("icon", &StatModel::icon);
     r.asset<RD_StatsData>("RD_StatsData")
         .field("statsDescription", &RD_StatsData::statsDescription)
         .field("stats", &RD_StatsData::stats)
@@ -400,7 +400,9 @@ void registerTypes() {
                       std::to_string(d.stats.size()));
             return false;
         });
-    r.component<PrefabElements>("PrefabElements").field("texts", &PrefabElements::texts);
+    r.component<PrefabElements>("PrefabElements")
+        .field("texts", &PrefabElements::texts)
+        .field("icon", &PrefabElements::icon);
     r.component<StatsManager>("StatsManager")
         .field("referenceManager", &StatsManager::referenceManager)
         .field("statsData", &StatsManager::statsData)
@@ -430,6 +432,11 @@ void registerTypes() {
         .field("BackButton", &WorldManager::BackButton)
         .field("NextButton", &WorldManager::NextButton)
         .field("PurchaseButton", &WorldManager::PurchaseButton)
+        .field("ownedBadge", &WorldManager::ownedBadge)
+        .field("purchaseLabel", &WorldManager::purchaseLabel)
+        .field("buyText", &WorldManager::buyText)
+        .field("buyAgainText", &WorldManager::buyAgainText)
+        .field("buyAgainScale", &WorldManager::buyAgainScale)
         .field("worldObjects", &WorldManager::worldObjects)
         .required()
         .field("worldParent", &WorldManager::worldParent)
