@@ -413,7 +413,8 @@ void registerTypes() {
         });
     r.record<StatModel>("StatModel")
         .field("title", &StatModel::title)
-        .field("value", &StatModel::value);
+        .field("value", &StatModel::value)
+        .field("icon", &StatModel::icon);
     r.asset<RD_StatsData>("RD_StatsData")
         .field("statsDescription", &RD_StatsData::statsDescription)
         .field("stats", &RD_StatsData::stats)
@@ -425,7 +426,9 @@ void registerTypes() {
                       std::to_string(d.stats.size()));
             return false;
         });
-    r.component<PrefabElements>("PrefabElements").field("texts", &PrefabElements::texts);
+    r.component<PrefabElements>("PrefabElements")
+        .field("texts", &PrefabElements::texts)
+        .field("icon", &PrefabElements::icon);
     r.component<StatsManager>("StatsManager")
         .field("referenceManager", &StatsManager::referenceManager)
         .field("statsData", &StatsManager::statsData)
@@ -455,6 +458,11 @@ void registerTypes() {
         .field("BackButton", &WorldManager::BackButton)
         .field("NextButton", &WorldManager::NextButton)
         .field("PurchaseButton", &WorldManager::PurchaseButton)
+        .field("ownedBadge", &WorldManager::ownedBadge)
+        .field("purchaseLabel", &WorldManager::purchaseLabel)
+        .field("buyText", &WorldManager::buyText)
+        .field("buyAgainText", &WorldManager::buyAgainText)
+        .field("buyAgainScale", &WorldManager::buyAgainScale)
         .field("worldObjects", &WorldManager::worldObjects)
         .required()
         .field("worldParent", &WorldManager::worldParent)

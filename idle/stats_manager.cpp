@@ -47,6 +47,9 @@ void StatsManager::InstantiateStatsPrefabs() {
         if (elements && elements->texts.size() > 0) title = elements->texts[0].get();
         if (elements && elements->texts.size() > 1) value = elements->texts[1].get();
         if (title) title->setText(stat.title);
+        if (engine::ui::Image* icon = elements ? elements->icon.get() : nullptr;
+            icon && !stat.icon.empty())
+            icon->sprite = stat.icon;
         setNumber(value, stat.value);
         statsTexts.emplace_back(value);
     }

@@ -18,6 +18,7 @@ class ReferenceManager;
 namespace engine {
 class Template;
 namespace ui {
+class Image;
 class RectTransform;
 class Text;
 }  // namespace ui
@@ -29,6 +30,8 @@ namespace idle {
 struct StatModel {
     std::string title;
     int32_t value = 0;
+    /// Sprite of the line's icon (none: the template's own).
+    std::string icon;
 };
 
 /// The statistics shown in the window; changed at run time, never saved (each run starts from
@@ -46,6 +49,8 @@ class RD_StatsData : public engine::Asset {
 class PrefabElements : public engine::Component {
   public:
     std::vector<engine::Ref<engine::ui::Text>> texts;
+    /// The line's icon, given the statistic's sprite.
+    engine::Ref<engine::ui::Image> icon;
 };
 
 class StatsManager : public engine::Component, public frame::SingleInstance<StatsManager> {

@@ -61,7 +61,7 @@ void Upgrade::CreateUpgradePrefabs() {
         setSprite(item->iconImage, model.ItemIcon);
         setLabel(item->titleText, model.ItemTitle);
         setLabel(item->descText, model.ItemDesc);
-        setLabel(item->actionText, "RESEARCH");
+        setLabel(item->actionText, "研究");
         priceTexts[i] = item->priceText;
         statusTexts[i] = item->statusText;
         statusImages[i] = item->statusImage;

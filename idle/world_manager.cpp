@@ -39,9 +39,21 @@ void WorldManager::showWorld() {
         text->setText(std::string_view(buf, size_t(end - buf)));
     }
     ButtonChecker();
+    showOwnership();
     for (auto& item : Items)
         if (engine::SceneObject* o = item.get()) o->setActive(false);
     if (engine::SceneObject* o = Items[size_t(slider)].get()) o->setActive(true);
+}
+
+void WorldManager::showOwnership() {
+    const bool owned = data && data->WorldLevel == slider;
+    if (engine::SceneObject* badge = ownedBadge.get()) badge->setActive(owned);
+    if (engine::ui::Text* label = purchaseLabel.get())
+        label->setText(owned ? buyAgainText : buyText);
+    if (engine::ui::Button* button = PurchaseButton.get()) {
+        const float k = owned ? buyAgainScale : 1.0f;
+        button->object()->setLocalScale({k, k, 1.0f});
+    }
 }
 
 void WorldManager::ButtonAction(int32_t value) {
@@ -79,6 +91,7 @@ void WorldManager::PurchaseButtonAction() {
     });
     data->WorldLevel = slider;
     SetWorld();
+    showOwnership();
     const int32_t index = slider;
     engine::traceEvent("world_bought", [&] { return nlohmann::json{{"index", index}}; });
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/content/asset.h"
@@ -52,6 +53,14 @@ class WorldManager : public engine::Component {
     /// The active world.
     engine::Ref<engine::SceneObject> worldParent;
     engine::Ref<engine::ui::Text> profitText;
+    /// Shown while the world on the page is the one the player has ("已拥有").
+    engine::Ref<engine::SceneObject> ownedBadge;
+    /// The purchase button's label: `buyText`, or `buyAgainText` on the owned world's page,
+    /// where the button is also drawn at `buyAgainScale`.
+    engine::Ref<engine::ui::Text> purchaseLabel;
+    std::string buyText = "购买";
+    std::string buyAgainText = "再次购买";
+    float buyAgainScale = 0.72f;
 
     void OnEnableInit(frame::ReferenceManager* hub);
     /// Shows the world at `slider`.
@@ -68,6 +77,8 @@ class WorldManager : public engine::Component {
 
   private:
     void showWorld();
+    /// The owned badge, the purchase label and its size for the world on the page.
+    void showOwnership();
     /// Number of worlds: the shortest of the per-world lists (content makes them equal).
     int32_t worldCount() const;
 };

@@ -61,6 +61,8 @@ void GameManager::awake() {
                                                                         : levelsDetails.back();
     if (engine::ui::Text* caption = levelNo.get())
         caption->setText("关卡: " + std::to_string(int64_t(n) + 1));
+    if (engine::ui::Text* line = winLevelNo.get())
+        line->setText("第 " + std::to_string(int64_t(n) + 1) + " 关");
 
     currentLevelTaker.clear();
     won_ = false;

@@ -47,6 +47,8 @@ class GameManager : public engine::Component {
 
     engine::Ref<frame::ReferenceManager> referenceManager;
     engine::Ref<engine::ui::Text> levelNo;
+    /// The win popup's level line ("第 N 关", the level just won).
+    engine::Ref<engine::ui::Text> winLevelNo;
     std::vector<engine::Ref<engine::SceneObject>> trainStoreCollection;
     engine::Ref<engine::SceneObject> ship;
     std::vector<engine::Ref<engine::SceneObject>> shipStoreCollection;

@@ -106,6 +106,7 @@ void registerTypes() {
     r.component<GameManager>("GameManager")
         .field("referenceManager", &GameManager::referenceManager)
         .field("levelNo", &GameManager::levelNo)
+        .field("winLevelNo", &GameManager::winLevelNo)
         .field("trainStoreCollection", &GameManager::trainStoreCollection)
         .field("ship", &GameManager::ship)
         .required()

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/art/game_icons.h"
 #include "app/art/painter.h"
 #include "app/art/shell_sprites.h"
 
@@ -433,7 +434,8 @@ SpriteImage makeSprite(std::string_view name, int size) {
     } else if (name == "ring") {
         p.stroke([](Vec2 q) { return sdf::circle(q, {64, 64}, 56.0f); }, 12.0f, hex(0xffffff));
     } else {
-        return makeShellSprite(name, size);
+        SpriteImage game = makeGameIcon(name, size);
+        return game.width > 0 ? game : makeShellSprite(name, size);
     }
     return p.image();
 }
@@ -441,6 +443,8 @@ SpriteImage makeSprite(std::string_view name, int size) {
 void registerSprites(SpriteRegistry& registry, int size) {
     for (std::string_view name : kNames) registry.add(name, makeSprite(name, size));
     for (std::string_view name : shellSpriteNames()) registry.add(name, makeSprite(name, size));
+    for (std::string_view name : gameIconNames())
+        registry.add(name, makeGameIcon(name, gameIconSize(name, size)));
 }
 
 }  // namespace app::art

@@ -32,7 +32,170 @@ int lineCount(std::string_view s) {
     return 1 + int(std::count(s.begin(), s.end(), '\n'));
 }
 
+bool isSpace(uint32_t cp) {
+    return cp == ' ' || cp == '\t' || cp == 0x3000;
+}
+
+/// Punctuation that never starts a line.
+bool closesLine(uint32_t cp) {
+    switch (cp) {
+        case ',':
+        case '.':
+        case '!':
+        case '?':
+        case ':':
+        case ';':
+        case ')':
+        case ']':
+        case '%':
+        case 0x3001:
+        case 0x3002:
+        case 0xff0c:
+        case 0xff0e:
+        case 0xff01:
+        case 0xff1f:
+        case 0xff1a:
+        case 0xff1b:
+        case 0xff09:
+        case 0x300b:
+        case 0x300d:
+        case 0x300f:
+        case 0x201d:
+        case 0x2019:
+        case 0x3011:
+        case 0x2026:
+        case 0xff05:
+            return true;
+        default:
+            return false;
+    }
+}
+
+/// Punctuation that never ends a line.
+bool opensLine(uint32_t cp) {
+    switch (cp) {
+        case '(':
+        case '[':
+        case 0xff08:
+        case 0x300a:
+        case 0x300c:
+        case 0x300e:
+        case 0x201c:
+        case 0x2018:
+        case 0x3010:
+        case '$':
+        case 0xffe5:
+            return true;
+        default:
+            return false;
+    }
+}
+
+/// May a line end between `a` and `b` (b not a space)?
+bool breakBetween(uint32_t a, uint32_t b) {
+    if (isSpace(a)) return true;
+    if (closesLine(b) || opensLine(a)) return false;
+    return render::isWideCodePoint(a) || render::isWideCodePoint(b);
+}
+
+size_t skipSpaces(std::string_view s, size_t i) {
+    while (i < s.size()) {
+        size_t j = i;
+        if (!isSpace(render::decodeUtf8(s, j))) break;
+        i = j;
+    }
+    return i;
+}
+
+void wrapParagraph(const render::TextMeasurer& m, std::string_view p, float size, float width,
+                   std::string& out) {
+    size_t start = 0;
+    bool first = true;
+    while (start < p.size()) {
+        if (!first) out += '\n';
+        first = false;
+        size_t breakEnd = 0, breakNext = 0;  // the last place the line may end
+        size_t contentEnd = start;           // end of the line without trailing spaces
+        size_t fitEnd = start;               // end of the longest prefix that fits
+        uint32_t prev = 0;
+        bool overflow = false;
+        for (size_t i = start; i < p.size();) {
+            const size_t at = i;
+            const uint32_t cp = render::decodeUtf8(p, i);
+            if (!isSpace(cp)) {
+                if (at > start && breakBetween(prev, cp)) {
+                    breakEnd = contentEnd;
+                    breakNext = at;
+                }
+                if (fitEnd > start && m.measureWidth(p.substr(start, i - start), size) > width) {
+                    overflow = true;
+                    break;
+                }
+                contentEnd = i;
+            }
+            fitEnd = i;
+            prev = cp;
+        }
+        if (!overflow) {
+            out.append(p.substr(start, contentEnd - start));
+            break;
+        }
+        size_t end = fitEnd, next = fitEnd;  // a word longer than the line: cut it
+        if (breakNext > start && breakEnd > start) {
+            end = breakEnd;
+            next = breakNext;
+        }
+        out.append(p.substr(start, end - start));
+        start = skipSpaces(p, next);
+    }
+}
+
 }  // namespace
+
+void wrapText(const render::TextMeasurer& measurer, std::string_view utf8, float pixelSize,
+              float width, std::string& out) {
+    out.clear();
+    for (size_t start = 0;;) {
+        const size_t nl = utf8.find('\n', start);
+        const size_t end = nl == std::string_view::npos ? utf8.size() : nl;
+        wrapParagraph(measurer, utf8.substr(start, end - start), pixelSize, width, out);
+        if (nl == std::string_view::npos) break;
+        out += '\n';
+        start = nl + 1;
+    }
+}
+
+std::string_view Text::layout(const render::TextMeasurer& measurer, float width, float height,
+                              float& size) {
+    if (!wrap) {
+        size = fittedFontSize(measurer, width, height);
+        return text;
+    }
+    if (wrappedBy_ == &measurer && width == wrappedWidth_ && height == wrappedHeight_ &&
+        fontSize == wrappedFontSize_ && bestFit == wrappedBestFit_ && minFontSize == wrappedMin_ &&
+        text == wrappedFrom_) {
+        size = wrappedSize_;
+        return wrapped_;
+    }
+    size = fontSize;
+    const float lowest = std::min(minFontSize, fontSize);
+    for (int pass = 0;; ++pass) {
+        wrapText(measurer, text, size, width, wrapped_);
+        if (!bestFit || size <= lowest || pass >= 24) break;
+        const float h = measurer.lineHeight(size) * float(lineCount(wrapped_));
+        if (h <= height) break;
+        size = std::max(lowest, size * 0.92f);
+    }
+    wrappedBy_ = &measurer;
+    wrappedWidth_ = width;
+    wrappedHeight_ = height;
+    wrappedFontSize_ = fontSize;
+    wrappedBestFit_ = bestFit;
+    wrappedMin_ = minFontSize;
+    wrappedFrom_ = text;
+    wrappedSize_ = size;
+    return wrapped_;
+}
 
 float Text::fittedFontSize(const render::TextMeasurer& measurer, float width, float height) const {
     if (!bestFit || text.empty() || fontSize <= 0) return fontSize;

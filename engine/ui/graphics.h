@@ -101,8 +101,17 @@ enum class TextAlignment : uint8_t {
     LowerRight,
 };
 
-/// UTF-8 text in the element's rectangle ('\n' starts a new line). With bestFit the font size
-/// shrinks (down to minFontSize) until the text fits the rectangle.
+/// Breaks `utf8` into lines no wider than `width` at `pixelSize` and writes them to `out`
+/// ('\n' between lines; the text's own '\n' are kept). Latin text breaks at spaces, which are
+/// dropped at the break; Chinese and other wide text breaks between any two characters, except
+/// before closing punctuation ("，。！？）" …) and after opening punctuation ("（《“" …). A word
+/// longer than the line is cut between characters; every line holds at least one character.
+void wrapText(const render::TextMeasurer& measurer, std::string_view utf8, float pixelSize,
+              float width, std::string& out);
+
+/// UTF-8 text in the element's rectangle ('\n' starts a new line). With wrap, lines break to
+/// stay inside the rectangle's width. With bestFit the font size shrinks (down to minFontSize)
+/// until the text (wrapped, with wrap) fits the rectangle.
 class Text : public UiComponent {
   public:
     Text() : UiComponent(UiKind::Text) {}
@@ -115,14 +124,27 @@ class Text : public UiComponent {
     Color outlineColor{0, 0, 0, 1};
     bool bestFit = false;
     float minFontSize = 10.0f;
+    bool wrap = false;
     /// Labels let the pointer through by default.
     bool raycastTarget = false;
 
     void setText(std::string_view utf8) { text.assign(utf8); }
     /// The size the text is drawn at inside a `width` x `height` box.
     float fittedFontSize(const render::TextMeasurer& measurer, float width, float height) const;
+    /// The lines drawn inside a `width` x `height` box and their size (`size` out). The wrapped
+    /// lines are kept until the text, the box or the size changes, so a steady label costs no
+    /// allocation per frame.
+    std::string_view layout(const render::TextMeasurer& measurer, float width, float height,
+                            float& size);
     render::HAlign hAlign() const;
     render::VAlign vAlign() const;
+
+  private:
+    std::string wrapped_, wrappedFrom_;
+    const render::TextMeasurer* wrappedBy_ = nullptr;
+    float wrappedWidth_ = -1, wrappedHeight_ = -1, wrappedFontSize_ = -1, wrappedSize_ = 0;
+    float wrappedMin_ = -1;
+    bool wrappedBestFit_ = false;
 };
 
 }  // namespace engine::ui

@@ -651,8 +651,9 @@ void UiSystem::drawNode(const Node& n, render::UiDrawList& list) {
         c.a *= n.alpha;
         if (c.a > 0) {
             list.setTransform(n.transform);
-            const float size = text->fittedFontSize(*measurer_, n.rect.w, n.rect.h);
-            UiCommand& cmd = list.text(n.rect, text->text, size, c, text->hAlign(), text->vAlign());
+            float size = 0;
+            const std::string_view lines = text->layout(*measurer_, n.rect.w, n.rect.h, size);
+            UiCommand& cmd = list.text(n.rect, lines, size, c, text->hAlign(), text->vAlign());
             cmd.outlineWidth = text->outlineWidth;
             cmd.outlineColor = text->outlineColor;
             cmd.outlineColor.a *= n.alpha;

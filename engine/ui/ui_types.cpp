@@ -78,6 +78,7 @@ void registerUiTypes() {
         .field("outlineColor", &Text::outlineColor)
         .field("bestFit", &Text::bestFit)
         .field("minFontSize", &Text::minFontSize)
+        .field("wrap", &Text::wrap)
         .field("raycastTarget", &Text::raycastTarget);
 
     auto button = r.component<Button>("Button");

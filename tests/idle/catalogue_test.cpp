@@ -65,7 +65,7 @@ TEST(BuildCatalogue, RowsAreMadeFromTheCatalogueAndMarkTheGameLoaded) {
     ASSERT_EQ(run.upgradeContainer->object()->childCount(), 3u);
     auto* research = row(run.upgradeContainer, 2)->getComponent<idle::UpgradeItem>();
     EXPECT_EQ(row(run.upgradeContainer, 2)->name(), "UpgradeButton_2");
-    EXPECT_EQ(research->actionText->text, "RESEARCH");
+    EXPECT_EQ(research->actionText->text, "研究");
     EXPECT_EQ(research->priceText->text, "$120");
     EXPECT_EQ(research->statusText->text, "x0");
 }

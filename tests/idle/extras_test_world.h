@@ -52,9 +52,12 @@ struct TemplateLibrary {
         std::ofstream(dir / "templates" / "StatLine.json") << R"({
             "name": "StatLine",
             "components": [{"type": "RectTransform"},
-                           {"type": "PrefabElements", "texts": ["Title#Text", "Value#Text"]}],
+                           {"type": "PrefabElements", "texts": ["Title#Text", "Value#Text"],
+                            "icon": "Icon#Image"}],
             "children": [{"name": "Title", "components": [{"type": "Text"}]},
-                         {"name": "Value", "components": [{"type": "Text"}]}]})";
+                         {"name": "Value", "components": [{"type": "Text"}]},
+                         {"name": "Icon",
+                          "components": [{"type": "Image", "sprite": "icon_coin"}]}]})";
         std::vector<std::string> problems;
         EXPECT_TRUE(library.load(dir, problems)) << (problems.empty() ? "" : problems.front());
         engine::ContentLibrary::setCurrent(&library);

@@ -114,6 +114,35 @@ TEST(Worlds, PurchaseNeedsABalanceStrictlyAboveThePriceAndActivatesTheWorld) {
     EXPECT_EQ(s.idle.WorldLevel, 2);
 }
 
+TEST(Worlds, TheOwnedWorldSaysSoAndOffersASmallerBuyAgain) {
+    WorldScene s;
+    auto* badge = s.object("Owned");
+    engine::ui::Text* label = s.label("PurchaseLabel");
+    s.manager->ownedBadge = badge;
+    s.manager->purchaseLabel = label;
+    auto page = [&](const char* text, bool owned) {
+        EXPECT_EQ(badge->activeSelf(), owned);
+        EXPECT_EQ(label->text, text);
+        EXPECT_FLOAT_EQ(s.purchase->object()->localScale().x,
+                        owned ? s.manager->buyAgainScale : 1.0f);
+    };
+    s.manager->ButtonAction(0);  // world 0, the one a new player has
+    page("再次购买", true);
+    s.manager->ButtonAction(1);
+    page("购买", false);
+
+    s.idle.moneyAmountDouble = 1001;
+    s.manager->PurchaseButtonAction();  // buying the world on the page makes it the owned one
+    page("再次购买", true);
+    s.manager->ButtonAction(-1);
+    page("购买", false);
+
+    s.idle.moneyAmountDouble = 10;  // buying the owned world again stays possible
+    s.manager->PurchaseButtonAction();
+    EXPECT_EQ(s.idle.WorldLevel, 0);
+    page("再次购买", true);
+}
+
 TEST(Worlds, AWorldsLookRepaintsSkySeaSunAndGroundWhenItBecomesActive) {
     IdleWorld w;
     auto* sky = w.object("Sky")->addComponent<engine::SkyBox>();
@@ -153,7 +182,8 @@ struct StatsScene : IdleWorld {
     explicit StatsScene(int lines) {
         stats.statsDescription = "你的小岛数据";
         const char* titles[] = {"点击赚钱次数", "建筑花费", "研究花费", "其他"};
-        for (int i = 0; i < lines; ++i) stats.stats.push_back({titles[i], i * 10});
+        const char* icons[] = {"icon_tap", "icon_hammer", "icon_flask", ""};
+        for (int i = 0; i < lines; ++i) stats.stats.push_back({titles[i], i * 10, icons[i]});
         container = object("Lines")->addComponent<engine::ui::RectTransform>();
         description = label("Description");
         manager = object("StatsManager")->addComponent<idle::StatsManager>();
@@ -183,6 +213,15 @@ TEST(Stats, TheWindowHasOneLinePerStatAndARefreshFollowsTheValue) {
     auto* first = s.container->object()->children()[0]->getComponent<idle::PrefabElements>();
     EXPECT_EQ(first->texts[0]->text, "点击赚钱次数");
     EXPECT_EQ(s.value(1), "10");
+    auto icon = [&](size_t line) {
+        return s.container->object()
+            ->children()[line]
+            ->getComponent<idle::PrefabElements>()
+            ->icon->sprite;
+    };
+    EXPECT_EQ(icon(0), "icon_tap");
+    EXPECT_EQ(icon(2), "icon_flask");
+    EXPECT_EQ(icon(3), "icon_coin") << "a statistic without an icon keeps the line's own";
 
     for (int i = 0; i < 3; ++i) {  // three taps, as the tap-for-money button counts them
         s.stats.stats[0].value += 1;

@@ -39,6 +39,7 @@ struct LevelWorld : StationWorld {
     std::vector<engine::ui::Text*> counters;
     std::vector<SceneObject*> basic, med, pro;
     engine::ui::Text* caption = nullptr;
+    engine::ui::Text* winLine = nullptr;
     SceneObject* popup = nullptr;
     SceneObject* confetti = nullptr;
     SceneObject* fireworks = nullptr;
@@ -71,6 +72,7 @@ struct LevelWorld : StationWorld {
                 tier->push_back(machine);
             }
         caption = world.createObject("Caption")->addComponent<engine::ui::Text>();
+        winLine = world.createObject("WinLevel")->addComponent<engine::ui::Text>();
         popup = world.createObject("Popup");
         popup->setActive(false);
         confetti = world.createObject("Confetti");
@@ -105,6 +107,7 @@ struct LevelWorld : StationWorld {
         for (int i = 0; i < levelCount && i < int(levelAssets.size()); ++i)
             manager->levelsDetails.push_back(levelAssets[size_t(i)].get());
         manager->levelNo.reset(caption);
+        manager->winLevelNo.reset(winLine);
         manager->levelWinPopup.reset(popup);
         manager->levelWinParticle.reset(confetti);
         manager->levelWinFireParticle.reset(fireworks);
@@ -176,6 +179,7 @@ TEST(LevelSetUp, LevelsPastTheLastReplayItAndTheCaptionKeepsCounting) {
     w.start(5);
     EXPECT_EQ(w.manager->currentLevelData, w.levelAssets[4].get());
     EXPECT_EQ(w.caption->text, "关卡: 8");
+    EXPECT_EQ(w.winLine->text, "第 8 关");
     EXPECT_EQ(w.takers[0]->MaxTakerCount, 6);
 }
 

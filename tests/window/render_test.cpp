@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "app/art/game_icons.h"
 #include "app/art/sprites.h"
 #include "app/gl/font.h"
 #include "app/gl/gl_renderer.h"
@@ -208,6 +211,60 @@ TEST(Sprites, EveryNamedSpriteIsDrawnWithShapeAndRegisters) {
         EXPECT_TRUE(reg.contains(required)) << required;
     EXPECT_TRUE(app::art::makeSprite("no_such_sprite").empty());
     EXPECT_TRUE(app::art::makeSprite("icon_coin", 0).empty());
+}
+
+TEST(Sprites, EveryThingOfTheGameHasAPictureOfItsOwn) {
+    SpriteRegistry reg;
+    app::art::registerSprites(reg, 64);
+    std::vector<std::pair<std::string_view, ImageStats>> seen;
+    for (std::string_view name : app::art::gameIconNames()) {
+        SCOPED_TRACE(std::string(name));
+        const SpriteId id = reg.find(name);
+        ASSERT_NE(id, kNoSprite);
+        const SpriteImage& img = *reg.image(id);
+        const ImageStats s = stats(img);
+        if (name.starts_with("world_")) {
+            EXPECT_EQ(img.width, 128) << "previews are drawn larger than icons";
+            EXPECT_EQ(s.transparent, 0) << "a preview is a whole picture";
+        } else {
+            EXPECT_GT(s.visible, img.width * img.height / 20);
+            EXPECT_GT(s.transparent, 0);
+        }
+        // No two pictures are the same drawing.
+        for (const auto& [other, o] : seen) {
+            const bool same = std::abs(o.mean.r - s.mean.r) + std::abs(o.mean.g - s.mean.g) +
+                                      std::abs(o.mean.b - s.mean.b) <
+                                  0.02f &&
+                              o.visible == s.visible;
+            EXPECT_FALSE(same) << "looks like " << other;
+        }
+        seen.emplace_back(name, s);
+    }
+    EXPECT_TRUE(app::art::makeGameIcon("no_such_picture", 64).empty());
+}
+
+TEST(Sprites, EachBuildingAndResearchRowShowsAPictureDrawnForIt) {
+    const std::vector<std::string_view> drawn(app::art::gameIconNames().begin(),
+                                              app::art::gameIconNames().end());
+    struct Catalogue {
+        const char *file, *list, *field;
+    };
+    for (auto [file, list, field] :
+         {Catalogue{"build.json", "buildItems", "itemSprite"},
+          Catalogue{"research.json", "UpgradeItemsCommon", "ItemIcon"}}) {
+        std::ifstream in(std::filesystem::path(DRIFTWOOD_SOURCE_DIR) / "content/assets/idle" /
+                         file);
+        const nlohmann::json rows = nlohmann::json::parse(in)["catalogue"][list];
+        ASSERT_TRUE(rows.is_array()) << file;
+        std::vector<std::string> used;
+        for (const auto& row : rows) {
+            const std::string sprite = row.value(field, "");
+            SCOPED_TRACE(std::string(file) + ": " + sprite);
+            EXPECT_NE(std::find(drawn.begin(), drawn.end(), sprite), drawn.end());
+            EXPECT_EQ(std::find(used.begin(), used.end(), sprite), used.end()) << "used twice";
+            used.push_back(sprite);
+        }
+    }
 }
 
 TEST(Sprites, ResourceIconsHaveTheirOwnLook) {
