@@ -112,6 +112,8 @@ void RenderSystem::visit(SceneObject* o, render::RenderFrame& frame) {
             d.material = mr->resolved();
             d.castsShadow = mr->castShadows && d.material.color.a > 0.99f;
             d.receivesShadow = mr->receiveShadows;
+            d.silhouette = mr->silhouette;
+            d.silhouetteColor = mr->silhouetteColor;
         } else if (auto* line = dynamic_cast<LineRenderer*>(comp)) {
             for (size_t i = 0; i + 1 < line->positions.size(); ++i) {
                 Vec3 a = line->positions[i], b = line->positions[i + 1];
@@ -198,6 +200,8 @@ void registerRenderTypes() {
         .field("unlit", &MeshRenderer::unlit)
         .field("castShadows", &MeshRenderer::castShadows)
         .field("receiveShadows", &MeshRenderer::receiveShadows)
+        .field("silhouette", &MeshRenderer::silhouette)
+        .field("silhouetteColor", &MeshRenderer::silhouetteColor)
         .field("offset", &MeshRenderer::offset)
         .field("rotationOffset", &MeshRenderer::rotationOffset)
         .field("size", &MeshRenderer::size)
