@@ -58,6 +58,9 @@ class GameManager : public engine::Component {
     engine::Ref<engine::SceneObject> levelWinPopup;
     engine::Ref<engine::SceneObject> levelWinParticle;
     engine::Ref<engine::SceneObject> levelWinFireParticle;
+    /// Game seconds between the win and the popup, so the ship is seen sailing off first
+    /// (0: the popup opens with the win).
+    float winPopupDelay = 0.0f;
     std::vector<engine::Ref<engine::SceneObject>> basicMachineBothActive;
     std::vector<engine::Ref<engine::SceneObject>> medMachineBothActive;
     std::vector<engine::Ref<engine::SceneObject>> proMachineBothActive;
