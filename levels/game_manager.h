@@ -73,6 +73,8 @@ class GameManager : public engine::Component {
     void checkStatusGame();
     /// Bound to the win popup's button: loads the game scene again for the next level.
     void nextBtnClick();
+    /// The level is won (its popup may still be waiting for its delay).
+    bool won() const { return won_; }
 
     /// Wins counted since the program started (for the run report).
     static inline int32_t winsThisRun = 0;
