@@ -14,6 +14,7 @@
 #include "levels/levels_types.h"
 #include "player/player_types.h"
 #include "stack/stack_types.h"
+#include "stations/counter_bubbles.h"
 #include "stations/stations_types.h"
 #include "ui/camera/camera_types.h"
 #include "ui/ui_types.h"
@@ -43,6 +44,7 @@ void installEngineSystems(engine::World& world) {
     world.addSystem<engine::RenderSystem>(world);
     world.addSystem<engine::TweenSystem>(world);
     world.addSystem<engine::ui::UiSystem>(world);
+    world.addSystem<stations::CounterBubbleLayout>(world);
 }
 
 }  // namespace app

@@ -146,9 +146,12 @@ void GameManager::checkStatusGame() {
     if (engine::SceneObject* s = ship.get())
         if (auto* tweens = world().system<engine::TweenSystem>())
             tweens->localMove(s, {0, 0, 30}, 35.0f);
-    setActive(levelWinPopup, true);
     setActive(levelWinParticle, true);
     setActive(levelWinFireParticle, true);
+    if (winPopupDelay > 0.0f)
+        invoke([this] { setActive(levelWinPopup, true); }, winPopupDelay);
+    else
+        setActive(levelWinPopup, true);
 }
 
 void GameManager::nextBtnClick() {

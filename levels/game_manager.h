@@ -60,6 +60,9 @@ class GameManager : public engine::Component {
     engine::Ref<engine::SceneObject> levelWinPopup;
     engine::Ref<engine::SceneObject> levelWinParticle;
     engine::Ref<engine::SceneObject> levelWinFireParticle;
+    /// Game seconds between the win and the popup, so the ship is seen sailing off first
+    /// (0: the popup opens with the win).
+    float winPopupDelay = 0.0f;
     std::vector<engine::Ref<engine::SceneObject>> basicMachineBothActive;
     std::vector<engine::Ref<engine::SceneObject>> medMachineBothActive;
     std::vector<engine::Ref<engine::SceneObject>> proMachineBothActive;
@@ -72,6 +75,8 @@ class GameManager : public engine::Component {
     void checkStatusGame();
     /// Bound to the win popup's button: loads the game scene again for the next level.
     void nextBtnClick();
+    /// The level is won (its popup may still be waiting for its delay).
+    bool won() const { return won_; }
 
     /// Wins counted since the program started (for the run report).
     static inline int32_t winsThisRun = 0;

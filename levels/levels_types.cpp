@@ -116,6 +116,7 @@ void registerTypes() {
         .field("levelsDetails", &GameManager::levelsDetails)
         .required()
         .field("levelWinPopup", &GameManager::levelWinPopup)
+        .field("winPopupDelay", &GameManager::winPopupDelay)
         .field("levelWinParticle", &GameManager::levelWinParticle)
         .field("levelWinFireParticle", &GameManager::levelWinFireParticle)
         .field("basicMachineBothActive", &GameManager::basicMachineBothActive)

@@ -13,6 +13,7 @@
 #include "engine/ui/graphics.h"
 #include "frame/game_preferences.h"
 #include "frame/tags.h"
+#include "stations/counter_bubbles.h"
 #include "stations/giver.h"
 #include "stations/purchasable_item.h"
 #include "stations/screen_anchor.h"
@@ -75,6 +76,7 @@ void registerZones(engine::Registry& r) {
         .field("target", &ScreenAnchor::target)
         .required()
         .field("offset", &ScreenAnchor::offset);
+    r.component<CounterBubble>("CounterBubble").field("station", &CounterBubble::station);
 }
 
 void registerGiver(engine::Registry& r) {

@@ -191,7 +191,7 @@ void Autoplay::think(engine::World& world) {
     // Panels that wait for a press come first: the level's win popup, the tutorial.
     if (auto* gm = levels::GameManager::instance.get()) {
         SceneObject* popup = gm->levelWinPopup.get();
-        if (popup && popup->activeInHierarchy()) {
+        if (popup && (popup->activeInHierarchy() || gm->won())) {
             hasTarget_ = false;
             // Enjoy the celebration (camera, ship, fireworks) for a while, then go on.
             if (popupSince_ < 0) popupSince_ = t;

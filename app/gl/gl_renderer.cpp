@@ -26,6 +26,8 @@ constexpr int kAtlasSize = 2048;
 constexpr int kWaterGrid = 128;
 /// Direct light at intensity 1, balanced so lit tops end near their albedo with the ambient.
 constexpr float kSunScale = 0.6f;
+/// World distance by which an occluder must stand in front of a silhouette mesh to reveal it.
+constexpr float kSilhouetteMargin = 0.12f;
 
 struct BillboardVertex {
     float x, y, z;
@@ -165,7 +167,9 @@ struct GlRenderer::Impl {
         }
     };
 
-    GLuint meshProg = 0, shadowProg = 0, skyProg = 0, waterProg = 0, billboardProg = 0, uiProg = 0;
+    GLuint meshProg = 0, shadowProg = 0, skyProg = 0, waterProg = 0, billboardProg = 0, uiProg = 0,
+           silhouetteProg = 0;
+    GLint silViewProj = -1, silCameraPos = -1, silMargin = -1;
     Lit meshU{}, waterU{};
     GLint shadowLightViewProj = -1;
     GLint skyInvViewProj = -1, skyZenith = -1, skyHorizon = -1, skyBelow = -1;
@@ -218,7 +222,8 @@ struct GlRenderer::Impl {
     ~Impl() { destroy(); }
 
     void destroy() {
-        for (GLuint p : {meshProg, shadowProg, skyProg, waterProg, billboardProg, uiProg})
+        for (GLuint p :
+             {meshProg, shadowProg, skyProg, waterProg, billboardProg, uiProg, silhouetteProg})
             if (p) glDeleteProgram(p);
         for (GpuMesh& m : meshes) {
             glDeleteVertexArrays(1, &m.vao);
@@ -256,12 +261,14 @@ struct GlRenderer::Impl {
         glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, targetW, targetH);
         glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, targetW,
+        // Depth and stencil: the stencil marks where a silhouette mesh is the nearest surface.
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, targetW,
                                          targetH);
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                                   sceneColor);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  sceneDepth);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             error = "scene framebuffer incomplete";
             return false;
@@ -289,8 +296,13 @@ struct GlRenderer::Impl {
         waterProg = link(gles, {kWaterVertex}, {kLightingCommon, kWaterFragment}, error);
         billboardProg = link(gles, {kBillboardVertex}, {kBillboardFragment}, error);
         uiProg = link(gles, {kUiVertex}, {kUiFragment}, error);
-        if (!meshProg || !shadowProg || !skyProg || !waterProg || !billboardProg || !uiProg)
+        silhouetteProg = link(gles, {kSilhouetteVertex}, {kSilhouetteFragment}, error);
+        if (!meshProg || !shadowProg || !skyProg || !waterProg || !billboardProg || !uiProg ||
+            !silhouetteProg)
             return false;
+        silViewProj = glGetUniformLocation(silhouetteProg, "uViewProj");
+        silCameraPos = glGetUniformLocation(silhouetteProg, "uCameraPos");
+        silMargin = glGetUniformLocation(silhouetteProg, "uMargin");
         meshU.locate(meshProg);
         waterU.locate(waterProg);
         shadowLightViewProj = glGetUniformLocation(shadowProg, "uLightViewProj");
@@ -756,9 +768,11 @@ void GlRenderer::draw(const RenderFrame& frame, const SpriteRegistry& sprites) {
         if (!g.seen[i]) ++last_.culled;
     }
 
-    // ---- instance data: opaque by primitive, transparent back to front, shadow casters.
-    std::array<uint32_t, kPrimitiveCount> opaqueCount{}, casterCount{};
-    std::array<size_t, kPrimitiveCount> opaqueFirst{}, casterFirst{};
+    // ---- instance data: opaque by primitive, opaque silhouette meshes by primitive, transparent
+    // back to front, shadow casters, then the silhouette meshes again in their tint.
+    std::array<uint32_t, kPrimitiveCount> opaqueCount{}, casterCount{}, markedCount{};
+    std::array<size_t, kPrimitiveCount> opaqueFirst{}, casterFirst{}, markedFirst{}, tintFirst{};
+    auto marked = [](const MeshDraw& d) { return d.silhouette && isOpaque(d); };
     g.transparent.clear();
     const Vec3 viewForward{-frame.camera.view.at(2, 0), -frame.camera.view.at(2, 1),
                            -frame.camera.view.at(2, 2)};
@@ -767,6 +781,8 @@ void GlRenderer::draw(const RenderFrame& frame, const SpriteRegistry& sprites) {
         const auto p = size_t(d.primitive);
         if (p >= size_t(kPrimitiveCount)) continue;
         if (!g.seen[i]) {
+        } else if (marked(d)) {
+            ++markedCount[p];
         } else if (isOpaque(d)) {
             ++opaqueCount[p];
         } else {
@@ -782,20 +798,38 @@ void GlRenderer::draw(const RenderFrame& frame, const SpriteRegistry& sprites) {
         opaqueFirst[p] = total;
         total += opaqueCount[p];
     }
+    for (size_t p = 0; p < size_t(kPrimitiveCount); ++p) {
+        markedFirst[p] = total;
+        total += markedCount[p];
+    }
     const size_t transparentFirst = total;
     total += g.transparent.size();
     for (size_t p = 0; p < size_t(kPrimitiveCount); ++p) {
         casterFirst[p] = total;
         total += casterCount[p];
     }
+    for (size_t p = 0; p < size_t(kPrimitiveCount); ++p) {
+        tintFirst[p] = total;
+        total += markedCount[p];
+    }
     g.instances.resize(total * kInstanceFloats);
     {
-        std::array<size_t, kPrimitiveCount> o = opaqueFirst, c = casterFirst;
+        std::array<size_t, kPrimitiveCount> o = opaqueFirst, c = casterFirst, m = markedFirst,
+                                            t = tintFirst;
         for (size_t i = 0; i < frame.meshes.size(); ++i) {
             const MeshDraw& d = frame.meshes[i];
             const auto p = size_t(d.primitive);
             if (p >= size_t(kPrimitiveCount)) continue;
-            if (g.seen[i] && isOpaque(d)) writeInstance(&g.instances[o[p]++ * kInstanceFloats], d);
+            if (!g.seen[i]) {
+            } else if (marked(d)) {
+                writeInstance(&g.instances[m[p]++ * kInstanceFloats], d);
+                float* tint = &g.instances[t[p]++ * kInstanceFloats];
+                writeInstance(tint, d);
+                const Color& k = d.silhouetteColor;
+                tint[16] = k.r, tint[17] = k.g, tint[18] = k.b, tint[19] = engine::clamp01(k.a);
+            } else if (isOpaque(d)) {
+                writeInstance(&g.instances[o[p]++ * kInstanceFloats], d);
+            }
             if (g.casts[i]) writeInstance(&g.instances[c[p]++ * kInstanceFloats], d);
         }
         for (size_t k = 0; k < g.transparent.size(); ++k)
@@ -842,8 +876,10 @@ void GlRenderer::draw(const RenderFrame& frame, const SpriteRegistry& sprites) {
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
     glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     // Sky gradient behind everything.
     glDisable(GL_DEPTH_TEST);
@@ -894,6 +930,25 @@ void GlRenderer::draw(const RenderFrame& frame, const SpriteRegistry& sprites) {
         countDraw(g.meshes[p].count, int64_t(opaqueCount[p]));
         last_.instances += opaqueCount[p];
     }
+    // Silhouette meshes after every other opaque one: the stencil keeps 1 wherever one of them
+    // ends up the nearest surface.
+    bool anyMarked = false;
+    for (size_t p = 0; p < size_t(kPrimitiveCount); ++p) {
+        if (!markedCount[p]) continue;
+        if (!anyMarked) {
+            anyMarked = true;
+            glEnable(GL_STENCIL_TEST);
+            glStencilFunc(GL_ALWAYS, 1, 0xFF);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        }
+        glBindVertexArray(g.meshes[p].vao);
+        bindInstances(g.instanceVbo, markedFirst[p]);
+        glDrawElementsInstanced(GL_TRIANGLES, g.meshes[p].count, GL_UNSIGNED_SHORT, nullptr,
+                                GLsizei(markedCount[p]));
+        countDraw(g.meshes[p].count, int64_t(markedCount[p]));
+        last_.instances += markedCount[p];
+    }
+    if (anyMarked) glDisable(GL_STENCIL_TEST);
 
     const WaterSettings& w = frame.water;
     if (w.enabled) {
@@ -936,6 +991,35 @@ void GlRenderer::draw(const RenderFrame& frame, const SpriteRegistry& sprites) {
             k = end;
         }
         glDepthMask(GL_TRUE);
+    }
+
+    // ---- silhouettes: the hidden parts of silhouette meshes, where the stencil is still 0 (no
+    // silhouette mesh is the nearest there) and the depth test finds an occluder in front. Each
+    // pixel is tinted once (the stencil steps to 1).
+    if (anyMarked) {
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_EQUAL, 0, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+        glDepthFunc(GL_GREATER);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_CULL_FACE);
+        glUseProgram(g.silhouetteProg);
+        setMat(g.silViewProj, viewProj);
+        setVec3(g.silCameraPos, camPos);
+        glUniform1f(g.silMargin, kSilhouetteMargin);
+        for (size_t p = 0; p < size_t(kPrimitiveCount); ++p) {
+            if (!markedCount[p]) continue;
+            glBindVertexArray(g.meshes[p].vao);
+            bindInstances(g.instanceVbo, tintFirst[p]);
+            glDrawElementsInstanced(GL_TRIANGLES, g.meshes[p].count, GL_UNSIGNED_SHORT, nullptr,
+                                    GLsizei(markedCount[p]));
+            countDraw(g.meshes[p].count, int64_t(markedCount[p]));
+        }
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_STENCIL_TEST);
     }
 
     // ---- lines and particles

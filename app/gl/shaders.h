@@ -148,6 +148,53 @@ out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
+// Silhouette of meshes hidden behind opaque ones: a flat tint with a brighter rim. The surface
+// is pulled toward the camera by uMargin before the depth test (which passes where the stored
+// depth is nearer), so only a clear occluder shows it, never the ground the feet stand on.
+inline constexpr const char* kSilhouetteVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 iModel0;
+layout(location = 3) in vec4 iModel1;
+layout(location = 4) in vec4 iModel2;
+layout(location = 5) in vec4 iModel3;
+layout(location = 6) in vec4 iColor;  // the silhouette tint
+
+uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+uniform float uMargin;
+
+out vec3 vNormal;
+out vec3 vToCamera;
+out vec4 vColor;
+
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec3 world = (model * vec4(aPos, 1.0)).xyz;
+    mat3 m = mat3(model);
+    mat3 cof = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+    vNormal = normalize(cof * aNormal);
+    vec3 toCamera = uCameraPos - world;
+    vToCamera = toCamera;
+    vColor = iColor;
+    gl_Position = uViewProj * vec4(world + normalize(toCamera) * uMargin, 1.0);
+}
+)";
+
+inline constexpr const char* kSilhouetteFragment = R"(
+in vec3 vNormal;
+in vec3 vToCamera;
+in vec4 vColor;
+out vec4 fragColor;
+
+void main() {
+    float facing = abs(dot(normalize(vNormal), normalize(vToCamera)));
+    float rim = 1.0 - facing;
+    vec3 color = mix(vColor.rgb * 0.85, vec3(1.0), rim * rim * 0.6);
+    fragColor = vec4(color, vColor.a);
+}
+)";
+
 // Sky gradient on a full-screen triangle -------------------------------------------------------
 
 inline constexpr const char* kSkyVertex = R"(

@@ -130,6 +130,8 @@ void RenderSystem::draw(Drawn* comp, render::RenderFrame& frame) {
             d.material = mr->resolved();
             d.castsShadow = mr->castShadows && d.material.color.a > 0.99f;
             d.receivesShadow = mr->receiveShadows;
+            d.silhouette = mr->silhouette;
+            d.silhouetteColor = mr->silhouetteColor;
             break;
         }
         case DrawnKind::Line: {
@@ -229,6 +231,8 @@ void registerRenderTypes() {
         .field("unlit", &MeshRenderer::unlit)
         .field("castShadows", &MeshRenderer::castShadows)
         .field("receiveShadows", &MeshRenderer::receiveShadows)
+        .field("silhouette", &MeshRenderer::silhouette)
+        .field("silhouetteColor", &MeshRenderer::silhouetteColor)
         .field("offset", &MeshRenderer::offset)
         .field("rotationOffset", &MeshRenderer::rotationOffset)
         .field("size", &MeshRenderer::size)

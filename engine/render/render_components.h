@@ -54,6 +54,9 @@ class MeshRenderer : public Drawn {
     bool unlit = false;
     bool castShadows = true;
     bool receiveShadows = true;
+    /// Drawn as a flat tint where an opaque mesh hides it (the islander behind a building).
+    bool silhouette = false;
+    Color silhouetteColor{0.4f, 0.78f, 1.0f, 0.85f};
     Vec3 offset{};
     Vec3 rotationOffset{};  // Euler degrees
     Vec3 size{1, 1, 1};

@@ -34,6 +34,10 @@ struct MeshDraw {
     Material material;
     bool castsShadow = true;
     bool receivesShadow = true;
+    /// Where something opaque hides this mesh, it shows through as a flat `silhouetteColor`
+    /// (alpha is the tint's strength). Meshes with the flag never tint one another.
+    bool silhouette = false;
+    Color silhouetteColor{0.4f, 0.78f, 1.0f, 0.85f};
 };
 
 /// A sphere around a mesh instance in world space: it holds the whole unit primitive as the

@@ -227,3 +227,25 @@ TEST(LevelWin, TheLevelNumberStopsAtTheTopOfItsRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// With a popup delay the win (level number, ship, particles) happens at once and the popup waits
+// its game seconds, so the ship is seen sailing off before the popup covers it.
+TEST(LevelWin, ThePopupWaitsItsDelayWhileTheShipSetsSail) {
+    LevelWorld w;
+    w.level({slot(ResourceType::Type1, 1, false, 1, 1)});
+    w.start();
+    w.manager->winPopupDelay = 2.0f;
+    w.takers[0]->GetResource(w.world.createObject("Item"));
+    EXPECT_EQ(w.prefs.getInt("LevelNo", 0), 1);
+    EXPECT_TRUE(w.confetti->activeSelf());
+    EXPECT_FALSE(w.popup->activeSelf());
+    w.run(1.9f, 0.1f);
+    EXPECT_FALSE(w.popup->activeSelf());
+    EXPECT_GT(w.ship->localPosition().z, 1.0f) << "sailing";
+    w.run(0.2f, 0.1f);
+    EXPECT_TRUE(w.popup->activeSelf());
+}
+
+}  // namespace

@@ -220,6 +220,28 @@ TEST(ProjectionBlend, SecondWinStartsFromTheHalfBlendedMatrixAndLastsASecond) {
     expectMatrix(w.camera->projectionMatrix(), goal);
 }
 
+TEST(ProjectionBlend, TheWinViewHandsTheRigToTheShipAndItsState) {
+    ::ui::SimpleFollow play, win;
+    win.posOffset = {0, 15, -18};
+    win.followSpeed = 100;  // arrives within a frame
+    RigWorld w(&play);
+    SceneObject* ship = w.world.createObject("Ship");
+    ship->setPosition({0, 0, -25});
+    w.cameraObject->addComponent<::ui::MatrixBlender>();
+    auto* switcher = w.cameraObject->addComponent<::ui::PerspectiveSwitcher>();
+    w.frame(0.1f);
+    switcher->winAnimation();  // no win view authored: the rig goes on following the player
+    EXPECT_EQ(w.rig->cameraState, &play);
+
+    switcher->winView = &win;
+    switcher->winTarget = ship;
+    switcher->winAnimation();
+    EXPECT_EQ(w.rig->target.get(), ship);
+    EXPECT_EQ(w.rig->cameraState, &win);
+    w.frame(0.1f);
+    EXPECT_NEAR(w.rigRoot->position().z, -25, 1e-3f);
+}
+
 TEST(FollowCameraController, StaticTypeStillLooksAtItsTarget) {
     TestWorld w;
     ::ui::CD_CameraData data;

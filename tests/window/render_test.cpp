@@ -686,6 +686,78 @@ TEST(GlRenderer, DrawsTheIslandSceneWithInterface) {
     EXPECT_EQ(renderer.lastFrame().triangles, seen.triangles);
 }
 
+/// The islander behind a wall and in the open, drawn with the silhouette flag: a red wall hides
+/// one figure, the other stands free with an arm (also flagged) in front of its body.
+struct SilhouetteScene {
+    RenderFrame f;
+    Mat4 viewProj;
+    Vec3 hidden{-2.5f, 0.9f, 0.5f}, open{2.5f, 0.9f, 0}, arm{2.5f, 0.9f, -0.55f};
+
+    explicit SilhouetteScene(bool flagged) {
+        f.camera = CameraData::fromTransform(
+            {0, 9, -10}, Quat::lookRotation(Vec3{0, 0.5f, 0} - Vec3{0, 9, -10}),
+            Mat4::perspective(45.0f, float(kWidth) / kHeight, 0.5f, 100.0f));
+        viewProj = f.camera.projection * f.camera.view;
+        f.shadow.enabled = false;
+        f.mesh(Primitive::Box, Mat4::trs({0, -0.5f, 0}, Quat::identity(), {30, 1, 30}),
+               Color::hex(0x7cc653));
+        f.mesh(Primitive::Box, Mat4::trs({-2.5f, 1.5f, -1.2f}, Quat::identity(), {2.5f, 3, 0.4f}),
+               Color::hex(0xd03a30));
+        const Color shirt = Color::hex(0xf06a3c), skin = Color::hex(0xf3c8a0);
+        for (Vec3 at : {hidden, open})
+            f.mesh(Primitive::Capsule, Mat4::trs(at, Quat::identity(), {0.8f, 1.8f, 0.8f}), shirt)
+                .silhouette = flagged;
+        f.mesh(Primitive::Box, Mat4::trs(arm, Quat::identity(), {0.3f, 0.6f, 0.3f}), skin)
+            .silhouette = flagged;
+    }
+
+    const uint8_t* at(const std::vector<uint8_t>& px, Vec3 world) const {
+        const Vec4 c = viewProj * Vec4{world.x, world.y, world.z, 1};
+        const int x = int((c.x / c.w * 0.5f + 0.5f) * kWidth);
+        const int y = int((0.5f - c.y / c.w * 0.5f) * kHeight);
+        return &px[(size_t(y) * kWidth + size_t(x)) * 4];
+    }
+};
+
+TEST(GlRenderer, SilhouetteShowsTheHiddenIslanderThroughTheWallOnly) {
+    for (const bool gles : {false, true}) {
+        SCOPED_TRACE(gles ? "OpenGL ES 3.0" : "OpenGL 3.3");
+        GlWindow window(gles);
+        if (!window.ok()) GTEST_SKIP() << window.reason();
+        SpriteRegistry sprites;
+        app::gl::RendererOptions options;
+        options.gles = gles;
+        app::gl::GlRenderer renderer(options);
+        ASSERT_TRUE(renderer.init(kWidth, kHeight)) << renderer.error();
+        auto draw = [&](const SilhouetteScene& scene) {
+            renderer.draw(scene.f, sprites);
+            std::vector<uint8_t> px;
+            renderer.readPixels(px);
+            return px;
+        };
+        auto bluish = [](const uint8_t* p) { return p[2] > p[0] + 40 && p[2] > p[1]; };
+        auto reddish = [](const uint8_t* p) { return p[0] > p[2] + 60; };
+
+        const SilhouetteScene flagged(true);
+        const std::vector<uint8_t> px = draw(flagged);
+        // Through the wall: the figure's tint; in the open: its own colours, the body behind its
+        // own arm included (flagged meshes never tint one another).
+        EXPECT_TRUE(bluish(flagged.at(px, flagged.hidden)));
+        EXPECT_TRUE(reddish(flagged.at(px, flagged.open)));
+        EXPECT_TRUE(reddish(flagged.at(px, flagged.arm)));
+        EXPECT_FALSE(bluish(flagged.at(px, flagged.open + Vec3{0.2f, -0.5f, -0.3f})));
+        // The wall beside the hidden figure and the ground under the free one keep their colour.
+        EXPECT_TRUE(reddish(flagged.at(px, {-1.5f, 0.6f, -1.45f})));
+        const uint8_t* ground = flagged.at(px, {2.5f, 0, -1.5f});
+        EXPECT_GT(ground[1], ground[2] + 25);
+
+        // Without the flag the wall hides the figure as any wall would.
+        const SilhouetteScene plain(false);
+        const std::vector<uint8_t> hiddenPx = draw(plain);
+        EXPECT_TRUE(reddish(plain.at(hiddenPx, plain.hidden)));
+    }
+}
+
 TEST(GlRenderer, ShadersAlsoRunOnOpenGlEs3) {
     GlWindow window(true);
     if (!window.ok()) GTEST_SKIP() << window.reason();

@@ -103,6 +103,8 @@ void registerCameraTypes() {
         .field("fov", &PerspectiveSwitcher::fov)
         .field("near", &PerspectiveSwitcher::near)
         .field("far", &PerspectiveSwitcher::far)
+        .field("winView", &PerspectiveSwitcher::winView)
+        .field("winTarget", &PerspectiveSwitcher::winTarget)
         .op("winAnimation", &PerspectiveSwitcher::winAnimation);
     r.component<CamFacingObject>("CamFacingObject");
     r.component<RotateToCamera>("RotateToCamera")

@@ -3,6 +3,7 @@
 #include "engine/platform/services.h"
 #include "engine/render/camera.h"
 #include "engine/scene/world.h"
+#include "ui/camera/smooth_camera.h"
 
 namespace ui {
 
@@ -37,6 +38,11 @@ void PerspectiveSwitcher::start() {
 
 void PerspectiveSwitcher::winAnimation() {
     if (MatrixBlender* b = blender.get()) b->BlendToMatrix(perspective, 1.0f);
+    if (!winView || !winTarget) return;
+    if (auto* rig = getComponentInParent<SmoothCamera>()) {
+        rig->target = winTarget;
+        rig->cameraState = winView;
+    }
 }
 
 }  // namespace ui

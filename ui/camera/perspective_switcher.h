@@ -4,6 +4,7 @@
 #include "engine/math/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
+#include "ui/camera/camera_states.h"
 
 namespace ui {
 
@@ -26,9 +27,13 @@ class PerspectiveSwitcher : public engine::Component {
     /// Screen width / height, taken at start.
     float aspect = 1.0f;
     engine::Ref<MatrixBlender> blender;
+    /// The win view: when set, the camera rig above this camera follows `winTarget` (the ship)
+    /// with this state from the win on.
+    BaseCameraState* winView = nullptr;
+    engine::Ref<engine::SceneObject> winTarget;
 
     void start() override;
-    /// One-second blend to the perspective projection.
+    /// One-second blend to the perspective projection; the rig turns to the win view.
     void winAnimation();
 };
 
