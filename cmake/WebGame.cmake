@@ -21,24 +21,39 @@ endif()
 add_custom_target(driftwood_web_font DEPENDS ${web_font})
 add_dependencies(driftwood driftwood_web_font)
 
+# The content as the page downloads it: JSON written compactly (tools/web_content.py).
+set(web_content ${CMAKE_CURRENT_BINARY_DIR}/web-content)
+set(web_content_stamp ${CMAKE_CURRENT_BINARY_DIR}/web-content.stamp)
+add_custom_command(OUTPUT ${web_content_stamp}
+  COMMAND python3 ${PROJECT_SOURCE_DIR}/tools/web_content.py ${PROJECT_SOURCE_DIR}/content
+          ${web_content}
+  COMMAND ${CMAKE_COMMAND} -E touch ${web_content_stamp}
+  DEPENDS ${PROJECT_SOURCE_DIR}/tools/web_content.py ${content_files}
+  COMMENT "Writing the web build's content compactly" VERBATIM)
+add_custom_target(driftwood_web_content DEPENDS ${web_content_stamp})
+add_dependencies(driftwood driftwood_web_content)
+
 set(shell ${PROJECT_SOURCE_DIR}/web/shell.html)
 set_target_properties(driftwood PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 target_link_options(driftwood PRIVATE
   # The linker's size optimisation (after the compile's -Os): the .wasm drops from 3.7 to 2.95 MB.
   -Oz
   -sMINIFY_HTML=0
-  "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content"
+  "SHELL:--preload-file ${web_content}@/content"
   "SHELL:--preload-file ${web_font}@${full_font}"
   -lidbfs.js
   "SHELL:-sEXPORTED_FUNCTIONS=_main,_driftwood_pause,_driftwood_resume,_driftwood_back,_driftwood_stop"
   "SHELL:-sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,UTF8ToString,ENV"
   -sFORCE_FILESYSTEM=1
+  # The smaller allocator, and no code for running outside a browser page.
+  -sMALLOC=emmalloc
+  -sENVIRONMENT=web
 )
 if(EXISTS ${shell})
   target_link_options(driftwood PRIVATE "SHELL:--shell-file ${shell}")
   set_property(TARGET driftwood APPEND PROPERTY LINK_DEPENDS ${shell})
 endif()
-set_property(TARGET driftwood APPEND PROPERTY LINK_DEPENDS ${web_font} ${content_files})
+set_property(TARGET driftwood APPEND PROPERTY LINK_DEPENDS ${web_font} ${web_content_stamp})
 # The page is served as the folder's index; the module keeps the game's name.
 add_custom_command(TARGET driftwood POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy driftwood.html index.html

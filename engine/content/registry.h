@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/content/asset.h"
+#include "engine/core/callable.h"
 #include "engine/math/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
@@ -65,7 +66,7 @@ struct FieldInfo {
     std::string name;
     std::string typeName;
     bool required = false;
-    std::function<bool(void* owner, const Json& value, LoadContext& ctx)> read;
+    Callable<bool(void* owner, const Json& value, LoadContext& ctx)> read;
 };
 
 struct OpInfo {
@@ -74,7 +75,7 @@ struct OpInfo {
     std::string argType;
     /// Makes the call with its constant argument read now (so bad arguments are reported at
     /// load time). Returns an empty function after reporting a problem.
-    std::function<std::function<void()>(Component* target, const Json* arg, LoadContext& ctx)> bind;
+    Callable<std::function<void()>(Component* target, const Json* arg, LoadContext& ctx)> bind;
 };
 
 enum class TypeKind { Component, Asset, Record };
@@ -84,15 +85,15 @@ struct TypeInfo {
     TypeKind kind = TypeKind::Record;
     std::type_index type = typeid(void);
     const TypeInfo* base = nullptr;
-    std::function<std::unique_ptr<Component>()> makeComponent;
-    std::function<std::unique_ptr<Asset>()> makeAsset;
-    std::function<bool(const Component*)> isComponent;
-    std::function<bool(const Asset*)> isAsset;
+    Callable<std::unique_ptr<Component>()> makeComponent;
+    Callable<std::unique_ptr<Asset>()> makeAsset;
+    Callable<bool(const Component*)> isComponent;
+    Callable<bool(const Asset*)> isAsset;
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
     /// Checks of a whole value, run after its fields were read without a problem (see
     /// Registry::Builder::check). A check fails by returning false or by reporting a problem.
-    std::vector<std::function<bool(const void* owner, LoadContext& ctx)>> checks;
+    std::vector<Callable<bool(const void* owner, LoadContext& ctx)>> checks;
 
     const FieldInfo* findField(const std::string& field) const;
     const OpInfo* findOp(const std::string& op) const;
