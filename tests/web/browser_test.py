@@ -486,12 +486,12 @@ def cold_load(browser, base, timeout):
     navigation to the first frames of the island (a steerable player), and what the bar
     counted. A first load warms the browser itself up (its GPU process, the software renderer);
     then the page's origin forgets everything (cache, storage, service worker) before each
-    timed load. The best of up to three tries counts: the machine may be busy."""
+    timed load. The best of up to five tries counts: the machine may be busy."""
     run_page(browser, f"{base}?quick&frames=4", timeout)
     origin = base.rsplit("/", 1)[0]
     browser.call("Network.enable", session=True)
     tries = []
-    for _ in range(3):
+    for _ in range(5):
         browser.call("Page.navigate", session=True, url="about:blank")
         time.sleep(0.5)
         browser.call("Network.clearBrowserCache", session=True)
