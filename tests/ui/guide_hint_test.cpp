@@ -20,6 +20,7 @@
 #include "frame/launch_state.h"
 #include "frame/variables.h"
 #include "guide/guide_planner.h"
+#include "launch_fixture.h"
 #include "player/tree_health.h"
 #include "stack/player_collectable.h"
 #include "ui/tutorial_line_manager.h"
@@ -35,31 +36,8 @@ using engine::Vec3;
 using engine::World;
 namespace fs = std::filesystem;
 
-struct Save {
-    fs::path file =
-        fs::temp_directory_path() / ("driftwood-hint-test-" + std::to_string(::getpid()) + "-" +
-                                     std::to_string(std::random_device{}()) + ".json");
-    ~Save() {
-        std::error_code ec;
-        fs::remove(file, ec);
-    }
-};
-
-/// One launch of the game over a save file.
-struct Launch {
-    PreferenceStore prefs;
-    Services services;
-    World world;
-    explicit Launch(const fs::path& file) {
-        frame::LaunchState::BeginNewLaunch();
-        prefs.open(file);
-        services.prefs = &prefs;
-        world.setServices(&services);
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) world.step(1.0f / 60.0f);
-    }
-};
+using Save = uitest::Save;
+using uitest::Launch;
 
 struct Guide {
     ui::TutorialLineManager* manager = nullptr;
@@ -119,7 +97,7 @@ struct Hint {
 };
 
 TEST(GuideHint, AFinishedGuideHandsTheLineToTheHintOnThisRunAndEveryLaterOne) {
-    Save save;
+    Save save{"driftwood-hint-test"};
     Trace::get().openInMemory();
     {
         Launch run(save.file);

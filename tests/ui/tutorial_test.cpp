@@ -15,6 +15,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "frame/launch_state.h"
+#include "launch_fixture.h"
 #include "ui/tutorial_line_manager.h"
 #include "ui/tutorial_manager.h"
 
@@ -23,38 +24,8 @@ namespace {
 using namespace engine;
 namespace fs = std::filesystem;
 
-constexpr float kFrame = 1.0f / 60.0f;
-
-struct Save {
-    fs::path file;
-    Save() {
-        static std::atomic<int> counter{0};
-        std::random_device rd;
-        file = fs::temp_directory_path() /
-               ("driftwood-tutorial-test-" + std::to_string(::getpid()) + "-" +
-                std::to_string(counter++) + "-" + std::to_string(rd()) + ".json");
-    }
-    ~Save() {
-        std::error_code ec;
-        fs::remove(file, ec);
-    }
-};
-
-/// One launch of the game over a save file.
-struct Launch {
-    PreferenceStore prefs;
-    Services services;
-    World world;
-    explicit Launch(const fs::path& file) {
-        frame::LaunchState::BeginNewLaunch();
-        prefs.open(file);
-        services.prefs = &prefs;
-        world.setServices(&services);
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) world.step(kFrame);
-    }
-};
+using Save = uitest::Save;
+using uitest::Launch;
 
 // --- the panel ---------------------------------------------------------------------------------
 
@@ -87,7 +58,7 @@ struct Panel {
 };
 
 TEST(TutorialPanel, ShowsOnTheFirstRunPagesThroughAndStaysClosed) {
-    Save save;
+    Save save{"driftwood-tutorial-test"};
     {
         Launch run(save.file);
         Panel panel(run.world, 3);
@@ -153,7 +124,7 @@ struct Guide {
 };
 
 TEST(GuideLine, RunsOnTheGroundFromThePlayerToTheCurrentTarget) {
-    Save save;
+    Save save{"driftwood-tutorial-test"};
     Launch run(save.file);
     Guide guide(run.world, {{4, 0, 2}, {-6, 2.5f, 8}, {1, 0, -3}});
     EXPECT_EQ(ui::TutorialLineManager::_instance.get(), guide.manager);
@@ -184,7 +155,7 @@ TEST(GuideLine, RunsOnTheGroundFromThePlayerToTheCurrentTarget) {
 }
 
 TEST(GuideLine, ReportsPastTheLastTargetStayOnItAndOnlyTheLastTargetEndsTheGuide) {
-    Save save;
+    Save save{"driftwood-tutorial-test"};
     {
         Launch run(save.file);
         Guide guide(run.world, {{4, 0, 2}, {-6, 0, 8}, {1, 0, -3}});
@@ -217,7 +188,7 @@ TEST(GuideLine, ReportsPastTheLastTargetStayOnItAndOnlyTheLastTargetEndsTheGuide
 }
 
 TEST(GuideLine, OnlyTheTargetItPointsAtOrOneFurtherOnMovesOrHidesIt) {
-    Save save;
+    Save save{"driftwood-tutorial-test"};
     Launch run(save.file);
     Guide guide(run.world, {{4, 0, 2}, {-6, 0, 8}, {1, 0, -3}, {2, 0, 2}});
     SceneObject* stranger = run.world.createObject("Another station");
