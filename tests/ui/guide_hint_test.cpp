@@ -39,26 +39,7 @@ namespace fs = std::filesystem;
 using Save = uitest::Save;
 using uitest::Launch;
 
-struct Guide {
-    ui::TutorialLineManager* manager = nullptr;
-    LineRenderer* line = nullptr;
-    SceneObject* player = nullptr;
-    std::vector<SceneObject*> targets;
-
-    Guide(World& world, std::vector<Vec3> at) {
-        ui::TutorialLineManager::_instance.reset();
-        player = world.createObject("Player");
-        line = world.createObject("GuideLine")->addComponent<LineRenderer>();
-        manager = world.createObject("Guide")->addComponent<ui::TutorialLineManager>();
-        manager->line = line;
-        manager->player = player;
-        for (size_t i = 0; i < at.size(); ++i) {
-            targets.push_back(world.createObject("Target" + std::to_string(i)));
-            targets.back()->setPosition(at[i]);
-            manager->tutorialPoint.emplace_back(targets.back());
-        }
-    }
-};
+using uitest::Guide;
 
 /// A hint planner beside the guide, with a carrier and one tree to chop.
 struct Hint {
