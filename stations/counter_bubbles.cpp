@@ -38,11 +38,9 @@ namespace {
 
 /// Canvas point where the main camera sees `p`; false behind the camera.
 bool project(const engine::Camera& camera, Vec3 p, Vec2 canvasSize, Vec2& out) {
-    const engine::Vec4 clip =
-        camera.projectionMatrix() * (camera.viewMatrix() * engine::Vec4{p.x, p.y, p.z, 1.0f});
-    if (clip.w <= 1e-4f) return false;
-    out = {(clip.x / clip.w * 0.5f + 0.5f) * canvasSize.x,
-           (0.5f - clip.y / clip.w * 0.5f) * canvasSize.y};
+    Vec2 ndc{0, 0};
+    if (!camera.worldToNdc(p, ndc)) return false;
+    out = {(ndc.x * 0.5f + 0.5f) * canvasSize.x, (0.5f - ndc.y * 0.5f) * canvasSize.y};
     return true;
 }
 

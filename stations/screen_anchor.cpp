@@ -25,16 +25,10 @@ void ScreenAnchor::lateUpdate() {
     engine::Camera* camera = engine::Camera::main(world());
     if (!anchor || !rect || !canvas || !camera) return;
     const engine::Vec3 p = anchor->position() + offset;
-    const engine::Vec4 clip =
-        camera->projectionMatrix() * (camera->viewMatrix() * engine::Vec4{p.x, p.y, p.z, 1.0f});
-    if (clip.w <= 1e-4f) {
-        rect->anchoredPosition = {-10000.0f, -10000.0f};
-        rect->culled = true;
-        return;
-    }
-    const float nx = clip.x / clip.w;
-    const float ny = clip.y / clip.w;
-    if (std::abs(nx) > kScreenMargin || std::abs(ny) > kScreenMargin) {
+    engine::Vec2 ndc{0, 0};
+    const bool inFront = camera->worldToNdc(p, ndc);
+    const float nx = ndc.x, ny = ndc.y;
+    if (!inFront || std::abs(nx) > kScreenMargin || std::abs(ny) > kScreenMargin) {
         rect->anchoredPosition = {-10000.0f, -10000.0f};
         rect->culled = true;
         return;

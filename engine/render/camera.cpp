@@ -6,6 +6,13 @@
 
 namespace engine {
 
+bool Camera::worldToNdc(Vec3 point, Vec2& ndc) const {
+    const Vec4 clip = projectionMatrix() * (viewMatrix() * Vec4{point.x, point.y, point.z, 1.0f});
+    if (clip.w <= 1e-4f) return false;
+    ndc = {clip.x / clip.w, clip.y / clip.w};
+    return true;
+}
+
 Mat4 Camera::projectionMatrix() const {
     if (customProjection_) return custom_;
     if (orthographic)

@@ -29,6 +29,9 @@ class Camera : public Component {
     /// World to eye space in OpenGL's convention (the camera looks down -Z in eye space). Kept
     /// until the camera's placement changes (asked by every screen anchor each frame).
     const Mat4& viewMatrix() const;
+    /// Where a world point lands in normalised device coordinates (-1..1 across the screen, y
+    /// up); false when it is behind the camera.
+    bool worldToNdc(Vec3 point, Vec2& ndc) const;
 
     /// The main camera of a world: the first enabled camera (in the order they were enabled) on
     /// an active object tagged "MainCamera". Reads the world's camera list: no scene walk.
