@@ -40,6 +40,12 @@ class GameLevelManager : public engine::Asset {
     std::vector<levelData> levels;
 };
 
+/// The size of a store slot authored as `authored` in level `level` (0-based) of a game with
+/// `assetCount` level assets. Levels up to the last asset use the authored size; each level past
+/// it (which replays the last asset) adds a tenth of the authored size (at least one item), up
+/// to four times the authored size.
+int32_t storeSizeForLevel(int32_t authored, int32_t level, size_t assetCount);
+
 class GameManager : public engine::Component {
   public:
     /// The first GameManager created; a later one does not replace it.
