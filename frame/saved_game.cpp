@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <string>
 #include <iomanip>
 #include <sstream>
+#include <string>
 
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
@@ -31,14 +31,17 @@ std::string ledgerKey(const char* prefix, const char* name) {
 
 void restoreLedger(const engine::PreferenceStore& store, MoneyLedger& ledger) {
     for (size_t i = 0; i < ledger.earned.size(); ++i)
-        ledger.earned[i] = store.getDouble(ledgerKey(keys::earnedPrefix, MoneyLedger::kSourceNames[i]), 0.0);
+        ledger.earned[i] =
+            store.getDouble(ledgerKey(keys::earnedPrefix, MoneyLedger::kSourceNames[i]), 0.0);
     for (size_t i = 0; i < ledger.spent.size(); ++i)
-        ledger.spent[i] = store.getDouble(ledgerKey(keys::spentPrefix, MoneyLedger::kKindNames[i]), 0.0);
+        ledger.spent[i] =
+            store.getDouble(ledgerKey(keys::spentPrefix, MoneyLedger::kKindNames[i]), 0.0);
 }
 
 void saveLedger(engine::PreferenceStore& store, const MoneyLedger& ledger) {
     for (size_t i = 0; i < ledger.earned.size(); ++i)
-        store.setDouble(ledgerKey(keys::earnedPrefix, MoneyLedger::kSourceNames[i]), ledger.earned[i]);
+        store.setDouble(ledgerKey(keys::earnedPrefix, MoneyLedger::kSourceNames[i]),
+                        ledger.earned[i]);
     for (size_t i = 0; i < ledger.spent.size(); ++i)
         store.setDouble(ledgerKey(keys::spentPrefix, MoneyLedger::kKindNames[i]), ledger.spent[i]);
 }

@@ -33,7 +33,8 @@ std::optional<Purchase> cheapestUsefulPurchase(const CD_Build* buildCatalogue,
         }
     if (research)
         for (size_t i = 0; i < research->upgradePrices.size(); ++i) {
-            const int32_t level = i < research->upgradeAmounts.size() ? research->upgradeAmounts[i] : 0;
+            const int32_t level =
+                i < research->upgradeAmounts.size() ? research->upgradeAmounts[i] : 0;
             if (level < kResearchLevels) consider("research", i, research->upgradePrices[i]);
         }
     if (worlds)
@@ -47,11 +48,10 @@ std::optional<Purchase> cheapestUsefulPurchase(engine::World&) {
     const Upgrade* upgrade = Upgrade::instance.get();
     const WorldManager* worlds = WorldManager::instance.get();
     const frame::RD_IdleData* data = worlds ? worlds->data : nullptr;
-    return cheapestUsefulPurchase(build ? build->cd_Build : nullptr,
-                                  build ? build->rd_Build : nullptr,
-                                  upgrade ? upgrade->rd_Upgrade : nullptr,
-                                  worlds ? worlds->worldData : nullptr,
-                                  data ? data->WorldLevel : 0);
+    return cheapestUsefulPurchase(
+        build ? build->cd_Build : nullptr, build ? build->rd_Build : nullptr,
+        upgrade ? upgrade->rd_Upgrade : nullptr, worlds ? worlds->worldData : nullptr,
+        data ? data->WorldLevel : 0);
 }
 
 }  // namespace idle

@@ -36,6 +36,7 @@ void IdleManager::update() {
     data->farmWorth += double(income);
     data->moneyAmountDouble += double(income);
     data->ledger.earned[frame::MoneyLedger::Income] += double(income);
+    noteBalance();
     if (ui::WindowManager* windows = ui::WindowManager::Instance()) windows->SetMoneyText();
     const auto second = int64_t(time.time);
     if (second != lastTracedSecond_) {

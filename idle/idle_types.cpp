@@ -16,13 +16,13 @@
 #include "idle/build.h"
 #include "idle/idle_manager.h"
 #include "idle/offline_earnings.h"
-#include "ui/splash_manager.h"
 #include "idle/on_resource_collect.h"
 #include "idle/reward_manager.h"
 #include "idle/stats_manager.h"
 #include "idle/upgrade.h"
 #include "idle/upgrade_button.h"
 #include "idle/world_manager.h"
+#include "ui/splash_manager.h"
 
 namespace idle {
 
@@ -300,8 +300,10 @@ void registerTypes() {
         .field("referenceManager", &IdleManager::referenceManager)
         .field("data", &IdleManager::data)
         .field("statsData", &IdleManager::statsData)
-        .op("IncreaseMoney", static_cast<void (IdleManager::*)(int32_t)>(&IdleManager::IncreaseMoney))
-        .op("DecreaseMoney", static_cast<void (IdleManager::*)(int32_t)>(&IdleManager::DecreaseMoney))
+        .op("IncreaseMoney",
+            static_cast<void (IdleManager::*)(int32_t)>(&IdleManager::IncreaseMoney))
+        .op("DecreaseMoney",
+            static_cast<void (IdleManager::*)(int32_t)>(&IdleManager::DecreaseMoney))
         .op("IdleAction", &IdleManager::IdleAction);
 
     r.component<BuildItem>("BuildItem")

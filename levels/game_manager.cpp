@@ -100,7 +100,8 @@ void GameManager::awake() {
         nlohmann::json stores = nlohmann::json::array();
         for (const auto& taker : currentLevelTaker)
             if (const stations::Taker* t = taker.get())
-                stores.push_back({{"kind", frame::kindIndex(t->takerType)}, {"size", t->MaxTakerCount}});
+                stores.push_back(
+                    {{"kind", frame::kindIndex(t->takerType)}, {"size", t->MaxTakerCount}});
         return nlohmann::json{{"level", n}, {"slots", slots.size()}, {"stores", std::move(stores)}};
     });
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string_view>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "app/input_script.h"
 #include "engine/core/trace.h"
@@ -183,7 +183,7 @@ void Autoplay::apply(engine::World& world, engine::ScriptedInput& input) {
         if (!presses_.empty()) {
             SceneObject* next = presses_.front().get();
             presses_.erase(presses_.begin());
-                if (tapInterface(world, next, input)) return;
+            if (tapInterface(world, next, input)) return;
         }
     }
     // The line's target is read every frame, so the walk turns the moment the line does.
@@ -428,7 +428,8 @@ std::optional<idle::Purchase> Autoplay::nextPurchase(engine::World& world, doubl
     // The next world is saved for once its price is within reach of the small purchases: then
     // nothing else is bought until it is.
     auto* worlds = idle::WorldManager::instance.get();
-    if (worlds && worlds->worldData && worlds->data && cheapest->what != std::string_view("world")) {
+    if (worlds && worlds->worldData && worlds->data &&
+        cheapest->what != std::string_view("world")) {
         const int32_t next = worlds->data->WorldLevel + 1;
         const auto& prices = worlds->worldData->worldPrices;
         if (next >= 1 && size_t(next) < prices.size() &&
@@ -468,8 +469,8 @@ bool Autoplay::buyInWindow(engine::World& world, SceneObject* window) {
         // Page to the world first.
         auto* worlds = idle::WorldManager::instance.get();
         if (worlds->slider != want->row) {
-            auto* page = worlds->slider < want->row ? worlds->NextButton.get()
-                                                    : worlds->BackButton.get();
+            auto* page =
+                worlds->slider < want->row ? worlds->NextButton.get() : worlds->BackButton.get();
             if (!page || !visible(page->object()) || !page->interactable) return false;
             presses_.emplace_back(page->object());
             goal_ = "page to a world";

@@ -72,6 +72,42 @@ TEST(AutoplayRun, SameSeedSameReportAndTraceToTheByte) {
     expectFollowsTheLine(first, false);
 }
 
+// The report's ledger, from a fresh save: what was earned by source adds up to the total earned,
+// the balance is what was earned less what was spent, and a second launch over the save goes
+// on counting from there. The `economy` events carry the same figures and the cheapest useful
+// purchase, and each level start names its stores.
+TEST(EconomyRun, TheLedgerAddsUpAndOutlivesARestart) {
+    const auto first = gamerun::run("economy", "--autoplay --seconds 150 --seed 3");
+    ASSERT_EQ(first.exitCode, 0) << first.log;
+    auto sum = [](const nlohmann::json& o) {
+        double total = 0;
+        for (const auto& [name, v] : o.items()) total += v.get<double>();
+        return total;
+    };
+    const nlohmann::json& r = first.report;
+    ASSERT_TRUE(r.contains("earned") && r.contains("spent")) << r.dump();
+    for (const char* source : {"income", "taps", "rewards", "offline"})
+        EXPECT_TRUE(r["earned"].contains(source)) << source;
+    EXPECT_GT(r["earned"]["income"].get<double>(), 0.0);
+    EXPECT_GT(r["earned"]["taps"].get<double>(), 0.0);
+    EXPECT_GT(r["spent"]["build"].get<double>() + r["spent"]["research"].get<double>(), 0.0);
+    EXPECT_NEAR(sum(r["earned"]), r["farm_worth"].get<double>(), 1e-6);
+    EXPECT_NEAR(sum(r["earned"]) - sum(r["spent"]), r["money"].get<double>(), 1e-6);
+    const auto samples = first.events("economy");
+    ASSERT_GE(samples.size(), 10u);
+    EXPECT_TRUE(samples.back()["cheapest"].contains("price"));
+    EXPECT_LE(samples.back()["earned"]["income"].get<double>(),
+              r["earned"]["income"].get<double>());
+    for (const auto& start : first.events("level_start"))
+        EXPECT_EQ(start["stores"].size(), start["slots"].get<size_t>()) << start.dump();
+
+    const auto second = gamerun::run("economy", "--seconds 20", "", false);
+    ASSERT_EQ(second.exitCode, 0) << second.log;
+    EXPECT_GT(second.report["earned"]["income"].get<double>(), r["earned"]["income"].get<double>());
+    EXPECT_EQ(second.report["earned"]["rewards"], r["earned"]["rewards"]);
+    EXPECT_EQ(second.report["spent"], r["spent"]);
+}
+
 // The long run: all five levels from a fresh save within an hour of game time, at least three
 // of them within the first half hour, with the idle layer played along the way.
 TEST(LongRun, TheDemoPlayerWinsEveryLevelAndPlaysTheIdleLayer) {
