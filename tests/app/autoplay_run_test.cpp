@@ -108,6 +108,37 @@ TEST(EconomyRun, TheLedgerAddsUpAndOutlivesARestart) {
     EXPECT_EQ(second.report["spent"], r["spent"]);
 }
 
+// The economy tool plays the demo player and prints its table per period, then the figures the
+// economy is tuned for; without matplotlib it still prints them.
+TEST(EconomyRun, TheToolPrintsTheTableAndTheTargets) {
+    const auto dir = gamerun::runFolder("economy-tool");
+    gamerun::fs::create_directories(dir);
+    const std::string out = (dir / "out.txt").string();
+    const std::string cmd = "python3 " + std::string(DRIFTWOOD_SOURCE_DIR) +
+                            "/tools/economy.py --seconds 600 --seed 3 --every 300 --binary " +
+                            std::string(DRIFTWOOD_BINARY_DIR) + "/app/driftwood > " + out + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << fileText(out);
+    const std::string text = fileText(out);
+    std::istringstream lines(text);
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(lines, line);) rows.push_back(line);
+    ASSERT_GE(rows.size(), 4u) << text;
+    EXPECT_NE(rows[0].find("balance"), std::string::npos) << text;
+    EXPECT_NE(rows[0].find("cheapest useful"), std::string::npos) << text;
+    auto minute = [](const std::string& row) {
+        int m = -1;
+        std::istringstream(row) >> m;
+        return m;
+    };
+    EXPECT_EQ(minute(rows[1]), 5) << text;
+    EXPECT_EQ(minute(rows[2]), 10) << text;
+    for (const char* figure : {"rewards in the first hour:", "largest source in the first hour:",
+                               "longest balance above 10x",
+                               "idle purchases per hour:", "levels won:", "store configurations"})
+        EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
+    gamerun::fs::remove_all(dir);
+}
+
 // The long run: all five levels from a fresh save within an hour of game time, at least three
 // of them within the first half hour, with the idle layer played along the way.
 TEST(LongRun, TheDemoPlayerWinsEveryLevelAndPlaysTheIdleLayer) {
