@@ -2,11 +2,24 @@
 // authored values, and only what Variables writes to the preference store survives a restart.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "engine/content/asset.h"
 
 namespace frame {
+
+/// The money of the idle layer by where it came from and where it went, since the save was
+/// made (saved beside the balance).
+struct MoneyLedger {
+    enum Source : uint8_t { Income, Taps, Rewards, Offline, SourceCount };
+    enum Kind : uint8_t { Build, Research, World, KindCount };
+    static constexpr const char* kSourceNames[SourceCount] = {"income", "taps", "rewards",
+                                                              "offline"};
+    static constexpr const char* kKindNames[KindCount] = {"build", "research", "world"};
+    std::array<double, SourceCount> earned{};
+    std::array<double, KindCount> spent{};
+};
 
 class RD_IdleData : public engine::Asset {
   public:
@@ -33,6 +46,8 @@ class RD_IdleData : public engine::Asset {
     int32_t Upgrade2 = 1;
     int32_t Upgrade3 = 1;
     int32_t Upgrade4 = 1;
+    /// Earned by source and spent by kind; run time, saved by Variables.
+    MoneyLedger ledger;
 };
 
 class RewardData : public engine::Asset {

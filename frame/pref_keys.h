@@ -23,6 +23,10 @@ inline constexpr const char* LevelNo = "LevelNo";
 inline constexpr const char* Tutorial = "Tutorial";
 /// The wall-clock time of the last save, in seconds since the Unix epoch (a 64-bit float).
 inline constexpr const char* lastSeenUtc = "lastSeenUtc";
+/// The idle money by source and by kind since the save was made (64-bit floats): "earned" or
+/// "spent" followed by the name ("earnedIncome", "spentBuild", ...).
+inline constexpr const char* earnedPrefix = "earned";
+inline constexpr const char* spentPrefix = "spent";
 /// The settings window's switches, 0 or 1 (missing: 1).
 inline constexpr const char* musicOn = "musicOn";
 inline constexpr const char* soundOn = "soundOn";

@@ -1,8 +1,10 @@
 #include "frame/saved_game.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iomanip>
 #include <sstream>
+#include <string>
 
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
@@ -15,6 +17,36 @@
 #include "frame/reference_manager.h"
 
 namespace frame {
+
+namespace {
+
+/// "earned" + "income" -> "earnedIncome".
+std::string ledgerKey(const char* prefix, const char* name) {
+    std::string key = prefix;
+    key += name;
+    key[std::char_traits<char>::length(prefix)] =
+        char(std::toupper(static_cast<unsigned char>(name[0])));
+    return key;
+}
+
+void restoreLedger(const engine::PreferenceStore& store, MoneyLedger& ledger) {
+    for (size_t i = 0; i < ledger.earned.size(); ++i)
+        ledger.earned[i] =
+            store.getDouble(ledgerKey(keys::earnedPrefix, MoneyLedger::kSourceNames[i]), 0.0);
+    for (size_t i = 0; i < ledger.spent.size(); ++i)
+        ledger.spent[i] =
+            store.getDouble(ledgerKey(keys::spentPrefix, MoneyLedger::kKindNames[i]), 0.0);
+}
+
+void saveLedger(engine::PreferenceStore& store, const MoneyLedger& ledger) {
+    for (size_t i = 0; i < ledger.earned.size(); ++i)
+        store.setDouble(ledgerKey(keys::earnedPrefix, MoneyLedger::kSourceNames[i]),
+                        ledger.earned[i]);
+    for (size_t i = 0; i < ledger.spent.size(); ++i)
+        store.setDouble(ledgerKey(keys::spentPrefix, MoneyLedger::kKindNames[i]), ledger.spent[i]);
+}
+
+}  // namespace
 
 std::optional<double> Variables::reportedBalance;
 Variables* Variables::running_ = nullptr;
@@ -63,6 +95,7 @@ void Variables::GetVariables() {
     data->WorldLevel = store->getInt(keys::worldLevel, 0);
     data->moneyAmountDouble = double(store->getFloat(keys::money, 0.0f));
     data->farmWorth = double(store->getFloat(keys::farmValue, 0.0f));
+    restoreLedger(*store, data->ledger);
     if (rewardData) rewardData->randomRewardAmount = store->getInt(keys::randomRewardCount, 0);
     // A boost that ran at the save goes on with the time it had left.
     const float remaining = store->getFloat(keys::boostTime, 0.0f);
@@ -87,6 +120,7 @@ void Variables::SaveGame() {
     data->moneyAmountFloat = static_cast<float>(data->moneyAmountDouble);
     store->setFloat(keys::money, data->moneyAmountFloat);
     store->setFloat(keys::farmValue, static_cast<float>(data->farmWorth));
+    saveLedger(*store, data->ledger);
     if (rewardData) store->setInt(keys::randomRewardCount, rewardData->randomRewardAmount);
     store->setFloat(keys::gameSpeed, data->gameSpeed);
     const bool boosting = boostData && boostData->isBoostActive;

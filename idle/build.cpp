@@ -119,7 +119,8 @@ void Build::BuildButton(int32_t buttonID) {
         if (engine::Vibration* vibration = world().services().vibration)
             vibration->vibrate(kPurchaseVibrationMs);
 
-    if (IdleManager* idle = IdleManager::Instance()) idle->DecreaseMoney(price);
+    if (IdleManager* idle = IdleManager::Instance())
+        idle->DecreaseMoney(price, frame::MoneyLedger::Build);
     engine::traceEvent("spend", [&] {
         return nlohmann::json{{"what", "build"}, {"row", buttonID}, {"price", price}};
     });

@@ -1,11 +1,15 @@
 #include "idle/idle_manager.h"
 
+#include "engine/core/prefs.h"
 #include "engine/core/run_report.h"
 #include "engine/core/trace.h"
+#include "engine/platform/services.h"
 #include "engine/scene/world.h"
 #include "frame/idle_data.h"
+#include "frame/pref_keys.h"
 #include "frame/reference_manager.h"
 #include "idle/catalogue_rows.h"
+#include "idle/economy.h"
 #include "idle/stats_manager.h"
 #include "ui/window_manager.h"
 
@@ -19,6 +23,7 @@ void IdleManager::noteBalance() {
     IdleReport& report = IdleReport::get();
     report.money = data->moneyAmountDouble;
     report.farmWorth = data->farmWorth;
+    report.ledger = data->ledger;
 }
 
 void IdleManager::update() {
@@ -30,6 +35,8 @@ void IdleManager::update() {
     const float income = data->moneyPerSecond * data->gameSpeed;
     data->farmWorth += double(income);
     data->moneyAmountDouble += double(income);
+    data->ledger.earned[frame::MoneyLedger::Income] += double(income);
+    noteBalance();
     if (ui::WindowManager* windows = ui::WindowManager::Instance()) windows->SetMoneyText();
     const auto second = int64_t(time.time);
     if (second != lastTracedSecond_) {
@@ -38,20 +45,49 @@ void IdleManager::update() {
             return nlohmann::json{{"balance", data->moneyAmountDouble}};
         });
     }
+    traceEconomy();
+}
+
+void IdleManager::traceEconomy() {
+    const int64_t slot = int64_t(world().time().time / kEconomyTraceEvery);
+    if (slot <= lastEconomySlot_) return;
+    lastEconomySlot_ = slot;
+    engine::traceEvent("economy", [&] {
+        nlohmann::json out = ledgerJson(data->ledger);
+        out["balance"] = data->moneyAmountDouble;
+        engine::PreferenceStore* prefs = world().services().prefs;
+        out["level"] = prefs ? prefs->getInt(frame::keys::LevelNo, 0) : 0;
+        const auto cheapest = cheapestUsefulPurchase(world());
+        out["cheapest"] = cheapest ? nlohmann::json{{"what", cheapest->what},
+                                                    {"row", cheapest->row},
+                                                    {"price", cheapest->price}}
+                                   : nlohmann::json(nullptr);
+        return out;
+    });
 }
 
 void IdleManager::IncreaseMoney(int32_t amount) {
+    IncreaseMoney(amount, frame::MoneyLedger::Rewards);
+}
+
+void IdleManager::IncreaseMoney(int32_t amount, frame::MoneyLedger::Source source) {
     if (data) {
         data->farmWorth += amount;
         data->moneyAmountDouble += amount;
+        if (source < frame::MoneyLedger::SourceCount) data->ledger.earned[source] += amount;
         noteBalance();
     }
     if (ui::WindowManager* windows = ui::WindowManager::Instance()) windows->IncreaseMoney(amount);
 }
 
 void IdleManager::DecreaseMoney(int32_t amount) {
+    DecreaseMoney(amount, frame::MoneyLedger::KindCount);
+}
+
+void IdleManager::DecreaseMoney(int32_t amount, frame::MoneyLedger::Kind kind) {
     if (data) {
         data->moneyAmountDouble -= amount;
+        if (kind < frame::MoneyLedger::KindCount) data->ledger.spent[kind] += amount;
         noteBalance();
     }
     if (ui::WindowManager* windows = ui::WindowManager::Instance()) windows->DecreaseMoney(amount);
@@ -60,7 +96,7 @@ void IdleManager::DecreaseMoney(int32_t amount) {
 void IdleManager::IdleAction() {
     // The tap counter stops at the top of its range like the other sums.
     addToStat(statsData, 0, 1);
-    IncreaseMoney(kTapReward);
+    IncreaseMoney(kTapReward, frame::MoneyLedger::Taps);
 }
 
 IdleReport& IdleReport::get() {
@@ -76,6 +112,11 @@ void registerIdleReport() {
         const IdleReport& r = IdleReport::get();
         if (r.money) out["money"] = *r.money;
         if (r.farmWorth) out["farm_worth"] = *r.farmWorth;
+        if (r.ledger) {
+            const nlohmann::json ledger = ledgerJson(*r.ledger);
+            out["earned"] = ledger["earned"];
+            out["spent"] = ledger["spent"];
+        }
         out["builds"] = r.builds;
         out["research"] = r.research;
         nlohmann::json standing = nlohmann::json::array();

@@ -9,6 +9,7 @@
 #include "engine/math/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
+#include "frame/idle_data.h"
 #include "frame/single_instance.h"
 
 namespace frame {
@@ -40,23 +41,35 @@ class IdleManager : public engine::Component, public frame::SingleInstance<IdleM
     /// loaded and the loader has let the income run.
     void update() override;
 
-    /// Adds to the balance and to the total earned, then shows the gain.
+    /// Adds to the balance and to the total earned, then shows the gain. A gain that names no
+    /// source (a bound event) counts as a reward in the ledger.
     void IncreaseMoney(int32_t amount);
+    void IncreaseMoney(int32_t amount, frame::MoneyLedger::Source source);
     /// Subtracts from the balance (callers check first that the balance is strictly greater
-    /// than the amount), then shows the spending.
+    /// than the amount), then shows the spending. Only a spending that names its kind is
+    /// counted in the ledger.
     void DecreaseMoney(int32_t amount);
+    void DecreaseMoney(int32_t amount, frame::MoneyLedger::Kind kind);
     /// The tap reward: counts the tap (statistic 0) and earns 5.
     void IdleAction();
 
+    /// Game seconds between two `economy` trace events (balance, ledger, level and the cheapest
+    /// useful purchase).
+    static constexpr double kEconomyTraceEvery = 10.0;
+
   private:
     void noteBalance();
+    void traceEconomy();
     int64_t lastTracedSecond_ = -1;
+    /// The period of the last `economy` event (game time runs on over scene loads).
+    static inline int64_t lastEconomySlot_ = 0;
 };
 
 /// The idle layer's figures for the run report, kept as the game changes them.
 struct IdleReport {
     std::optional<double> money;
     std::optional<double> farmWorth;
+    std::optional<frame::MoneyLedger> ledger;
     std::vector<int32_t> builds;
     std::vector<int32_t> research;
     /// The buildings of the build catalogue placed on the island: row and world position.
@@ -64,8 +77,9 @@ struct IdleReport {
     static IdleReport& get();
 };
 
-/// Adds `money`, `farm_worth`, `builds`, `research` and `buildings` (row and position of each
-/// building placed) to the run report (once per process).
+/// Adds `money`, `farm_worth`, `earned` (by source), `spent` (by kind), `builds`, `research`
+/// and `buildings` (row and position of each building placed) to the run report (once per
+/// process).
 void registerIdleReport();
 
 }  // namespace idle

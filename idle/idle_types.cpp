@@ -300,8 +300,10 @@ void registerTypes() {
         .field("referenceManager", &IdleManager::referenceManager)
         .field("data", &IdleManager::data)
         .field("statsData", &IdleManager::statsData)
-        .op("IncreaseMoney", &IdleManager::IncreaseMoney)
-        .op("DecreaseMoney", &IdleManager::DecreaseMoney)
+        .op("IncreaseMoney",
+            static_cast<void (IdleManager::*)(int32_t)>(&IdleManager::IncreaseMoney))
+        .op("DecreaseMoney",
+            static_cast<void (IdleManager::*)(int32_t)>(&IdleManager::DecreaseMoney))
         .op("IdleAction", &IdleManager::IdleAction);
 
     r.component<BuildItem>("BuildItem")

@@ -157,7 +157,9 @@ void OfflineEarnings::collect(bool doubled) {
         if (amount > DBL_MAX - top) amount = std::max(DBL_MAX - top, 0.0);
         data->farmWorth += amount;
         data->moneyAmountDouble += amount;
+        data->ledger.earned[frame::MoneyLedger::Offline] += amount;
         IdleReport::get().money = data->moneyAmountDouble;
+        IdleReport::get().ledger = data->ledger;
         IdleReport::get().farmWorth = data->farmWorth;
         frame::Variables::reportedBalance = data->moneyAmountDouble;
     }

@@ -113,7 +113,8 @@ void RewardManager::CollectRewardButton() {
     shown_ = false;
     rewardData->randomRewardAmount -= 1;
     const int32_t amount = RewardItems[size_t(currentRewardNo)];
-    if (IdleManager* idle = IdleManager::Instance()) idle->IncreaseMoney(amount);
+    if (IdleManager* idle = IdleManager::Instance())
+        idle->IncreaseMoney(amount, frame::MoneyLedger::Rewards);
     RewardItems.erase(std::find(RewardItems.begin(), RewardItems.end(), amount));
     if (size_t(currentRewardNo) < RewardButtons.size()) {
         if (engine::SceneObject* button = RewardButtons[size_t(currentRewardNo)].get())

@@ -97,7 +97,8 @@ void Upgrade::ResearchButton(int32_t buttonID) {
         if (engine::Vibration* vibration = world().services().vibration)
             vibration->vibrate(kPurchaseVibrationMs);
 
-    if (IdleManager* idle = IdleManager::Instance()) idle->DecreaseMoney(price);
+    if (IdleManager* idle = IdleManager::Instance())
+        idle->DecreaseMoney(price, frame::MoneyLedger::Research);
     engine::traceEvent("spend", [&] {
         return nlohmann::json{{"what", "research"}, {"row", buttonID}, {"price", price}};
     });

@@ -19,6 +19,7 @@ void WorldManager::OnEnableInit(frame::ReferenceManager* hub) {
 }
 
 void WorldManager::start() {
+    instance.reset(this);
     showWorld();
 }
 
@@ -85,7 +86,8 @@ void WorldManager::PurchaseButtonAction() {
     if (!data || !worldData || slider < 0 || slider >= worldCount()) return;
     const int32_t price = worldData->worldPrices[size_t(slider)];
     if (!(data->moneyAmountDouble > double(price))) return;
-    if (IdleManager* idle = IdleManager::Instance()) idle->DecreaseMoney(price);
+    if (IdleManager* idle = IdleManager::Instance())
+        idle->DecreaseMoney(price, frame::MoneyLedger::World);
     engine::traceEvent("spend", [&] {
         return nlohmann::json{{"what", "world"}, {"row", slider}, {"price", price}};
     });

@@ -38,6 +38,9 @@ class CD_WorldData : public engine::Asset {
 
 class WorldManager : public engine::Component {
   public:
+    /// The world window of the running scene (the last one started).
+    static inline engine::Ref<WorldManager> instance;
+
     engine::Ref<frame::ReferenceManager> referenceManager;
     frame::RD_IdleData* data = nullptr;
     CD_WorldData* worldData = nullptr;

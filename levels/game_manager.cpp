@@ -1,5 +1,6 @@
 #include "levels/game_manager.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -37,6 +38,15 @@ void setPrice(engine::SceneObject* machine, int32_t price) {
 }
 
 }  // namespace
+
+int32_t storeSizeForLevel(int32_t authored, int32_t level, size_t assetCount) {
+    if (authored <= 0 || assetCount == 0 || level < 0 || size_t(level) < assetCount)
+        return authored;
+    const int64_t past = int64_t(level) - int64_t(assetCount - 1);
+    const int64_t step = std::max<int64_t>(1, (int64_t(authored) + 9) / 10);
+    const int64_t most = int64_t(authored) * 4;
+    return int32_t(std::min(most, int64_t(authored) + past * step));
+}
 
 void GameManager::awake() {
     frame::publishIfNone(instance, this);
@@ -79,14 +89,20 @@ void GameManager::awake() {
                                                       : engine::Ref<engine::SceneObject>{},
                   true);
         if (stations::Taker* taker = at(shipTaker, k)) {
-            taker->MaxTakerCount = slots[k].maxCounter;
+            taker->MaxTakerCount = storeSizeForLevel(slots[k].maxCounter, n, levelsDetails.size());
             taker->takerType = slots[k].takerType;
             currentLevelTaker.emplace_back(taker);
         }
         SetData(int32_t(k));
     }
     engine::traceEvent("level_start", [&] {
-        return nlohmann::json{{"level", n}, {"slots", slots.size()}};
+        // The stores as set up: kind and size of each (a level past the last asset grows them).
+        nlohmann::json stores = nlohmann::json::array();
+        for (const auto& taker : currentLevelTaker)
+            if (const stations::Taker* t = taker.get())
+                stores.push_back(
+                    {{"kind", frame::kindIndex(t->takerType)}, {"size", t->MaxTakerCount}});
+        return nlohmann::json{{"level", n}, {"slots", slots.size()}, {"stores", std::move(stores)}};
     });
 }
 

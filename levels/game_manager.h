@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "engine/content/asset.h"
@@ -34,10 +36,20 @@ struct levelData {
     int32_t purchasablePrice_2 = 0;
 };
 
+/// What a hired helper costs in a level: its hire point and its three upgrade steps (the kind
+/// paid is the points' own).
+struct helperPrice {
+    int32_t hire = 0;
+    std::vector<int32_t> steps;
+};
+
 /// One level: entry k describes store slot k.
 class GameLevelManager : public engine::Asset {
   public:
     std::vector<levelData> levels;
+    /// The helpers on offer in this level, by the helper's name in the scene; a helper without
+    /// an entry has no hire point in this level.
+    std::map<std::string, helperPrice> helperPrices;
 };
 
 class GameManager : public engine::Component {
@@ -85,5 +97,11 @@ class GameManager : public engine::Component {
     void SetData(int32_t i);
     bool won_ = false;
 };
+
+/// The size of a store slot authored as `authored` in level `level` (0-based) of a game with
+/// `assetCount` level assets. Levels up to the last asset use the authored size; each level past
+/// it (which replays the last asset) adds a tenth of the authored size (at least one item), up
+/// to four times the authored size.
+int32_t storeSizeForLevel(int32_t authored, int32_t level, size_t assetCount);
 
 }  // namespace levels

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "app/input_script.h"
 #include "engine/core/trace.h"
@@ -18,10 +19,12 @@
 #include "idle/arcade_manager.h"
 #include "idle/boost_manager.h"
 #include "idle/build.h"
+#include "idle/economy.h"
 #include "idle/idle_manager.h"
 #include "idle/offline_earnings.h"
 #include "idle/reward_manager.h"
 #include "idle/upgrade.h"
+#include "idle/world_manager.h"
 #include "levels/game_manager.h"
 #include "stack/player_collectable.h"
 #include "ui/tutorial_line_manager.h"
@@ -96,12 +99,17 @@ engine::Vec2 Autoplay::fingerPoint(engine::World& world) {
     const engine::Vec2 candidates[] = {{0.5f, 0.7f}, {0.5f, 0.55f}, {0.25f, 0.6f}, {0.75f, 0.6f},
                                        {0.5f, 0.4f}, {0.3f, 0.45f}, {0.7f, 0.45f}};
     finger_ = engine::Vec2{w * 0.5f, h * 0.7f};
+    fingerFree_ = true;
     if (auto* ui = world.system<engine::ui::UiSystem>()) {
+        // A window over the whole screen leaves no free spot: the finger stays up, or it
+        // would press whatever of the window lies under it.
+        fingerFree_ = false;
         for (engine::Vec2 c : candidates) {
             const engine::Vec2 p{c.x * w, c.y * h};
             SceneObject* hit = ui->raycast(p);
             if (!hit || hit->getComponentInParent<engine::ui::Joystick>()) {
                 finger_ = p;
+                fingerFree_ = true;
                 break;
             }
         }
@@ -122,6 +130,14 @@ uint32_t Autoplay::nextRandom() {
 bool Autoplay::tapInterface(engine::World& world, SceneObject* object,
                             engine::ScriptedInput& input) {
     if (!object || !interfaceObjectCentre(world, object, pressPoint_)) return false;
+    // Something drawn over it (a window opened since) would take the press instead: a player
+    // presses only what can be seen.
+    if (auto* ui = world.system<engine::ui::UiSystem>()) {
+        SceneObject* hit = ui->raycast(pressPoint_);
+        bool onIt = false;
+        for (SceneObject* o = hit; o && !onIt; o = o->parent()) onIt = o == object;
+        if (!onIt) return false;
+    }
     input.setJoystick(std::nullopt);
     if (input.pointerHeld()) {
         input.setPointer(false, input.pointerPosition());
@@ -304,6 +320,7 @@ bool Autoplay::idleTurn(engine::World& world) {
             idleWindowStep_ = 1;
             return true;  // let the opening transition settle
         }
+        if (buyInWindow(world, window)) return true;
         openWindow_.reset(nullptr);
         engine::ui::Button* close = nullptr;
         if (auto* w = window->getComponent<engine::ui::Window>()) close = w->closeButton.get();
@@ -352,36 +369,29 @@ bool Autoplay::idleTurn(engine::World& world) {
             goal_ = "tap for money";
             return true;
         }
-        case 1: {  // the cheapest building that money buys
-            auto* build = idle::Build::instance.get();
-            if (!build || !build->rd_Build) return false;
-            SceneObject* best = nullptr;
-            int32_t bestPrice = 0;
-            for (auto* row : all<idle::BuildItem>(world, true)) {
-                const auto& prices = build->rd_Build->buildPrices;
-                if (row->btnNo < 0 || size_t(row->btnNo) >= prices.size()) continue;
-                const int32_t price = prices[size_t(row->btnNo)];
-                auto* button = row->buildButtonGUI.get();
-                if (!button || !button->interactable || money <= double(price)) continue;
-                if (!best || price < bestPrice) best = button->object(), bestPrice = price;
+        case 1:    // the cheapest useful purchase that money buys: a building, a research level
+        case 2: {  // or the next world (saved for once it is within reach)
+            purchasesThisVisit_ = 0;
+            const auto want = nextPurchase(world, money);
+            SceneObject* row = want ? purchaseButton(world, *want) : nullptr;
+            if (!row) return false;
+            const char* opener = std::string_view(want->what) == "build"      ? "OpenBuildWindow"
+                                 : std::string_view(want->what) == "research" ? "OpenUpgradeWindow"
+                                                                              : "OpenWorldWindow";
+            if (!visible(row)) {
+                if (auto* open = anyButtonRunning(world, opener)) {
+                    presses_.emplace_back(open->object());
+                    goal_ = "open a window to buy";
+                    nextIdle_ = t + kWindowOpens;  // come back once the window is open
+                    windowAwaited_ = nextIdle_ + kThinkEvery;
+                    --idleChore_;
+                    return true;
+                }
+                return false;
             }
-            return openAndPress("OpenBuildWindow", best, "buy a building");
-        }
-        case 2: {  // the cheapest research level that money buys
-            auto* upgrade = idle::Upgrade::instance.get();
-            if (!upgrade || !upgrade->rd_Upgrade) return false;
-            SceneObject* best = nullptr;
-            int32_t bestPrice = 0;
-            for (auto* row : all<idle::UpgradeItem>(world, true)) {
-                const auto& prices = upgrade->rd_Upgrade->upgradePrices;
-                const auto& levels = upgrade->rd_Upgrade->upgradeAmounts;
-                const size_t i = size_t(std::max(row->btnNo, 0));
-                if (i >= prices.size() || (i < levels.size() && levels[i] >= 10)) continue;
-                auto* button = row->upgradeButtonGUI.get();
-                if (!button || !button->interactable || money <= double(prices[i])) continue;
-                if (!best || prices[i] < bestPrice) best = button->object(), bestPrice = prices[i];
-            }
-            return openAndPress("OpenUpgradeWindow", best, "research");
+            openWindow_.reset(windowOf(row));
+            idleWindowStep_ = 1;
+            return buyInWindow(world, openWindow_.get());
         }
         case 3: {  // a boost when none runs
             auto candidates = all<idle::BoostManager>(world);
@@ -412,6 +422,84 @@ bool Autoplay::idleTurn(engine::World& world) {
     }
 }
 
+std::optional<idle::Purchase> Autoplay::nextPurchase(engine::World& world, double money) const {
+    auto cheapest = idle::cheapestUsefulPurchase(world);
+    if (!cheapest) return std::nullopt;
+    // The next world is saved for once its price is within reach of the small purchases: then
+    // nothing else is bought until it is.
+    auto* worlds = idle::WorldManager::instance.get();
+    if (worlds && worlds->worldData && worlds->data &&
+        cheapest->what != std::string_view("world")) {
+        const int32_t next = worlds->data->WorldLevel + 1;
+        const auto& prices = worlds->worldData->worldPrices;
+        if (next >= 1 && size_t(next) < prices.size() &&
+            double(prices[size_t(next)]) <= kSaveForWorld * double(cheapest->price))
+            cheapest = idle::Purchase{"world", next, prices[size_t(next)]};
+    }
+    if (!(money > double(cheapest->price))) return std::nullopt;
+    return cheapest;
+}
+
+SceneObject* Autoplay::purchaseButton(engine::World& world, const idle::Purchase& want) const {
+    const std::string_view what = want.what;
+    if (what == "build") {
+        for (auto* row : all<idle::BuildItem>(world, true))
+            if (row->btnNo == want.row)
+                if (auto* b = row->buildButtonGUI.get()) return b->object();
+    } else if (what == "research") {
+        for (auto* row : all<idle::UpgradeItem>(world, true))
+            if (row->btnNo == want.row)
+                if (auto* b = row->upgradeButtonGUI.get()) return b->object();
+    } else if (auto* worlds = idle::WorldManager::instance.get()) {
+        if (auto* b = worlds->PurchaseButton.get()) return b->object();
+    }
+    return nullptr;
+}
+
+bool Autoplay::buyInWindow(engine::World& world, SceneObject* window) {
+    // A player with a catalogue open buys what money buys there, a few rows at a time.
+    if (purchasesThisVisit_ >= kPurchasesPerVisit) return false;
+    auto* idle = idle::IdleManager::instance.get();
+    const frame::RD_IdleData* data = idle ? idle->data : nullptr;
+    if (!data) return false;
+    const auto want = nextPurchase(world, data->moneyAmountDouble);
+    SceneObject* button = want ? purchaseButton(world, *want) : nullptr;
+    if (!button || !visible(button) || windowOf(button) != window) return false;
+    if (want->what == std::string_view("world")) {
+        // Page to the world first.
+        auto* worlds = idle::WorldManager::instance.get();
+        if (worlds->slider != want->row) {
+            auto* page =
+                worlds->slider < want->row ? worlds->NextButton.get() : worlds->BackButton.get();
+            if (!page || !visible(page->object()) || !page->interactable) return false;
+            presses_.emplace_back(page->object());
+            goal_ = "page to a world";
+            return true;
+        }
+    }
+    // A row below the list's fold is scrolled to first, as a finger would.
+    if (auto* list = button->getComponentInParent<engine::ui::ScrollView>()) {
+        auto* rect = button->getComponent<engine::ui::RectTransform>();
+        auto* view = list->object()->getComponent<engine::ui::RectTransform>();
+        if (auto* ui = world.system<engine::ui::UiSystem>(); ui && rect && view) {
+            ui->layout();
+            const auto r = rect->canvasRect(), v = view->canvasRect();
+            if (r.y < v.y || r.y + r.h > v.y + v.h)
+                list->setScrollPosition(list->scrollPosition() + (r.y + r.h * 0.5f) -
+                                        (v.y + v.h * 0.5f));
+        }
+    }
+    presses_.emplace_back(button);
+    ++purchasesThisVisit_;
+    goal_ = want->what == std::string_view("build")      ? "buy a building"
+            : want->what == std::string_view("research") ? "research"
+                                                         : "buy a world";
+    engine::traceEvent("autoplay_buy", [&] {
+        return nlohmann::json{{"what", want->what}, {"row", want->row}, {"price", want->price}};
+    });
+    return true;
+}
+
 void Autoplay::steer(engine::World& world, engine::ScriptedInput& input) {
     // Looked up again only when the player is gone (a new scene): no scene walk per frame.
     if (!player_) player_.reset(world.findWithTag("Player"));
@@ -428,6 +516,15 @@ void Autoplay::steer(engine::World& world, engine::ScriptedInput& input) {
         input.setPointer(false, input.pointerPosition());
         input.setJoystick(std::nullopt);
         fingerChosen_ = false;
+        return;
+    }
+    fingerPoint(world);
+    // A chore's window is opening or open: the steering finger stays up, so that it does not
+    // press what the window puts under it.
+    if (!fingerFree_ || openWindow_ || now(world) < windowAwaited_) {
+        input.setPointer(false, input.pointerPosition());
+        input.setJoystick(std::nullopt);
+        fingerChosen_ = false;  // look again next frame
         return;
     }
     const Vec3 me = playerObject->position();

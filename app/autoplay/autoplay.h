@@ -15,11 +15,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/math/math.h"
 #include "engine/scene/object.h"
+#include "idle/economy.h"
 
 namespace engine {
 class World;
@@ -57,6 +59,14 @@ class Autoplay {
     /// The idle layer, now and then: taps for money, buys what is affordable, starts boosts
     /// and collects rewards. Returns true when it queued presses this turn.
     bool idleTurn(engine::World& world);
+    /// The purchase the player goes for now, if money buys it: the cheapest useful one, or the
+    /// next world once its price is at most kSaveForWorld times that.
+    std::optional<idle::Purchase> nextPurchase(engine::World& world, double money) const;
+    /// The interface button that makes a purchase (its row's, or the world window's).
+    engine::SceneObject* purchaseButton(engine::World& world, const idle::Purchase& want) const;
+    /// With a catalogue open: presses the next purchase there (paging to a world, scrolling
+    /// to a row first). Returns true when it queued a press.
+    bool buyInWindow(engine::World& world, engine::SceneObject* window);
     bool tapInterface(engine::World& world, engine::SceneObject* object,
                       engine::ScriptedInput& input);
     void steer(engine::World& world, engine::ScriptedInput& input);
@@ -94,8 +104,16 @@ class Autoplay {
     engine::Ref<engine::SceneObject> openWindow_;
     engine::Ref<engine::SceneObject> player_;
     int idleWindowStep_ = 0;
+    /// Purchases made with the window open now, at most kPurchasesPerVisit.
+    int purchasesThisVisit_ = 0;
+    /// Until then the window opened for a purchase is awaited (the finger stays up).
+    double windowAwaited_ = -1.0;
+    static constexpr int kPurchasesPerVisit = 6;
+    static constexpr double kSaveForWorld = 8.0;
     engine::Vec2 finger_{};
     bool fingerChosen_ = false;
+    /// The chosen spot takes no interface press (false: every spot is under a window).
+    bool fingerFree_ = true;
 };
 
 }  // namespace app

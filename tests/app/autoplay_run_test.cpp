@@ -72,6 +72,73 @@ TEST(AutoplayRun, SameSeedSameReportAndTraceToTheByte) {
     expectFollowsTheLine(first, false);
 }
 
+// The report's ledger, from a fresh save: what was earned by source adds up to the total earned,
+// the balance is what was earned less what was spent, and a second launch over the save goes
+// on counting from there. The `economy` events carry the same figures and the cheapest useful
+// purchase, and each level start names its stores.
+TEST(EconomyRun, TheLedgerAddsUpAndOutlivesARestart) {
+    const auto first = gamerun::run("economy", "--autoplay --seconds 150 --seed 3");
+    ASSERT_EQ(first.exitCode, 0) << first.log;
+    auto sum = [](const nlohmann::json& o) {
+        double total = 0;
+        for (const auto& [name, v] : o.items()) total += v.get<double>();
+        return total;
+    };
+    const nlohmann::json& r = first.report;
+    ASSERT_TRUE(r.contains("earned") && r.contains("spent")) << r.dump();
+    for (const char* source : {"income", "taps", "rewards", "offline"})
+        EXPECT_TRUE(r["earned"].contains(source)) << source;
+    EXPECT_GT(r["earned"]["income"].get<double>(), 0.0);
+    EXPECT_GT(r["earned"]["taps"].get<double>(), 0.0);
+    EXPECT_GT(r["spent"]["build"].get<double>() + r["spent"]["research"].get<double>(), 0.0);
+    EXPECT_NEAR(sum(r["earned"]), r["farm_worth"].get<double>(), 1e-6);
+    EXPECT_NEAR(sum(r["earned"]) - sum(r["spent"]), r["money"].get<double>(), 1e-6);
+    const auto samples = first.events("economy");
+    ASSERT_GE(samples.size(), 10u);
+    EXPECT_TRUE(samples.back()["cheapest"].contains("price"));
+    EXPECT_LE(samples.back()["earned"]["income"].get<double>(),
+              r["earned"]["income"].get<double>());
+    for (const auto& start : first.events("level_start"))
+        EXPECT_EQ(start["stores"].size(), start["slots"].get<size_t>()) << start.dump();
+
+    const auto second = gamerun::run("economy", "--seconds 20", "", false);
+    ASSERT_EQ(second.exitCode, 0) << second.log;
+    EXPECT_GT(second.report["earned"]["income"].get<double>(), r["earned"]["income"].get<double>());
+    EXPECT_EQ(second.report["earned"]["rewards"], r["earned"]["rewards"]);
+    EXPECT_EQ(second.report["spent"], r["spent"]);
+}
+
+// The economy tool plays the demo player and prints its table per period, then the figures the
+// economy is tuned for; without matplotlib it still prints them.
+TEST(EconomyRun, TheToolPrintsTheTableAndTheTargets) {
+    const auto dir = gamerun::runFolder("economy-tool");
+    gamerun::fs::create_directories(dir);
+    const std::string out = (dir / "out.txt").string();
+    const std::string cmd = "python3 " + std::string(DRIFTWOOD_SOURCE_DIR) +
+                            "/tools/economy.py --seconds 600 --seed 3 --every 300 --binary " +
+                            std::string(DRIFTWOOD_BINARY_DIR) + "/app/driftwood > " + out + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << fileText(out);
+    const std::string text = fileText(out);
+    std::istringstream lines(text);
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(lines, line);) rows.push_back(line);
+    ASSERT_GE(rows.size(), 4u) << text;
+    EXPECT_NE(rows[0].find("balance"), std::string::npos) << text;
+    EXPECT_NE(rows[0].find("cheapest useful"), std::string::npos) << text;
+    auto minute = [](const std::string& row) {
+        int m = -1;
+        std::istringstream(row) >> m;
+        return m;
+    };
+    EXPECT_EQ(minute(rows[1]), 5) << text;
+    EXPECT_EQ(minute(rows[2]), 10) << text;
+    for (const char* figure : {"rewards in the first hour:", "largest source in the first hour:",
+                               "longest balance above 10x",
+                               "idle purchases per hour:", "levels won:", "store configurations"})
+        EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
+    gamerun::fs::remove_all(dir);
+}
+
 // The long run: all five levels from a fresh save within an hour of game time, at least three
 // of them within the first half hour, with the idle layer played along the way.
 TEST(LongRun, TheDemoPlayerWinsEveryLevelAndPlaysTheIdleLayer) {

@@ -197,8 +197,9 @@ TEST(IdleWindowsRun, SavedRewardsComeBackAsButtonsThatPayOut) {
 TEST(IdleWindowsRun, ARewardEarnedOnTheTimerWaitsAsAButtonAfterARestart) {
     const std::string name = "idle-reward-timer";
     seedSave(name, 10.0, 0);
-    // The reward timer fills once in a minute of play after the loader's 40th frame.
-    const gamerun::GameRun first = gamerun::run(name, "--seconds 60", "", false);
+    // The reward timer (216 units of 0.01 a frame: six game minutes) fills once after the
+    // loader's 40th frame.
+    const gamerun::GameRun first = gamerun::run(name, "--seconds 375", "", false);
     ASSERT_EQ(first.exitCode, 0) << first.log;
     ASSERT_EQ(first.events("reward_added").size(), 1u);
     EXPECT_EQ(first.report["rewards_pending"], 1);

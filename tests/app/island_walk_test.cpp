@@ -214,7 +214,7 @@ TEST(IslandWalk, LogsSoldAtTheMarketThenTheStackThrownAway) {
     const auto sales = sold.events("sale");
     ASSERT_EQ(sales.size(), 1u) << "the door zone opened the panel and the press sold";
     const int coins = sales[0].value("coins", -1);
-    EXPECT_EQ(coins, gathered / 3);
+    EXPECT_EQ(coins, gathered / 1);  // the authored rate: one log makes a coin
     EXPECT_EQ(sold.report["counters"][0].get<int>(), coins);
     EXPECT_EQ(sold.report["counters"][1].get<int>(), 0);
     EXPECT_TRUE(sold.events("pay").empty()) << "nothing was bought on the way";

@@ -42,7 +42,7 @@ TEST(OfflineRun, AnHourAwayIsOfferedAndClosingTheWindowCollectsIt) {
     ASSERT_EQ(offers.size(), 1u);
     const double amount = offers[0].value("amount", 0.0);
     EXPECT_GT(offers[0].value("away", 0.0), 3600.0);
-    EXPECT_NEAR(amount, offers[0].value("away", 0.0) * 3.0, 1e-6);  // 0.5 x 6 steps a second
+    EXPECT_NEAR(amount, offers[0].value("away", 0.0) * 9.0, 1e-6);  // 1.5 x 6 steps a second
     const auto collected = later.events("offline_collected");
     ASSERT_EQ(collected.size(), 1u);
     EXPECT_DOUBLE_EQ(collected[0].value("amount", 0.0), amount);

@@ -4,6 +4,8 @@
 
 #include "engine/core/run_report.h"
 #include "engine/core/trace.h"
+#include "idle/economy.h"
+#include "idle/world_manager.h"
 #include "idle_test_world.h"
 
 namespace {
@@ -164,6 +166,69 @@ TEST(IdleMoney, IncomeIsTracedOncePerGameSecondAndReported) {
         EXPECT_TRUE(report["research"].is_array());
     }
     engine::Trace::get().close();
+}
+
+}  // namespace
+
+namespace {
+
+// The ledger: each way money comes in or goes out is counted under its own name, and the
+// cheapest useful purchase skips full rows, finished research and the worlds already had.
+TEST(IdleLedger, CountsEarningsBySourceAndSpendingByKind) {
+    TempDir dir;
+    Launch run(dir.path / "save.json");
+    run.loadCatalogues();
+    run.data.gameLoaded = run.data.loadIdleManager = true;
+    run.data.moneyPerSecond = 0.5f;
+    run.frames(60);             // six income steps of 0.5
+    run.windows->IdleButton();  // a tap: 5
+    run.idle->IncreaseMoney(5000, frame::MoneyLedger::Rewards);
+    run.idle->IncreaseMoney(7);      // a bound gain counts as a reward
+    run.build->BuildButton(0);       // 100
+    run.upgrade->ResearchButton(2);  // 120
+    run.idle->DecreaseMoney(9);      // names no kind: not counted
+    const frame::MoneyLedger& l = run.data.ledger;
+    EXPECT_EQ(l.earned[frame::MoneyLedger::Income], 3.0);
+    EXPECT_EQ(l.earned[frame::MoneyLedger::Taps], 5.0);
+    EXPECT_EQ(l.earned[frame::MoneyLedger::Rewards], 5007.0);
+    EXPECT_EQ(l.earned[frame::MoneyLedger::Offline], 0.0);
+    EXPECT_EQ(l.spent[frame::MoneyLedger::Build], 100.0);
+    EXPECT_EQ(l.spent[frame::MoneyLedger::Research], 120.0);
+    EXPECT_EQ(l.spent[frame::MoneyLedger::World], 0.0);
+    EXPECT_EQ(run.data.farmWorth, 3.0 + 5.0 + 5007.0);
+    EXPECT_EQ(run.data.moneyAmountDouble, 5015.0 - 220.0 - 9.0);
+
+    nlohmann::json report;
+    engine::RunReport::get().fillJson(report, run.world);
+    EXPECT_EQ(report["earned"]["rewards"], 5007.0);
+    EXPECT_EQ(report["spent"]["research"], 120.0);
+}
+
+TEST(IdleLedger, TheCheapestUsefulPurchaseSkipsWhatIsDone) {
+    TempDir dir;
+    Launch run(dir.path / "save.json");  // builds 100 (3 points), 400 (2); research 50, 80, 120
+    idle::CD_WorldData worlds;
+    worlds.worldPrices = {0, 300, 900};
+    auto cheapest = [&](int32_t worldLevel) {
+        const auto p = idle::cheapestUsefulPurchase(&run.cdBuild, &run.rdBuild, &run.rdUpgrade,
+                                                    &worlds, worldLevel);
+        return p ? std::string(p->what) + " " + std::to_string(p->row) + " " +
+                       std::to_string(p->price)
+                 : std::string("none");
+    };
+    EXPECT_EQ(cheapest(0), "research 0 50");
+    run.rdUpgrade.upgradeAmounts[0] = idle::kResearchLevels;  // finished
+    run.rdUpgrade.upgradePrices[1] = 100;                     // ties go to the buildings
+    EXPECT_EQ(cheapest(0), "build 0 100");
+    run.rdBuild.buildAmounts[0] = 3;  // every point taken
+    EXPECT_EQ(cheapest(0), "research 1 100");
+    run.rdUpgrade.upgradeAmounts = {10, 10, 10};
+    run.rdBuild.buildAmounts = {3, 2};
+    EXPECT_EQ(cheapest(0), "world 1 300");
+    EXPECT_EQ(cheapest(1), "world 2 900") << "the world the player has is not for sale";
+    EXPECT_EQ(cheapest(2), "none");
+    EXPECT_EQ(idle::cheapestUsefulPurchase(nullptr, nullptr, nullptr, nullptr, 0).has_value(),
+              false);
 }
 
 }  // namespace

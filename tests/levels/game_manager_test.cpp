@@ -172,7 +172,7 @@ TEST(LevelSetUp, TiersFollowTheSlotsAndTheirOwnFlags) {
     EXPECT_FALSE(w.stores[2]->activeSelf());
 }
 
-TEST(LevelSetUp, LevelsPastTheLastReplayItAndTheCaptionKeepsCounting) {
+TEST(LevelSetUp, LevelsPastTheLastReplayItWithGrowingStoresAndTheCaptionKeepsCounting) {
     LevelWorld w;
     for (int i = 0; i < 5; ++i) w.level({slot(ResourceType::Type1, 2 + i, false, 1, 1)});
     w.prefs.setInt("LevelNo", 7);
@@ -180,16 +180,38 @@ TEST(LevelSetUp, LevelsPastTheLastReplayItAndTheCaptionKeepsCounting) {
     EXPECT_EQ(w.manager->currentLevelData, w.levelAssets[4].get());
     EXPECT_EQ(w.caption->text, "关卡: 8");
     EXPECT_EQ(w.winLine->text, "第 8 关");
-    EXPECT_EQ(w.takers[0]->MaxTakerCount, 6);
+    EXPECT_EQ(w.takers[0]->MaxTakerCount, 6 + 3) << "three levels past the last asset's 6";
+    EXPECT_EQ(w.levelAssets[4]->levels[0].maxCounter, 6) << "the asset itself is unchanged";
+}
+
+TEST(LevelSetUp, StoresGrowByATenthOfTheLastAssetPerLevelPastItUpToFourTimes) {
+    struct Case {
+        int32_t authored, level;
+        size_t assets;
+        int32_t size;
+    } cases[] = {
+        {20, 3, 10, 20},           // an authored level
+        {20, 9, 10, 20},           // the last asset itself
+        {20, 10, 10, 22},          // one past: a tenth of 20
+        {20, 14, 10, 30},          // five past
+        {35, 11, 10, 43},          // a tenth rounds up: 4 a level
+        {6, 12, 10, 9},            // at least one item a level
+        {20, 2147483647, 10, 80},  // never past four times the authored size
+        {0, 20, 10, 0},            // an empty store stays empty
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(levels::storeSizeForLevel(c.authored, c.level, c.assets), c.size)
+            << c.authored << " at level " << c.level;
 }
 
 TEST(LevelWin, TheItemThatFillsTheLastStoreWinsBeforeItsCounterShows) {
     LevelWorld w;
     engine::LogCapture log;
+    for (int i = 0; i < 2; ++i) w.level({slot(ResourceType::Type1, 5, false, 1, 1)});
     w.level({slot(ResourceType::Type1, 1, false, 1, 1),
              slot(ResourceType::woodWithoutBark, 2, false, 1, 1)});
-    w.prefs.setInt("LevelNo", 2);
-    w.start();
+    w.prefs.setInt("LevelNo", 2);  // the third asset
+    w.start(3);
     auto* snapshot = w.popup->addComponent<TextSnapshot>();
     snapshot->label.reset(w.counters[0]);
 
@@ -221,7 +243,9 @@ TEST(LevelWin, TheLevelNumberStopsAtTheTopOfItsRange) {
     w.prefs.setInt("LevelNo", 2147483647);
     w.start();
     EXPECT_EQ(w.caption->text, "关卡: 2147483648");
-    w.takers[0]->GetResource(w.world.createObject("Item"));
+    // So far past the only asset its store has grown to its largest, four times its size.
+    ASSERT_EQ(w.takers[0]->MaxTakerCount, 4);
+    for (int i = 0; i < 4; ++i) w.takers[0]->GetResource(w.world.createObject("Item"));
     EXPECT_TRUE(w.popup->activeSelf());
     EXPECT_EQ(w.prefs.getInt("LevelNo", 0), 2147483647);
 }
