@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "engine/content/asset.h"
@@ -34,10 +36,20 @@ struct levelData {
     int32_t purchasablePrice_2 = 0;
 };
 
+/// What a hired helper costs in a level: its hire point and its three upgrade steps (the kind
+/// paid is the points' own).
+struct helperPrice {
+    int32_t hire = 0;
+    std::vector<int32_t> steps;
+};
+
 /// One level: entry k describes store slot k.
 class GameLevelManager : public engine::Asset {
   public:
     std::vector<levelData> levels;
+    /// The helpers on offer in this level, by the helper's name in the scene; a helper without
+    /// an entry has no hire point in this level.
+    std::map<std::string, helperPrice> helperPrices;
 };
 
 class GameManager : public engine::Component {

@@ -459,6 +459,28 @@ struct FieldCodec<std::array<T, N>> {
     }
 };
 
+/// A table keyed by name: a JSON object whose values are each read as T.
+template <class T>
+struct FieldCodec<std::map<std::string, T>> {
+    static std::string name() { return joinText({"table of ", FieldCodec<T>::name()}); }
+    static bool read(const Json& v, std::map<std::string, T>& out, LoadContext& ctx) {
+        if (!v.is_object()) {
+            ctx.error(joinText({"expected an object keyed by name, got ", jsonKind(v)}));
+            return false;
+        }
+        std::map<std::string, T> result;
+        bool ok = true;
+        std::string field = ctx.field;
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            ctx.field = joinText({field, ".", it.key()});
+            ok = FieldCodec<T>::read(it.value(), result[it.key()], ctx) && ok;
+        }
+        ctx.field = field;
+        if (ok) out = std::move(result);
+        return ok;
+    }
+};
+
 /// A scene object: its path ("Island/Tree 1"; in a template, relative to the template's root,
 /// "." being the root itself), or null.
 template <>
