@@ -152,12 +152,11 @@ bool Helper::walkTo(const engine::SceneObject* stand, float dt) {
     engine::SceneObject* self = object();
     const engine::Vec3 here = self->position();
     engine::NavMeshAgent* a = agent_.get();
-    const bool onMesh = a && a->enabled() && a->isOnNavMesh();
-    if (flatDistance(here, goal) <= arriveDistance) {
-        if (onMesh && a->hasPath()) a->resetPath();
-        return true;
-    }
-    if (onMesh) {
+    if (a && a->enabled() && a->isOnNavMesh()) {
+        if (flatDistance(here, goal) <= arriveDistance) {
+            if (a->hasPath()) a->resetPath();
+            return true;
+        }
         if (!walking_) {
             walking_ = a->setDestination(goal);
             return false;
@@ -184,9 +183,16 @@ bool Helper::walkTo(const engine::SceneObject* stand, float dt) {
     return false;
 }
 
+bool Helper::stepDue(double now, float step) {
+    // Paced from the last step, not from the frame that ran it, so frames do not stretch it.
+    if (now + 1e-4 < nextStep_) return false;
+    if (now - nextStep_ > double(step)) nextStep_ = now;  // after a wait: from now on
+    nextStep_ += double(step);
+    return true;
+}
+
 void Helper::take(double now) {
-    if (now < nextStep_) return;
-    nextStep_ = now + double(stations::Giver::kGiveStepSeconds);
+    if (!stepDue(now, stations::Giver::kGiveStepSeconds)) return;
     stations::Giver* g = source.get();
     if (live(g) && carried() < currentCapacity()) {
         engine::Vec3 from{};
@@ -217,8 +223,7 @@ void Helper::give(double now) {
         enter(State::ToTaker);
         return;
     }
-    if (now < nextStep_) return;
-    nextStep_ = now + double(kGiveStepSeconds);
+    if (!stepDue(now, kGiveStepSeconds)) return;
     // A full taker: wait beside it until it has room again.
     if (roomAt(*t) > 0) sendItem(*t);
     if (carried() == 0) enter(State::ToSource);

@@ -97,6 +97,8 @@ class Helper : public engine::Component {
     void enter(State s);
     /// Walks toward `stand`; true once there.
     bool walkTo(const engine::SceneObject* stand, float dt);
+    /// Whether a paced step is due; moves the pace on when it is.
+    bool stepDue(double now, float step);
     void take(double now);
     void give(double now);
     /// The destination to head for: the first live one of its kind with room, else the first
