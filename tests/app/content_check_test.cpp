@@ -7,10 +7,10 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "tests/support/run_driftwood.h"
@@ -228,7 +228,9 @@ TEST_F(ContentCheck, GuideTargetsAndHooksMustLineUp) {
          "TutorialLineManager.tutorialPoint[0] (Island/Trees/Tree 3): nothing there moves the "
          "guide on"},
         {"the pile's hook unbound",
-         [](nlohmann::json& main) { guideLine(main)["tutorialPoint"][0] = "Stations/Trash Point"; },
+         [](nlohmann::json& main) {
+             guideLine(main)["tutorialPoint"][0] = "Stations/Trash Point";
+         },
          "tutorialPoint[0] (Stations/Trash Point): nothing there moves the guide on"},
         {"more hooks than targets (the ship's store dropped)",
          [](nlohmann::json& main) { guideLine(main)["tutorialPoint"].erase(4); },
