@@ -11,6 +11,7 @@
 #include "engine/ui/graphics.h"
 #include "helpers/helper_post.h"
 #include "levels/game_manager.h"
+#include "levels/levels_types.h"
 #include "stations/giver.h"
 #include "stations/purchasable_item.h"
 #include "stations/taker.h"
@@ -302,6 +303,50 @@ TEST(HelperPost, TakesItsPricesFromTheLevelAndHiresTheHelper) {
         EXPECT_EQ(helper->step(), 1);
         EXPECT_TRUE(p->stepPoints[1]->object()->activeSelf());
         levels::GameManager::instance.reset(nullptr);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A level asset's helper prices are checked where they are written: the file, the level and the
+// field name each problem.
+TEST(HelperPrices, BadPricesAreNamedByFileLevelAndField) {
+    struct Case {
+        const char* prices;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"LogHelper": {"hire": 9, "steps": [6, 9]}})",
+         "assets/levels/levels.json: Level2: GameLevelManager.helperPrices.LogHelper.steps: "
+         "needs the prices of the three steps, has 2"},
+        {R"({"LogHelper": {"hire": 0, "steps": [6, 9, 12]}})",
+         "GameLevelManager.helperPrices.LogHelper.hire: a hire point needs a price of at least 1"},
+        {R"({"LogHelper": {"hire": 9, "steps": [6, -1, 12]}})",
+         "GameLevelManager.helperPrices.LogHelper.steps: a step needs a price of at least 1"},
+        {R"({"LogHelper": {"hire": "nine", "steps": [6, 9, 12]}})",
+         "GameLevelManager.helperPrices.LogHelper.hire: expected an integer"},
+        {R"({"LogHelper": {"steps": [6, 9, 12]}})", "helperPrices.LogHelper.hire"},
+        {R"([9, 6, 9, 12])", "GameLevelManager.helperPrices: expected an object keyed by name"},
+    };
+    engine::registerEngineTypes();
+    frame::registerTypes();
+    stations::registerTypes();
+    levels::registerTypes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prices);
+        ContentFolder folder{
+            {{"assets/levels/levels.json",
+              std::string(R"({"Level2": {"type": "GameLevelManager", "levels": [{"maxCounter": 3}],
+                                   "helperPrices": )") +
+                  c.prices + "}}"}}};
+        ContentLibrary library;
+        std::vector<std::string> problems;
+        EXPECT_FALSE(library.load(folder.dir, problems) && library.validateAll(problems));
+        std::string all;
+        for (const std::string& p : problems) all += p + "\n";
+        EXPECT_NE(all.find(c.message), std::string::npos) << all;
     }
 }
 
