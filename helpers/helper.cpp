@@ -194,7 +194,9 @@ bool Helper::stepDue(double now, float step) {
 void Helper::take(double now) {
     if (!stepDue(now, stations::Giver::kGiveStepSeconds)) return;
     stations::Giver* g = source.get();
-    if (live(g) && carried() < currentCapacity()) {
+    // Nowhere to deliver yet (a machine not bought): the gifts stay for the player.
+    const bool deliverable = pickStop() >= 0;
+    if (live(g) && deliverable && carried() < currentCapacity()) {
         engine::Vec3 from{};
         if (g->HandOverGift(from)) {
             addItem(from);
@@ -208,7 +210,7 @@ void Helper::take(double now) {
     }
     if (carried() == 0) return;
     const bool full = carried() >= currentCapacity();
-    if ((full || now - lastGain_ >= double(patience)) && pickStop() >= 0) enter(State::ToTaker);
+    if ((full || now - lastGain_ >= double(patience)) && deliverable) enter(State::ToTaker);
 }
 
 void Helper::give(double now) {

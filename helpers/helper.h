@@ -5,7 +5,8 @@
 // What it carries is its own: it never touches the player's stack or the market's counters,
 // and it uses the stations only through their public operations (a giver's HandOverGift, a
 // taker's free slots and GetResource, as the player's stack does). It waits beside a giver
-// with nothing to give and beside a full taker instead of walking about.
+// with nothing to give and beside a full taker instead of walking about, and takes nothing
+// while none of its takers is there yet (a machine not bought).
 #pragma once
 
 #include <array>

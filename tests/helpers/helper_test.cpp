@@ -219,6 +219,23 @@ TEST(Helper, APartLoadGoesAfterItsPatienceAndAnEmptyHelperWaits) {
     EXPECT_EQ(w.helper->carried(), 1);
 }
 
+// While its taker is not there (a machine not bought yet), the helper leaves the gifts to the
+// player; once it is, the helper takes them.
+TEST(Helper, TakesNothingWhileItsTakerIsNotThere) {
+    HelperWorld w;
+    w.makeGiver(6);
+    w.makeTaker(6, false);
+    w.taker->object()->setActive(false);
+    w.gifts(3);
+    w.makeHelper(6);
+    w.run(3.0f);
+    EXPECT_EQ(w.helper->carried(), 0);
+    EXPECT_EQ(w.giver->CurrentGiftCount, 3);
+    w.taker->object()->setActive(true);
+    w.run(1.0f);
+    EXPECT_EQ(w.helper->carried(), 3);
+}
+
 // Each of the three steps raises the load and the walking speed; a fourth does nothing.
 TEST(Helper, StepsRaiseTheLoadAndTheSpeed) {
     struct Case {
