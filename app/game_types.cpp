@@ -10,6 +10,7 @@
 #include "engine/ui/ui_system.h"
 #include "frame/frame_types.h"
 #include "guide/guide_types.h"
+#include "helpers/helpers_types.h"
 #include "idle/idle_types.h"
 #include "levels/levels_types.h"
 #include "player/player_types.h"
@@ -34,6 +35,7 @@ void registerGameTypes() {
     player::registerTypes();
     stack::registerTypes();
     stations::registerTypes();
+    helpers::registerTypes();
     ui::registerCameraTypes();
 }
 

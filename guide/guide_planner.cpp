@@ -8,6 +8,7 @@
 #include "engine/scene/world.h"
 #include "frame/resource_type.h"
 #include "frame/variables.h"
+#include "helpers/helper_post.h"
 #include "idle/arcade_manager.h"
 #include "levels/game_manager.h"
 #include "player/tree_health.h"
@@ -146,6 +147,7 @@ void GuidePlanner::rescan() {
     trees_.clear();
     trashes_.clear();
     doors_.clear();
+    posts_.clear();
     std::vector<engine::Ref<stations::PurchasableItem>> points;
     for (SceneObject* root : world().roots()) {
         gather(root, givers_);
@@ -154,6 +156,7 @@ void GuidePlanner::rescan() {
         gather(root, trees_);
         gather(root, trashes_);
         gather(root, doors_);
+        gather(root, posts_);
     }
     std::vector<const stations::PurchasableItem*> machines;
     if (auto* gm = levels::GameManager::instance.get())
@@ -164,6 +167,8 @@ void GuidePlanner::rescan() {
                     if (auto* p = o->getComponent<stations::PurchasableItem>())
                         machines.push_back(p);
     for (auto& ref : points) {
+        // A helper's points are weighed by hireHelper, against what the level needs.
+        if (ref->object()->getComponentInParent<helpers::HelperPost>()) continue;
         Point p{ref.get(), {}, false};
         giverKinds(p.point->object(), p.makes);
         p.levelMachine = std::find(machines.begin(), machines.end(), p.point) != machines.end();
@@ -420,6 +425,37 @@ bool GuidePlanner::buySomething() {
     return false;
 }
 
+// Hire a helper (or step one up) when its leg brings about a kind the level needs (for its
+// stores, or as the input of a machine that makes one) and what is carried pays for it.
+bool GuidePlanner::hireHelper() {
+    for (const auto& ref : posts_) {
+        const helpers::HelperPost* post = ref.get();
+        stations::PurchasableItem* point = post ? post->nextPoint() : nullptr;
+        if (!point) continue;
+        const int served = post->servedKind();
+        if (served < 0) continue;
+        bool wanted = false;
+        for (const Need& n : needs_) {
+            wanted = wanted || n.kind == served;
+            for (const auto& t : takers_)
+                if (const stations::Taker* machine = t.get(); live(machine) && machine->giver)
+                    wanted =
+                        wanted || (frame::kindIndex(machine->takerType) == served &&
+                                   frame::kindIndex(machine->giver->collectableType) == n.kind);
+        }
+        if (!wanted) continue;
+        const int kind = frame::kindIndex(point->purchasableType);
+        const int due = std::min(point->runtimePrice, std::max(capacity(), 1));
+        if (count(kind) >= due) {
+            go("hire a helper", Place::Purchase, point->object(), zoneOf(point), 0.5f, false, kind);
+            return true;
+        }
+        // Hiring pays for itself: save up for the hire (a step waits until it is carried).
+        if (point == post->hirePoint.get() && obtain(kind, due, 1)) return true;
+    }
+    return false;
+}
+
 // A full stack takes nothing more: the nearest place that takes a carried kind, or the trash.
 bool GuidePlanner::unloadFullStack() {
     SceneObject* best = nullptr;
@@ -509,6 +545,7 @@ void GuidePlanner::replan() {
                      plan_.place == Place::Output))
             unloadFullStack();
     };
+    if (hireHelper()) return;
     for (const Need& need : needs_) {
         const int have = count(need.kind);
         const int enough = std::min(need.remaining, cap);

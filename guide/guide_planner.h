@@ -29,6 +29,9 @@ namespace stack {
 class PlayerCollectable;
 class TrashController;
 }  // namespace stack
+namespace helpers {
+class HelperPost;
+}
 namespace stations {
 class Giver;
 class Taker;
@@ -112,6 +115,8 @@ class GuidePlanner : public engine::Component, public frame::SingleInstance<Guid
             float radius, bool pushInto, int kind);
     bool obtain(int kind, int wanted, int depth);
     bool buySomething();
+    /// A helper on offer whose leg serves what the level needs, paid from what is carried.
+    bool hireHelper();
     bool unloadFullStack();
     int count(int kind) const;
     int capacity() const;
@@ -123,6 +128,7 @@ class GuidePlanner : public engine::Component, public frame::SingleInstance<Guid
     std::vector<Point> points_;
     std::vector<engine::Ref<player::TreeHealth>> trees_;
     std::vector<engine::Ref<stack::TrashController>> trashes_;
+    std::vector<engine::Ref<helpers::HelperPost>> posts_;
     std::vector<engine::Ref<stations::DoorTrigger>> doors_;
     bool scanned_ = false;
 

@@ -102,20 +102,25 @@ void registerTypes() {
         .field("hire", &helperPrice::hire)
         .required()
         .field("steps", &helperPrice::steps)
-        .required()
-        .check([](const helperPrice& p, engine::LoadContext& ctx) {
-            if (p.hire <= 0) ctx.fieldError("hire", "a hire point needs a price of at least 1");
-            if (p.steps.size() != 3)
-                ctx.fieldError("steps", "needs the prices of the three steps, has " +
-                                            std::to_string(p.steps.size()));
-            for (int32_t price : p.steps)
-                if (price <= 0) ctx.fieldError("steps", "a step needs a price of at least 1");
-        });
+        .required();
     r.asset<GameLevelManager>("GameLevelManager")
         .field("levels", &GameLevelManager::levels)
         .field("helperPrices", &GameLevelManager::helperPrices)
         .check([](const GameLevelManager& l, engine::LoadContext& ctx) {
             if (l.levels.empty()) ctx.fieldError("levels", "a level needs at least one store slot");
+        })
+        .check([](const GameLevelManager& l, engine::LoadContext& ctx) {
+            for (const auto& [name, p] : l.helperPrices) {
+                const std::string field = "helperPrices." + name;
+                if (p.hire <= 0)
+                    ctx.fieldError(field + ".hire", "a hire point needs a price of at least 1");
+                if (p.steps.size() != 3)
+                    ctx.fieldError(field + ".steps", "needs the prices of the three steps, has " +
+                                                         std::to_string(p.steps.size()));
+                for (int32_t price : p.steps)
+                    if (price <= 0)
+                        ctx.fieldError(field + ".steps", "a step needs a price of at least 1");
+            }
         });
     r.component<GameManager>("GameManager")
         .field("referenceManager", &GameManager::referenceManager)

@@ -280,6 +280,24 @@ engine::Routine Giver::DelayedGiveGift() {
         if (engine::Animator* anim = trainMoveAnim.get()) anim->reset();
 }
 
+bool Giver::HandOverGift(engine::Vec3& from) {
+    if (mode() == Mode::FiveCount || mode() == Mode::None) return false;
+    if (!isTrainReached || GiftList.empty()) return false;
+    engine::SceneObject* gift = GiftList.back().get();
+    from = gift ? gift->position() : object()->position();
+    GiftList.pop_back();
+    if (gift) world().destroy(gift);
+    CurrentGiftCount = int32_t(GiftList.size());
+    if (generationCompleted) {
+        generationCompleted = false;
+        if (!isGeneratingWithResource && !isTrainWood) GiftGenerate();
+    }
+    OnCollectedResource.invoke();
+    if (isTrainWood && GiftList.empty())
+        if (engine::Animator* anim = trainMoveAnim.get()) anim->reset();
+    return true;
+}
+
 void Giver::CollectGiftWithWait() {
     if (GiftList.empty()) return;
     engine::SceneObject* gift = GiftList.front().get();

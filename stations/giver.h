@@ -100,6 +100,13 @@ class Giver : public engine::Component {
     void StopGivingGift();
     void OnExit();
     void CollectGiftWithWait();
+    /// A carrier other than the player (a hired helper) takes the newest gift as a give step
+    /// takes it for the player: it leaves the giver, generation goes on and
+    /// `OnCollectedResource` fires. False (and nothing changes) when there is no gift to give or
+    /// the giver counts its gifts out (the five-count giver); `from` gets the gift's position.
+    bool HandOverGift(engine::Vec3& from);
+    /// Seconds between two give steps.
+    static constexpr float kGiveStepSeconds = 0.25f;
     void showTutorial();
     void OnPlayerResourceDataChanged(int32_t _amount);
     void EnableCounterGUI();

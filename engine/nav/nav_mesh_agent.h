@@ -27,6 +27,9 @@ class NavMeshAgent : public Component {
     float height = 2;
     float stoppingDistance = 0;
     bool updateRotation = true;
+    /// Steers around the other agents ahead (velocity sampling, the costly part of a crowd step);
+    /// without it the agent still keeps apart from agents close by. Read when it is placed.
+    bool avoidance = true;
     /// Halts along the path (slowing with `acceleration`); clearing it resumes.
     bool isStopped = false;
 

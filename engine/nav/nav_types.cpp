@@ -22,6 +22,7 @@ void registerNavigationTypes() {
         .field("height", &NavMeshAgent::height)
         .field("stoppingDistance", &NavMeshAgent::stoppingDistance)
         .field("updateRotation", &NavMeshAgent::updateRotation)
+        .field("avoidance", &NavMeshAgent::avoidance)
         .field("isStopped", &NavMeshAgent::isStopped)
         .op("ResetPath", &NavMeshAgent::resetPath);
 }

@@ -1,7 +1,9 @@
 // The demo player plays through the input layer only, so its runs are whole-game checks: it
 // must win the levels, play the idle layer, and two runs with the same seed must match exactly.
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <string>
 
 #include "tests/app/game_run.h"
 
@@ -139,6 +141,26 @@ TEST(EconomyRun, TheToolPrintsTheTableAndTheTargets) {
     gamerun::fs::remove_all(dir);
 }
 
+// The demo player hires helpers; each level starts with none: a helper works only after its
+// hire in the same scene, and is hired at most once a scene.
+void expectHelpersBelongToTheirLevel(const gamerun::GameRun& run) {
+    int hires = 0;
+    std::set<std::string> hired;
+    for (const auto& e : run.trace) {
+        const std::string ev = e.value("ev", "");
+        if (ev == "scene_load") hired.clear();
+        if (ev == "hired") {
+            ++hires;
+            EXPECT_TRUE(hired.insert(e["helper"].get<std::string>()).second) << e.dump();
+        }
+        if (ev == "helper_take" || ev == "helper_give" || ev == "helper_step") {
+            EXPECT_TRUE(hired.count(e["helper"].get<std::string>())) << e.dump();
+        }
+    }
+    EXPECT_GE(hires, 1);
+    EXPECT_FALSE(run.events("helper_give").empty());
+}
+
 // The long run: all five levels from a fresh save within an hour of game time, at least three
 // of them within the first half hour, with the idle layer played along the way.
 TEST(LongRun, TheDemoPlayerWinsEveryLevelAndPlaysTheIdleLayer) {
@@ -163,6 +185,7 @@ TEST(LongRun, TheDemoPlayerWinsEveryLevelAndPlaysTheIdleLayer) {
     EXPECT_FALSE(run.events("boost").empty());
     EXPECT_FALSE(run.events("reward_collected").empty());
     expectFollowsTheLine(run, false);
+    expectHelpersBelongToTheirLevel(run);
 }
 
 // A new player who only follows the line: the guide takes it from the log pile to the ship, the

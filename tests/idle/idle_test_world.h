@@ -28,6 +28,7 @@
 #include "frame/frame_types.h"
 #include "frame/game_preferences.h"
 #include "frame/idle_data.h"
+#include "helpers/helpers_types.h"
 #include "idle/build.h"
 #include "idle/idle_manager.h"
 #include "idle/idle_types.h"
@@ -57,6 +58,7 @@ inline void registerAllTypes() {
     player::registerTypes();
     stack::registerTypes();
     stations::registerTypes();
+    helpers::registerTypes();
     ::ui::registerCameraTypes();
 }
 

@@ -25,12 +25,20 @@ CREEP = 0.02        # stick deflection that turns the character without walking 
 TURN = 0.4          # seconds of turning on the spot before a leg
 
 
+# The save a walk starts from (None: a fresh one); the test writes the same file.
+SAVES = {
+    "helper": {"format": "driftwood-prefs", "version": 1, "seq": 1,
+               "ints": {"HasPlayed": 1, "LevelNo": 1, "Tutorial": 1}},
+}
+
+
 class Walker:
-    def __init__(self, binary):
+    def __init__(self, binary, save=None):
         self.binary = binary
         self.steps = [{"t": 0, "pointer": False}]
         self.t = 0.0
         self.dir = tempfile.mkdtemp(prefix="island-walk-")
+        self.save = save
 
     def run(self, seconds):
         script = os.path.join(self.dir, "s.json")
@@ -38,7 +46,12 @@ class Walker:
             json.dump(self.steps, f)
         report = os.path.join(self.dir, "r.json")
         save = os.path.join(self.dir, "save")
-        subprocess.run(f"rm -rf {save}; {self.binary} --headless --seconds {seconds:.3f} "
+        subprocess.run(f"rm -rf {save}", shell=True, check=False)
+        if self.save:
+            os.makedirs(save)
+            with open(os.path.join(save, "driftwood-save.json"), "w") as f:
+                json.dump(self.save, f)
+        subprocess.run(f"{self.binary} --headless --seconds {seconds:.3f} "
                        f"--input {script} --report {report} --save-dir {save} > /dev/null 2>&1",
                        shell=True, check=False)
         with open(report) as f:
@@ -161,14 +174,38 @@ def chop_walk(w):
     return w.end(4)
 
 
+def helper_walk(w):
+    """Level 2: logs from the pile pay for the debarker and then hire the log helper; the player
+    then stands at the market hall's door while the helper keeps the debarker fed."""
+    w.t = 7.8
+    w.stop()
+    w.go(-5, 0, first="z")
+    w.go(-5, 4, first="z")          # the log pile: its nine logs
+    w.wait(6)
+    w.go(-5, 3)
+    w.go(6, 3)                      # the debarker's purchase point (8 logs)
+    w.wait(2)
+    w.go(-5, 3)
+    w.go(-5, 4, first="z")          # the pile again, refilled
+    w.wait(8)
+    w.go(-8.6, 4)
+    w.go(-8.6, 7.5, first="z")      # the log helper's hire point (9 logs)
+    w.wait(2)
+    w.go(-6.5, 7.5)
+    w.go(-6.5, -4.6, first="z")
+    w.go(-9, -4.6)                  # the market hall's door: the player stands still here
+    return w.end(60)
+
+
 def main():
     binary = sys.argv[1] if len(sys.argv) > 1 else "build/release/app/driftwood"
     binary = os.path.abspath(binary)
-    walks = {"debarker": debarker_walk, "market": market_walk, "chop": chop_walk}
+    walks = {"debarker": debarker_walk, "market": market_walk, "chop": chop_walk,
+             "helper": helper_walk}
     only = sys.argv[2:] or list(walks)
     for name in only:
         print(name, file=sys.stderr)
-        steps, seconds = walks[name](Walker(binary))
+        steps, seconds = walks[name](Walker(binary, SAVES.get(name)))
         out = os.path.join(HERE, f"island_walk_{name}.json")
         with open(out, "w") as f:
             f.write("[\n" + ",\n".join("  " + json.dumps(s) for s in steps) + "\n]\n")
