@@ -11,9 +11,11 @@
 // BM_ScaleStack/N: the player carrying N logs. The timed frames are quiet frames (the player
 // standing away from every station); then, untimed by the loop, the player walks into a
 // debarker given room for all N and the whole hand-over is timed frame by frame in processor
-// time of the thread: `handover_ms` is its total and `worst_frame_us` its dearest frame, to be
-// set against the quiet frame. Targets: the 1000-item hand-over within 12 times the 100-item
-// one, and its dearest frame within twice the quiet frame at 1000 items.
+// time of the thread: `handover_ms` is its total, `worst_frame_once_us` its dearest frame as
+// measured, and `worst_frame_us` its dearest frame over three replays of the same hand-over
+// (each frame's least time: see kReplays), to be set against the quiet frame. Targets: the
+// 1000-item hand-over within 12 times the 100-item one, and its dearest frame within twice the
+// quiet frame at 1000 items.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
