@@ -9,8 +9,9 @@
 // BM_ScaleStations/1. Frames that made, destroyed, showed or hid no object allocate nothing.
 //
 // BM_ScaleStack/N: the player carrying N logs. The timed frames are quiet frames (the player
-// standing away from every station); then, untimed by the loop, the player walks into a
-// debarker given room for all N and the whole hand-over is timed frame by frame in processor
+// standing away from every station); then, untimed by the loop, the player walks from three
+// metres away into a debarker given room for all N and the walk and the whole hand-over are
+// timed frame by frame in processor
 // time of the thread: `handover_ms` is its total, `worst_frame_once_us` its dearest frame as
 // measured, and `worst_frame_us` its dearest frame over three replays of the same hand-over
 // (each frame's least time: see kReplays), to be set against the quiet frame. Targets: the
@@ -19,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <fstream>
@@ -219,6 +221,9 @@ BENCHMARK(BM_ScaleStations)
     ->Arg(16)
     ->Iterations(1200);
 
+/// How far the player walks in a frame at full speed (4.5 m/s).
+constexpr float kWalkStep = 4.5f / 60.0f;
+
 /// The island with the player carrying `n` logs beside the debarker, warmed.
 struct CarryingIsland {
     GameWorld game;
@@ -250,9 +255,19 @@ struct CarryingIsland {
     /// stack is empty. Returns false when it did not finish.
     bool handOver(int n, std::vector<double>& seconds, std::vector<size_t>& objects) {
         taker->MaxTakerCount = n + 1;
-        island.player->setPosition(debarker->position());
+        // Three metres in front of the debarker, then in at the player's full speed, as the
+        // player walks in (the frames of the walk are counted with the hand-over).
+        const engine::Vec3 target = debarker->position();
+        engine::Vec3 at = debarker->transformPoint({0, 0, 3});
+        island.player->setPosition(at);
         const size_t limit = size_t(n) * 8 + 600;
         while (island.stack->TotalCollectedCount > 0 && seconds.size() < limit) {
+            const engine::Vec3 way = target - at;
+            const float left = std::sqrt(engine::dot(way, way));
+            if (left > 0) {
+                at = left <= kWalkStep ? target : at + way * (kWalkStep / left);
+                island.player->setPosition(at);
+            }
             const double begin = threadSeconds();
             game.frame();
             seconds.push_back(threadSeconds() - begin);
