@@ -1,5 +1,7 @@
 #include "app/game_types.h"
 
+#include <cstdlib>
+
 #include "ads/ads_types.h"
 #include "engine/audio/audio_system.h"
 #include "engine/nav/navigation_system.h"
@@ -39,9 +41,18 @@ void registerGameTypes() {
     ui::registerCameraTypes();
 }
 
+std::string bakedNavigationDir() {
+    if (const char* env = std::getenv("DRIFTWOOD_BAKED_NAV")) return env;  // "": none
+#ifdef DRIFTWOOD_BAKED_NAV
+    return DRIFTWOOD_BAKED_NAV;
+#else
+    return {};
+#endif
+}
+
 void installEngineSystems(engine::World& world) {
     world.addSystem<engine::AudioSystem>(world);
-    world.addSystem<engine::NavigationSystem>(world);
+    world.addSystem<engine::NavigationSystem>(world)->bakedDirectory = bakedNavigationDir();
     world.addSystem<engine::PhysicsSystem>();
     world.addSystem<engine::RenderSystem>(world);
     world.addSystem<engine::TweenSystem>(world);

@@ -2,6 +2,8 @@
 // systems a running world needs.
 #pragma once
 
+#include <string>
+
 namespace engine {
 class World;
 }
@@ -10,4 +12,7 @@ namespace app {
 void registerGameTypes();
 /// Adds physics, tweens, navigation, audio and the other engine systems to a world.
 void installEngineSystems(engine::World& world);
+/// The navigation meshes baked with the game by `driftwood_navbake` (environment
+/// DRIFTWOOD_BAKED_NAV, "" for none; else the build's folder); empty when there are none.
+std::string bakedNavigationDir();
 }  // namespace app

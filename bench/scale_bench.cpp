@@ -9,17 +9,22 @@
 // BM_ScaleStations/1. Frames that made, destroyed, showed or hid no object allocate nothing.
 //
 // BM_ScaleStack/N: the player carrying N logs. The timed frames are quiet frames (the player
-// standing away from every station); then, untimed by the loop, the player walks into a
-// debarker given room for all N and the whole hand-over is timed frame by frame in processor
-// time of the thread: `handover_ms` is its total and `worst_frame_us` its dearest frame, to be
-// set against the quiet frame. Targets: the 1000-item hand-over within 12 times the 100-item
-// one, and its dearest frame within twice the quiet frame at 1000 items.
+// standing away from every station); then, untimed by the loop, the player walks from three
+// metres away into a debarker given room for all N and the walk and the whole hand-over are
+// timed frame by frame in processor
+// time of the thread: `handover_ms` is its total, `worst_frame_once_us` its dearest frame as
+// measured, and `worst_frame_us` its dearest frame over three replays of the same hand-over
+// (each frame's least time: see kReplays), to be set against the quiet frame. Targets: the
+// 1000-item hand-over within 12 times the 100-item one, and its dearest frame within twice the
+// quiet frame at 1000 items.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -216,27 +221,77 @@ BENCHMARK(BM_ScaleStations)
     ->Arg(16)
     ->Iterations(1200);
 
+/// How far the player walks in a frame at full speed (4.5 m/s).
+constexpr float kWalkStep = 4.5f / 60.0f;
+
+/// The island with the player carrying `n` logs beside the debarker, warmed.
+struct CarryingIsland {
+    GameWorld game;
+    Island island;
+    stations::Taker* taker = nullptr;
+    engine::SceneObject* debarker = nullptr;
+
+    CarryingIsland(int n, benchmark::State& state) : game("scale-stack") {
+        island = startMain(game, state);
+        if (!island.stack) return;
+        debarker = game.world->find("Stations/Debarker A Point/Debarker A");
+        taker = debarker ? debarker->getComponent<stations::Taker>() : nullptr;
+        if (!taker) {
+            state.SkipWithError("the debarker is not where the bench looks");
+            return;
+        }
+        island.stack->MaxCollectableCount->Value = n;
+        for (int i = 0; i < n; ++i)
+            island.stack->Collect(island.player->position(), taker->takerType);
+        for (int i = 0; i < 5 * 60; ++i) game.frame();  // the flights land; the world warms
+        if (island.stack->TotalCollectedCount != n) {
+            state.SkipWithError("the stack did not take every item");
+            taker = nullptr;
+        }
+    }
+
+    /// The hand-over: the debarker has room for every item; each frame's processor time is
+    /// appended to `seconds` (and the number of scene objects after it to `objects`) until the
+    /// stack is empty. Returns false when it did not finish.
+    bool handOver(int n, std::vector<double>& seconds, std::vector<size_t>& objects) {
+        taker->MaxTakerCount = n + 1;
+        // Three metres in front of the debarker, then in at the player's full speed, as the
+        // player walks in (the frames of the walk are counted with the hand-over).
+        const engine::Vec3 target = debarker->position();
+        engine::Vec3 at = debarker->transformPoint({0, 0, 3});
+        island.player->setPosition(at);
+        const size_t limit = size_t(n) * 8 + 600;
+        while (island.stack->TotalCollectedCount > 0 && seconds.size() < limit) {
+            const engine::Vec3 way = target - at;
+            const float left = std::sqrt(engine::dot(way, way));
+            if (left > 0) {
+                at = left <= kWalkStep ? target : at + way * (kWalkStep / left);
+                island.player->setPosition(at);
+            }
+            const double begin = threadSeconds();
+            game.frame();
+            seconds.push_back(threadSeconds() - begin);
+            objects.push_back(game.world->objectCount());
+        }
+        return island.stack->TotalCollectedCount == 0;
+    }
+};
+
+/// The hand-over is timed once in the benchmark's own world (`handover_ms`, and its dearest
+/// frame as measured, `worst_frame_once_us`), then replayed in kReplays fresh worlds made the
+/// same way. The game is deterministic, so frame k of every replay does the same work (the
+/// number of scene objects after each frame is checked to be the same): the least time of each
+/// frame over the replays leaves out what the machine (other processes, the hypervisor) added
+/// to it, and the dearest of those is the dearest frame the game itself makes
+/// (`worst_frame_us`). The benchmark's own world is not one of them: what earlier worlds of the
+/// process left behind (a singleton's state) plays it slightly differently.
+constexpr int kReplays = 3;
+
 void BM_ScaleStack(benchmark::State& state) {
     const int n = int(state.range(0));
-    GameWorld game("scale-stack");
-    const Island island = startMain(game, state);
-    if (!island.stack) return;
-    engine::World& world = *game.world;
-    stack::PlayerCollectable& stack = *island.stack;
-    engine::SceneObject* debarker = world.find("Stations/Debarker A Point/Debarker A");
-    auto* taker = debarker ? debarker->getComponent<stations::Taker>() : nullptr;
-    if (!taker) {
-        state.SkipWithError("the debarker is not where the bench looks");
-        return;
-    }
-    stack.MaxCollectableCount->Value = n;
-    const frame::ResourceType kind = taker->takerType;
-    for (int i = 0; i < n; ++i) stack.Collect(island.player->position(), kind);
-    for (int i = 0; i < 5 * 60; ++i) game.frame();  // the flights land; the world warms
-    if (stack.TotalCollectedCount != n) {
-        state.SkipWithError("the stack did not take every item");
-        return;
-    }
+    auto first = std::make_unique<CarryingIsland>(n, state);
+    if (!first->taker) return;
+    GameWorld& game = first->game;
 
     for (auto _ : state) game.frame();
 
@@ -250,29 +305,48 @@ void BM_ScaleStack(benchmark::State& state) {
         }
     }
 
-    // The hand-over: the debarker has room for every item; frames are timed one by one until
-    // the stack is empty.
-    taker->MaxTakerCount = n + 1;
-    island.player->setPosition(debarker->position());
-    double totalSeconds = 0, worstSeconds = 0;
-    int64_t frames = 0;
-    const int64_t limit = int64_t(n) * 8 + 600;
-    while (stack.TotalCollectedCount > 0 && frames < limit) {
-        const double begin = threadSeconds();
-        game.frame();
-        const double seconds = threadSeconds() - begin;
-        totalSeconds += seconds;
-        worstSeconds = std::max(worstSeconds, seconds);
-        ++frames;
+    std::vector<double> least, seconds;
+    std::vector<size_t> objects, firstObjects;
+    double totalSeconds = 0, rawWorst = 0;
+    seconds.reserve(size_t(n) * 8 + 600);
+    if (!first->handOver(n, seconds, objects)) {
+        state.SkipWithError("the hand-over did not finish");
+        return;
     }
+    for (double s : seconds) {
+        totalSeconds += s;
+        rawWorst = std::max(rawWorst, s);
+    }
+    first.reset();
+    for (int replay = 0; replay < kReplays; ++replay) {
+        CarryingIsland world(n, state);
+        if (!world.taker) return;
+        for (int i = 0; i < int(state.iterations()) + 600; ++i) world.game.frame();
+        seconds.clear();
+        objects.clear();
+        if (!world.handOver(n, seconds, objects)) {
+            state.SkipWithError("a replay of the hand-over did not finish");
+            return;
+        }
+        if (replay == 0) {
+            least = seconds;
+            firstObjects = objects;
+        } else if (objects != firstObjects) {
+            state.SkipWithError("a replay of the hand-over did not repeat the first");
+            return;
+        } else {
+            for (size_t k = 0; k < seconds.size(); ++k) least[k] = std::min(least[k], seconds[k]);
+        }
+    }
+    const double worst = least.empty() ? 0.0 : *std::max_element(least.begin(), least.end());
     state.counters["items"] = double(n);
     state.counters["quiet_frames"] = double(quietFrames);
     state.counters["allocs_per_quiet_frame"] =
         quietFrames ? double(quietAllocations) / double(quietFrames) : 0.0;
     state.counters["handover_ms"] = totalSeconds * 1000.0;
-    state.counters["handover_frames"] = double(frames);
-    state.counters["worst_frame_us"] = worstSeconds * 1e6;
-    if (stack.TotalCollectedCount != 0) state.SkipWithError("the hand-over did not finish");
+    state.counters["handover_frames"] = double(least.size());
+    state.counters["worst_frame_us"] = worst * 1e6;
+    state.counters["worst_frame_once_us"] = rawWorst * 1e6;
     if (quietAllocations != 0) state.SkipWithError("a quiet frame allocated");
 }
 BENCHMARK(BM_ScaleStack)

@@ -96,8 +96,6 @@ bool sameBits(const engine::Vec3& a, const engine::Vec3& b) {
 
 void PlayerCollectable::SetPositionsRight() {
     const float offset = CollectedItemsOffset ? CollectedItemsOffset->Value : 0.0f;
-    int32_t row = 0;
-    float z = 0.0f;
     int32_t count = 0;
     for (size_t k = 1; k < CollectedList.size(); ++k) {
         for (const auto& ref : CollectedList[k].objects) {
@@ -105,15 +103,11 @@ void PlayerCollectable::SetPositionsRight() {
             if (!item) continue;  // destroyed while still listed (thrown away)
             // Only the items whose slot changes are moved: after one item leaves, the items
             // before it keep their slots, so a whole hand-over moves each item a few times, not
-            // every item at every step.
-            const engine::Vec3 slot{0.0f, offset * float(row), z};
+            // every item at every step. The slot is StackSlot's arithmetic (with the authored
+            // row height), so an item that landed in its slot is not moved again.
+            const engine::Vec3 slot{0.0f, offset * float(count % kColumnItems),
+                                    float(count / kColumnItems) * kColumnDepth};
             if (!sameBits(item->localPosition(), slot)) item->setLocalPosition(slot);
-            if ((count + 1) % kColumnItems == 0) {
-                row = 0;
-                z += kColumnDepth;
-            } else {
-                ++row;
-            }
             ++count;
         }
     }
@@ -142,7 +136,8 @@ engine::SceneObject* PlayerCollectable::AddItem(frame::ResourceType kind, engine
     const engine::Vec3 slot = setPositionStack();
     engine::TweenSystem* tweens = engine::TweenSystem::of(world());
     if (fly && tweens)
-        tweens->localMove(item, slot, FlightSeconds()).onComplete([item] {
+        tweens->localMove(item, slot, FlightSeconds()).onComplete([item, slot] {
+            item->setLocalPosition(slot);  // exactly: the flight's last step may miss it by a bit
             item->setLocalRotation(engine::Quat::identity());
         });
     else

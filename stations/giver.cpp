@@ -1,7 +1,10 @@
 #include "stations/giver.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "engine/anim/animator.h"
@@ -113,7 +116,82 @@ engine::SceneObject* Giver::makeGift(const engine::Template* tmpl, engine::Scene
                                      engine::Vec3 worldPosition) {
     engine::ContentLibrary* library = engine::ContentLibrary::current();
     if (!tmpl || !library) return nullptr;
-    return library->instantiate(world(), *tmpl, worldPosition, engine::Quat{}, parent);
+    // A spare is placed as a new copy would be: under the parent, at the point, with the
+    // template's own scale, and switched on (awoken the first time) once placed.
+    for (size_t i = spares_.size(); i-- > 0;) {
+        if (spares_[i].prefab != tmpl) continue;
+        const SpareGift spare = spares_[i];
+        spares_.erase(spares_.begin() + ptrdiff_t(i));
+        engine::SceneObject* gift = spare.object.get();
+        if (!gift) continue;  // destroyed meanwhile (a scene object's owner may destroy it)
+        gift->setParent(parent, false);
+        gift->setPositionAndRotation(worldPosition, engine::Quat{});
+        gift->setLocalScale(spareScale_ ? *spareScale_ : engine::Vec3{1, 1, 1});
+        gift->setActive(true);
+        return gift;
+    }
+    engine::SceneObject* gift =
+        library->instantiate(world(), *tmpl, worldPosition, engine::Quat{}, parent);
+    if (gift && tmpl == giftPrefab()) spareScale_ = gift->localScale();
+    return gift;
+}
+
+const engine::Template* Giver::giftPrefab() const {
+    return mode() == Mode::TrainWood ? trainWoodPref : GiftPrefab;
+}
+
+void Giver::makeSpare() {
+    const engine::Template* tmpl = giftPrefab();
+    engine::ContentLibrary* library = engine::ContentLibrary::current();
+    if (!tmpl || !library) return;
+    if (spares_.size() + GiftList.size() + handedOver_.size() >= size_t(std::max(MaxGiftCount, 0)))
+        return;
+    if (engine::SceneObject* spare = library->instantiate(world(), *tmpl, spareHolder())) {
+        spareScale_ = spare->localScale();
+        spares_.push_back({engine::Ref<engine::SceneObject>(spare), tmpl});
+    }
+}
+
+engine::SceneObject* Giver::spareHolder() {
+    engine::SceneObject* holder = spareHolder_.get();
+    if (!holder) {
+        holder = world().createObject("Spare gifts", object());
+        holder->setActive(false);
+        spareHolder_.reset(holder);
+    }
+    return holder;
+}
+
+namespace {
+/// Every reference to the object, its components and what is under it reads as null, as after
+/// their deletion.
+void renewSubtree(engine::SceneObject* o) {
+    o->renewIdentity();
+    for (const auto& c : o->components()) c->renewIdentity();
+    for (engine::SceneObject* child : o->children()) renewSubtree(child);
+}
+}  // namespace
+
+void Giver::handOverGift(engine::SceneObject* gift) {
+    handedOver_.push_back({engine::Ref<engine::SceneObject>(gift), giftPrefab()});
+}
+
+void Giver::lateUpdate() {
+    // A handed-over gift lives to the end of its frame as a destroyed one did (its tweens run
+    // this frame and end the next), then waits, switched off, to be made again.
+    for (SpareGift& done : handedOver_) {
+        engine::SceneObject* gift = done.object.get();
+        if (!gift) continue;
+        if (!done.prefab || !spareScale_) {
+            world().destroy(gift);  // not one of this giver's copies
+            continue;
+        }
+        gift->setActive(false);
+        gift->setParent(spareHolder(), false);
+        renewSubtree(gift);
+        spares_.push_back({engine::Ref<engine::SceneObject>(gift), done.prefab});
+    }
+    handedOver_.clear();
 }
 
 void Giver::addGift(engine::SceneObject* gift) {
@@ -267,7 +345,7 @@ engine::Routine Giver::DelayedGiveGift() {
     engine::SceneObject* gift = GiftList.back().get();
     pc->Collect(gift ? gift->position() : object()->position(), collectableType);
     GiftList.pop_back();
-    if (gift) world().destroy(gift);
+    if (gift) handOverGift(gift);
     playerCollectionCounter += 1;
     CurrentGiftCount = int32_t(GiftList.size());
     if (generationCompleted) {
@@ -304,7 +382,7 @@ void Giver::CollectGiftWithWait() {
     if (stack::PlayerCollectable* pc = stackOf(CurrentPlayer.get()))
         pc->Collect(gift ? gift->position() : object()->position(), collectableType);
     GiftList.erase(GiftList.begin());
-    if (gift) world().destroy(gift);
+    if (gift) handOverGift(gift);
     CurrentGiftCount = int32_t(GiftList.size());
 }
 
@@ -323,6 +401,7 @@ void Giver::OnExit() {
 // --- five-count timer, panel, tutorial -----------------------------------------------------------
 
 void Giver::update() {
+    makeSpare();
     if (giverType != frame::ResourceType::Type3 || !startGiving) return;
     currentGenerationTime += 0.01f;
     if (engine::ui::ProgressRing* ring = hb.get()) ring->setFill(currentGenerationTime);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/content/asset.h"
@@ -130,6 +131,33 @@ class Giver : public engine::Component {
     void setCountText(int32_t value);
 
     int32_t giftsMade_ = 0;
+
+    // Gifts are made ahead of need and handed-over ones come back, so making a gift during
+    // play instantiates no template once the giver is warm.
+    struct SpareGift {
+        engine::Ref<engine::SceneObject> object;
+        const engine::Template* prefab = nullptr;
+    };
+    /// The scale of the gift template's root, as a new copy has it.
+    std::optional<engine::Vec3> spareScale_;
+    /// Inactive, under the holder; the next gift is taken from the back.
+    std::vector<SpareGift> spares_;
+    /// Handed over this frame: kept (as their deletion would be) until the frame's late ticks.
+    std::vector<SpareGift> handedOver_;
+    engine::Ref<engine::SceneObject> spareHolder_;
+    /// The switched-off object under the giver that holds the spares (made when first needed).
+    engine::SceneObject* spareHolder();
+    /// The template of this giver's gifts (its mode's).
+    const engine::Template* giftPrefab() const;
+    /// Makes one spare gift when the giver holds fewer spares and gifts than it has places.
+    void makeSpare();
+    /// A gift leaves the giver (it was handed to the player): kept for reuse.
+    void handOverGift(engine::SceneObject* gift);
+
+  public:
+    void lateUpdate() override;
+    /// Spare gifts ready for reuse (for tests).
+    size_t spareCount() const { return spares_.size(); }
 };
 
 }  // namespace stations

@@ -62,6 +62,14 @@ for i in $(seq 1 "$REPS"); do
     --report "$work/startup-$i.json" >/dev/null 2>&1
 done
 
+# ---- headless start-up without the navigation mesh baked by the build: the launch builds it
+echo "perf_figures: headless start-up building the navigation mesh ($REPS runs)..." >&2
+for i in $(seq 1 "$REPS"); do
+  rm -rf "$work/save"
+  DRIFTWOOD_BAKED_NAV= "${pinned[@]}" "$game" --headless --frames 420 --save-dir "$work/save" \
+    --report "$work/unbaked-$i.json" >/dev/null 2>&1
+done
+
 # ---- headless start-up again, with the navigation mesh cached by an earlier launch (a fresh
 # save otherwise: only the save folder's cache/ is kept)
 echo "perf_figures: headless start-up with a cached navigation mesh ($REPS runs)..." >&2
@@ -168,8 +176,13 @@ if k100 and k1000 and k100.get("handover_ms"):
     ratio("`BM_ScaleStack/1000` / `BM_ScaleStack/100`, whole hand-over (`handover_ms`)",
           k1000["handover_ms"] / k100["handover_ms"], 12, "from the two rows above")
 if k1000 and k1000.get("worst_frame_us"):
-    ratio("`BM_ScaleStack/1000`: dearest hand-over frame / quiet frame (CPU time)",
+    ratio("`BM_ScaleStack/1000`: dearest hand-over frame (`worst_frame_us`, each frame's least "
+          "time over three replays) / quiet frame (CPU time)",
           k1000["worst_frame_us"] / k1000["cpu_time"], 2, "from the row above")
+if k1000 and k1000.get("worst_frame_once_us"):
+    ratio("`BM_ScaleStack/1000`: dearest hand-over frame as measured once "
+          "(`worst_frame_once_us`) / quiet frame (CPU time)",
+          k1000["worst_frame_once_us"] / k1000["cpu_time"], 2, "from the row above")
 
 startup = [load(f"startup-{i}.json") for i in range(1, int(reps) + 1)]
 fresh = "--save-dir $(mktemp -d)"
@@ -179,6 +192,12 @@ if v is not None:
     frames_to = median(startup, "startup_frames")
     row("Launch to the first frame of Main with the loader done, headless (`startup_ms`)",
         f"{v:.0f} ms ({frames_to:.0f} frames; median of {reps})", command)
+unbaked = [load(f"unbaked-{i}.json") for i in range(1, int(reps) + 1)]
+v = median(unbaked, "startup_ms")
+if v is not None:
+    row("Launch to the first frame of Main with the loader done, headless, the navigation mesh "
+        "built at launch (no baked mesh) (`startup_ms`)", f"{v:.0f} ms (median of {reps})",
+        f"DRIFTWOOD_BAKED_NAV= {command}")
 cached = [load(f"cached-{i}.json") for i in range(1, int(reps) + 1)]
 v = median(cached, "startup_ms")
 if v is not None:

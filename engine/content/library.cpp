@@ -54,6 +54,7 @@ ContentLibrary::~ContentLibrary() {
 }
 
 void ContentLibrary::clear() {
+    validScenes_.clear();
     sceneList_.clear();
     scenes_.clear();
     assets_.clear();
@@ -379,7 +380,7 @@ bool ContentLibrary::readPending(World& world, std::vector<PendingComponent>& pe
 }
 
 bool ContentLibrary::buildSceneInto(World& world, const std::string& name,
-                                    std::vector<std::string>& problems) {
+                                    std::vector<std::string>& problems, bool checks) {
     auto it = scenes_.find(name);
     if (it == scenes_.end()) {
         problems.push_back("scenes.json: no scene \"" + name + "\"");
@@ -390,7 +391,7 @@ bool ContentLibrary::buildSceneInto(World& world, const std::string& name,
     for (auto& def : it->second.json["objects"])
         buildObject(world, def, nullptr, nullptr, false, it->second.file, pending, problems, 0);
     readPending(world, pending, problems);
-    if (problems.size() == before)
+    if (checks && problems.size() == before)
         for (const SceneCheck& check : sceneChecks()) check(world, it->second.file, problems);
     return problems.size() == before;
 }
@@ -417,7 +418,7 @@ bool ContentLibrary::validateAll(std::vector<std::string>& problems) {
         World scratch;
         scratch.beginBuild();
         for (auto& name : sceneList_) {
-            buildSceneInto(scratch, name, problems);
+            if (buildSceneInto(scratch, name, problems)) validScenes_.insert(name);
             std::vector<SceneObject*> roots = scratch.roots();
             for (auto* r : roots) scratch.destroyImmediate(r);
         }
@@ -435,22 +436,26 @@ std::function<void(World&)> ContentLibrary::prepareScene(const std::string& name
         log::error("no scene \"" + name + "\" in the scene list");
         return {};
     }
-    // Dry run first, so a broken scene never replaces the running one half-built.
-    std::vector<std::string> problems;
-    World* running = World::current();
-    {
-        World scratch;
-        scratch.beginBuild();
-        buildSceneInto(scratch, name, problems);
-    }
-    World::setCurrent(running);
-    if (!problems.empty()) {
-        for (auto& p : problems) log::error(p);
-        return {};
+    // Dry run first, so a broken scene never replaces the running one half-built. A scene
+    // that validateAll built whole needs none: the loaded content does not change.
+    if (!validScenes_.count(name)) {
+        std::vector<std::string> problems;
+        World* running = World::current();
+        {
+            World scratch;
+            scratch.beginBuild();
+            buildSceneInto(scratch, name, problems);
+        }
+        World::setCurrent(running);
+        if (!problems.empty()) {
+            for (auto& p : problems) log::error(p);
+            return {};
+        }
     }
     return [this, name](World& world) {
         std::vector<std::string> late;
-        buildSceneInto(world, name, late);
+        // The scene checks read the built scene only: a validated scene passed them already.
+        buildSceneInto(world, name, late, !validScenes_.count(name));
         for (auto& p : late) log::error(p);
     };
 }

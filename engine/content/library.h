@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,7 +109,8 @@ class ContentLibrary : public WorldSystem {
                       LoadContext& ctx);
     bool readPending(World& world, std::vector<PendingComponent>& pending,
                      std::vector<std::string>& problems);
-    bool buildSceneInto(World& world, const std::string& name, std::vector<std::string>& problems);
+    bool buildSceneInto(World& world, const std::string& name, std::vector<std::string>& problems,
+                        bool checks = true);
     SceneObject* buildTemplateInto(World& world, const Template& tmpl, SceneObject* parent,
                                    std::vector<std::string>& problems);
     void clear();
@@ -118,6 +120,8 @@ class ContentLibrary : public WorldSystem {
     std::map<std::string, SceneFile> scenes_;
     std::map<std::string, std::unique_ptr<Asset>> assets_;
     std::map<std::string, std::unique_ptr<Template>> templates_;
+    /// Scenes that validateAll built without a problem since the last load.
+    std::set<std::string> validScenes_;
     static inline ContentLibrary* current_ = nullptr;
 };
 

@@ -226,6 +226,24 @@ bool NavigationSystem::build() {
         for (NavMeshAgent* a : agents_) addAgent(*a);
         return true;
     }
+    // The mesh baked with the game, when it was made from this very content.
+    if (const std::filesystem::path baked = meshFile(bakedDirectory, false);
+        !baked.empty() && baked != cache && std::filesystem::exists(baked) &&
+        loadCached(baked, key)) {
+        if (!cache.empty()) {
+            std::error_code ec;
+            std::filesystem::create_directories(cache.parent_path(), ec);
+            std::filesystem::path part = cache;
+            part += ".part";  // copied beside, then renamed over, as a stored mesh is
+            std::filesystem::copy_file(baked, part,
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+            if (!ec) std::filesystem::rename(part, cache, ec);
+            if (ec) std::filesystem::remove(part, ec);
+        }
+        lastSource_ = MeshSource::Baked;
+        for (NavMeshAgent* a : agents_) addAgent(*a);
+        return true;
+    }
 
     RecastBuild b;
     auto fail = [&](const char* step) {
@@ -342,9 +360,11 @@ bool NavigationSystem::useMeshData(unsigned char* data, int size, int polygons) 
 
 // --- the cache -----------------------------------------------------------------------------------
 
-std::filesystem::path NavigationSystem::cacheFile() const {
-    std::filesystem::path dir = cacheDirectory;
+std::filesystem::path NavigationSystem::meshFile(const std::filesystem::path& folder,
+                                                 bool orSaveFolder) const {
+    std::filesystem::path dir = folder;
     if (dir.empty()) {
+        if (!orSaveFolder) return {};
         const PreferenceStore* prefs = world_.services().prefs;
         if (!prefs || prefs->file().empty()) return {};
         dir = prefs->file().parent_path() / "cache";

@@ -49,8 +49,11 @@ class NavigationSystem : public WorldSystem {
     /// Where built meshes are kept; empty: the `cache` folder beside the world's preference
     /// file, or no cache when the world has none.
     std::filesystem::path cacheDirectory;
+    /// Meshes baked with the game (read only, in the cache's format and keyed the same way):
+    /// read when the cache has no mesh for the content, then copied into the cache. Empty: none.
+    std::filesystem::path bakedDirectory;
     /// How the last build got its mesh.
-    enum class MeshSource { None, Built, Cache };
+    enum class MeshSource { None, Built, Cache, Baked };
     MeshSource lastSource() const { return lastSource_; }
 
     /// Builds the mesh from every active NavSurface and NavObstacle in the world, replacing the
@@ -98,7 +101,9 @@ class NavigationSystem : public WorldSystem {
     int polygons_ = 0;
     bool warnedNoMesh_ = false;
     MeshSource lastSource_ = MeshSource::None;
-    std::filesystem::path cacheFile() const;
+    std::filesystem::path cacheFile() const { return meshFile(cacheDirectory, true); }
+    /// The scene's mesh file in `dir` (empty and `orSaveFolder`: the save folder's cache).
+    std::filesystem::path meshFile(const std::filesystem::path& dir, bool orSaveFolder) const;
     bool loadCached(const std::filesystem::path& file, uint64_t key);
     void storeCached(const std::filesystem::path& file, uint64_t key, const unsigned char* data,
                      int size, int polygons) const;

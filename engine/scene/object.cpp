@@ -41,6 +41,12 @@ Object::Object() {
     generation_ = s.generation;
 }
 
+void Object::renewIdentity() {
+    detail::ObjectSlot& s = detail::gObjectSlots.slots[slot_];
+    ++s.generation;
+    generation_ = s.generation;
+}
+
 Object::~Object() {
     detail::ObjectSlot& s = detail::gObjectSlots.slots[slot_];
     s.used = false;

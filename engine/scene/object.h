@@ -35,6 +35,9 @@ class Object {
 
     uint32_t slot() const { return slot_; }
     uint32_t generation() const { return generation_; }
+    /// Gives the live object a new identity: every Ref made before reads as null from now on,
+    /// as after its deletion (an object kept for reuse instead of deleted).
+    void renewIdentity();
     /// Whether the object in `slot` still has generation `generation`.
     static bool isAlive(uint32_t slot, uint32_t generation) {
         const detail::ObjectSlotTable& table = detail::gObjectSlots;

@@ -2,9 +2,13 @@
 // damaged one plays the same game.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
+#include "app/game_types.h"
 #include "tests/app/game_run.h"
 
 namespace {
@@ -37,6 +41,32 @@ TEST(NavMeshCache, WrittenOnTheFirstLaunchAndTheGameIsTheSameWithOrWithoutIt) {
         fs::remove_all(dir);
     }
     fs::remove_all(first.dir);
+}
+
+std::string bytesOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(NavMeshCache, TheMeshBakedWithTheGameIsTheOneALaunchBuildsAndPlaysTheSame) {
+    const fs::path baked = fs::path(app::bakedNavigationDir()) / "navmesh-Main.bin";
+    ASSERT_TRUE(fs::exists(baked)) << "the build bakes the shipped content's mesh: " << baked;
+    const std::string args = "--autoplay --seed 1 --seconds 30";
+    const gamerun::GameRun withBaked = gamerun::run("navbaked-with", args);
+    ::setenv("DRIFTWOOD_BAKED_NAV", "", 1);  // none: the first launch builds the mesh
+    const gamerun::GameRun built = gamerun::run("navbaked-without", args);
+    ::unsetenv("DRIFTWOOD_BAKED_NAV");
+    ASSERT_EQ(withBaked.exitCode, 0) << withBaked.log;
+    ASSERT_EQ(built.exitCode, 0) << built.log;
+    const std::string bakedBytes = bytesOf(baked);
+    ASSERT_FALSE(bakedBytes.empty());
+    EXPECT_EQ(bytesOf(built.dir / "save" / "cache" / "navmesh-Main.bin"), bakedBytes);
+    EXPECT_EQ(bytesOf(withBaked.dir / "save" / "cache" / "navmesh-Main.bin"), bakedBytes)
+        << "copied into the save folder's cache";
+    EXPECT_FALSE(withBaked.trace.empty());
+    EXPECT_EQ(withBaked.trace, built.trace);
+    fs::remove_all(withBaked.dir);
+    fs::remove_all(built.dir);
 }
 
 }  // namespace

@@ -287,3 +287,45 @@ TEST(GiverGive, StepsStopAtTheStackCapacityAndStillRunAfterTheStop) {
 }
 
 }  // namespace
+
+TEST(GiverSpares, GiftsAreMadeAheadAndAHandedOverOneIsMadeAgainAsANewCopy) {
+    GiverWorld w;
+    Giver* g = w.giver(ResourceType::Type1);
+    g->xCount = 2;
+    g->yCount = 1;
+    g->zCount = 1;
+    g->Offset = w.variable<frame::Vector3Variable>(Vec3{0.5f, 0.25f, 0});
+    w.run(0.1f);
+    ASSERT_EQ(g->MaxGiftCount, 2);
+    EXPECT_EQ(g->spareCount(), 2u) << "one spare a frame, up to the giver's places";
+    const size_t objects = w.world.objectCount();
+
+    g->GiftGenerate();
+    w.run(1.0f);
+    ASSERT_EQ(g->CurrentGiftCount, 2);
+    EXPECT_EQ(g->spareCount(), 0u);
+    EXPECT_EQ(w.world.objectCount(), objects) << "the gifts are the spares";
+    engine::SceneObject* last = g->GiftList.back().get();
+    ASSERT_TRUE(last && last->activeInHierarchy());
+    EXPECT_EQ(last->parent(), g->GiftParent.get());
+
+    // Handed over: references to it read as gone, as after a deletion, once its frame ends.
+    const engine::Ref<engine::SceneObject> handed(last);
+    last->setLocalScale({3, 3, 3});
+    g->SetCurrentPlayer();
+    g->GiveGift();
+    w.run(0.26f);
+    ASSERT_EQ(g->CurrentGiftCount, 1);
+    EXPECT_EQ(handed.get(), nullptr);
+    EXPECT_FALSE(last->activeSelf());
+
+    // The refill is the same object, placed and scaled as a new copy of the template.
+    w.run(0.3f);
+    ASSERT_EQ(g->CurrentGiftCount, 2);
+    EXPECT_EQ(g->GiftList.back().get(), last);
+    EXPECT_TRUE(last->activeInHierarchy());
+    EXPECT_EQ(last->parent(), g->GiftParent.get());
+    EXPECT_EQ(last->localScale(), (Vec3{1, 1, 1}));
+    EXPECT_EQ(last->localPosition(), (Vec3{0.5f, 0, 0}));
+    EXPECT_EQ(w.world.objectCount(), objects + 1) << "only the item on the player's back is new";
+}
