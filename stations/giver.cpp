@@ -364,7 +364,7 @@ bool Giver::HandOverGift(engine::Vec3& from) {
     engine::SceneObject* gift = GiftList.back().get();
     from = gift ? gift->position() : object()->position();
     GiftList.pop_back();
-    if (gift) world().destroy(gift);
+    if (gift) handOverGift(gift);
     CurrentGiftCount = int32_t(GiftList.size());
     if (generationCompleted) {
         generationCompleted = false;
