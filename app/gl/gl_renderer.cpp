@@ -205,9 +205,9 @@ struct GlRenderer::Impl {
     bool atlasOverflow = false;
     std::unordered_map<uint32_t, GlyphInfo> glyphs;
     GLuint spriteAtlas = 0;
+    static constexpr int kSpriteLevels = 5;  // the atlas's smaller levels: 1/2 to 1/32
     int spriteSide = 0;
     int shelfX = 0, shelfY = 0, shelfRow = 0;  // the free place of the atlas's last shelf
-    bool spriteMipsStale = false;
     std::vector<SpriteSlot> spriteSlots;
     std::vector<uint32_t> spriteVersions;  // the version each sprite was last placed with
     const SpriteRegistry* spriteSource = nullptr;
@@ -554,38 +554,41 @@ struct GlRenderer::Impl {
             spriteSide = std::min(2048, int(maxSize));
             glGenTextures(1, &spriteAtlas);
             glBindTexture(GL_TEXTURE_2D, spriteAtlas);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, spriteSide, spriteSide, 0, GL_RGBA,
-                         GL_UNSIGNED_BYTE, nullptr);
+            for (int level = 0; level <= kSpriteLevels; ++level)
+                glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, spriteSide >> level,
+                             spriteSide >> level, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kSpriteLevels);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         }
-        // Shelf packing in the order sprites are first drawn, on 8-pixel steps.
-        constexpr int kPad = 4;
-        const auto step = [](int v) { return (v + 7) & ~7; };
-        const int w = step(img.width + 2 * kPad), h = step(img.height + 2 * kPad);
-        if (shelfX + w > spriteSide) {
+        // Shelf packing in the order sprites are first drawn, in cells on a grid of 2^levels
+        // pixels, so that each of the smaller levels of a cell holds that sprite alone.
+        constexpr int kPad = 4, kCell = 1 << kSpriteLevels;
+        const auto step = [](int v) { return (v + kCell - 1) & ~(kCell - 1); };
+        const int bw = img.width + 2 * kPad, bh = img.height + 2 * kPad;
+        const int cw = step(bw), ch = step(bh);
+        if (shelfX + cw > spriteSide) {
             shelfX = 0;
             shelfY += shelfRow;
             shelfRow = 0;
         }
-        if (w > spriteSide || shelfY + h > spriteSide) {
+        if (cw > spriteSide || shelfY + ch > spriteSide) {
             engine::log::warning("renderer: sprite '" + spriteSource->name(id) +
                                  "' does not fit in the sprite atlas");
             return nullptr;
         }
-        const int px = shelfX + kPad, py = shelfY + kPad;
-        shelfX += w;
-        shelfRow = std::max(shelfRow, h);
-        // Premultiplied alpha, the edges extruded into the padding.
-        const int bw = img.width + 2 * kPad, bh = img.height + 2 * kPad;
-        scratch.resize(size_t(bw) * size_t(bh) * 4);
+        const int cx = shelfX, cy = shelfY, px = cx + kPad, py = cy + kPad;
+        shelfX += cw;
+        shelfRow = std::max(shelfRow, ch);
+        // The cell: premultiplied alpha, the edges extruded into the padding, clear around.
+        scratch.assign(size_t(cw) * size_t(ch) * 4, 0);
         for (int y = -kPad; y < img.height + kPad; ++y)
             for (int x = -kPad; x < img.width + kPad; ++x) {
                 const uint8_t* src =
                     img.at(std::clamp(x, 0, img.width - 1), std::clamp(y, 0, img.height - 1));
-                uint8_t* dst = &scratch[(size_t(y + kPad) * size_t(bw) + size_t(x + kPad)) * 4];
+                uint8_t* dst = &scratch[(size_t(y + kPad) * size_t(cw) + size_t(x + kPad)) * 4];
                 const unsigned a = src[3];
                 for (int k = 0; k < 3; ++k) dst[k] = uint8_t((unsigned(src[k]) * a + 127) / 255);
                 dst[3] = uint8_t(a);
@@ -593,22 +596,33 @@ struct GlRenderer::Impl {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, spriteAtlas);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, px - kPad, py - kPad, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE,
-                        scratch.data());
-        spriteMipsStale = true;
+        // Each smaller level of the cell is the average of four texels of the one above (what
+        // the driver's mipmaps would hold), made here so only this cell is uploaded.
+        int w = cw, h = ch;
+        for (int level = 0;; ++level) {
+            glTexSubImage2D(GL_TEXTURE_2D, level, cx >> level, cy >> level, w, h, GL_RGBA,
+                            GL_UNSIGNED_BYTE, scratch.data());
+            if (level == kSpriteLevels) break;
+            const int hw = w / 2, hh = h / 2;
+            for (int y = 0; y < hh; ++y)
+                for (int x = 0; x < hw; ++x)
+                    for (int k = 0; k < 4; ++k) {
+                        const auto at = [&](int sx, int sy) {
+                            return unsigned(
+                                scratch[(size_t(sy) * size_t(w) + size_t(sx)) * 4 + size_t(k)]);
+                        };
+                        const unsigned sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) +
+                                             at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
+                        scratch[(size_t(y) * size_t(hw) + size_t(x)) * 4 + size_t(k)] =
+                            uint8_t((sum + 2) / 4);
+                    }
+            w = hw;
+            h = hh;
+        }
         const float inv = 1.0f / float(spriteSide);
         spriteSlots[id] = {true, float(px) * inv, float(py) * inv, float(px + img.width) * inv,
                            float(py + img.height) * inv};
         return &spriteSlots[id];
-    }
-
-    /// The atlas's smaller levels, once the sprites placed this frame are in.
-    void finishSprites() {
-        if (!spriteMipsStale) return;
-        spriteMipsStale = false;
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, spriteAtlas);
-        glGenerateMipmap(GL_TEXTURE_2D);
     }
 };
 
@@ -1131,7 +1145,6 @@ void GlRenderer::drawInterface(const UiDrawList& list, const SpriteRegistry& spr
         // The glyph atlas filled up: start it afresh with only this frame's glyphs.
         g.resetAtlas();
     }
-    g.finishSprites();
     if (g.ui.empty()) return;
 
     glBindVertexArray(g.uiVao);
