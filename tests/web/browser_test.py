@@ -5,9 +5,10 @@
 
 Serves the deployable page (build/web/site) with tools/serve_web.py (brotli copies, as a
 static host would), then, in one browser profile:
-  1. a cold load of ?quick&frames=10 at device scale 1: the size budgets (brotli total, raw
-     wasm), the time to a steerable player, every file counted by the loading bar, and the
-     service worker taking the page's files;
+  1. a cold load of ?quick&frames=4 at device scale 1: the size budgets (brotli total, raw
+     wasm), the time to a steerable player (held to its budget, with where the time went),
+     every file counted by the loading bar, and the service worker taking the page's files;
+     then a copy of the page without its program: the reload card, not a blank page;
   2. ?autoplay&seed=3&frames=N: the run's report (frames, level, stack, frame_ms) and a
      screenshot that shows the island;
   3. ?fbclid=x&seconds=abc: the unknown parameter ignored, the bad value named on the page, the
@@ -537,6 +538,32 @@ def cold_load(browser, base, timeout):
     return {"ms": seconds * 1000}
 
 
+def failed_download(browser, site, out, timeout):
+    """The page's files without the program (a download that fails while the script and the data
+    come): the page shows its reload card naming the file, not a blank page."""
+    broken = pathlib.Path(tempfile.mkdtemp(prefix="driftwood-broken-"))
+    server = None
+    try:
+        for f in site.iterdir():
+            if f.is_file() and not f.name.startswith("driftwood.wasm"):
+                shutil.copyfile(f, broken / f.name)
+        server = Server(broken, out / "server.log")
+        browser.call("Page.navigate", session=True,
+                     url=f"http://127.0.0.1:{server.port}/index.html?quick")
+        state = wait_for(browser, "a failed download of the program showed no message",
+                         lambda st: st.get("message"), min(timeout, 60))
+        check("driftwood.wasm" in browser.evaluate(
+                  "document.getElementById('message-detail').textContent")
+              and browser.evaluate("!document.getElementById('reload').hidden"),
+              "the failed download's card does not name the program or offer a reload",
+              f"message: {state['message']!r}")
+        browser.call("Page.navigate", session=True, url="about:blank")
+    finally:
+        if server:
+            server.stop()
+        shutil.rmtree(broken, ignore_errors=True)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--web", default=str(ROOT / "build" / "web" / "site"),
@@ -577,6 +604,8 @@ def main():
         wait_for(browser, "the service worker did not take the page's files",
                  lambda st: True, 1)
         browser.evaluate("navigator.serviceWorker.ready.then(() => true)")
+
+        failed_download(browser, site, out, args.timeout)
 
         # 2. A fixed autoplay run.
         first = run_page(browser, f"{base}?autoplay&seed=3&frames={args.frames}", args.timeout)
@@ -712,7 +741,7 @@ def main():
         shutil.rmtree(profile, ignore_errors=True)
         (out / "reports.json").write_text(json.dumps(reports, indent=1))
     print(f"browser_test: 1 passed, 0 failed ({time.monotonic() - started:.0f} s): cold load "
-          f"{cold['ms'] / 1000:.2f} s; autoplay {args.frames} frames, level {first.get('level')}; "
+          f"{cold['ms'] / 1000:.2f} s; a failed download's card; autoplay {args.frames} frames, level {first.get('level')}; "
           f"saves kept over a reload, a closed tab, two tabs and a kill; offline start; the "
           f"landscape hint")
     return 0
