@@ -741,9 +741,9 @@ def main():
         shutil.rmtree(profile, ignore_errors=True)
         (out / "reports.json").write_text(json.dumps(reports, indent=1))
     print(f"browser_test: 1 passed, 0 failed ({time.monotonic() - started:.0f} s): cold load "
-          f"{cold['ms'] / 1000:.2f} s; a failed download's card; autoplay {args.frames} frames, level {first.get('level')}; "
-          f"saves kept over a reload, a closed tab, two tabs and a kill; offline start; the "
-          f"landscape hint")
+          f"{cold['ms'] / 1000:.2f} s; a failed download's card; autoplay {args.frames} frames, "
+          f"level {first.get('level')}; saves kept over a reload, a closed tab, two tabs and a "
+          f"kill; offline start; the landscape hint")
     return 0
 
 
