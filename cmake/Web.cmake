@@ -13,8 +13,8 @@ if(NOT DRIFTWOOD_WEB_DEPS)
   set(DRIFTWOOD_WEB_DEPS "${deps_out}" CACHE PATH "Prefix of the web build's libraries")
 endif()
 set(deps ${DRIFTWOOD_WEB_DEPS})
-if(NOT EXISTS ${deps}/lib/libSDL2.a)
-  message(FATAL_ERROR "no web libraries in ${deps}; run tools/web_deps.sh")
+if(NOT EXISTS ${deps}/lib/libSDL2.a OR NOT EXISTS ${deps}/wasm-eh/lib/libgtest.a)
+  message(FATAL_ERROR "no web libraries in ${deps} (or no wasm-eh/ GoogleTest); run tools/web_deps.sh")
 endif()
 
 # Exceptions: the game catches the JSON library's parse errors. WebAssembly's own exceptions, not
