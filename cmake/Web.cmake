@@ -13,16 +13,18 @@ if(NOT DRIFTWOOD_WEB_DEPS)
   set(DRIFTWOOD_WEB_DEPS "${deps_out}" CACHE PATH "Prefix of the web build's libraries")
 endif()
 set(deps ${DRIFTWOOD_WEB_DEPS})
-if(NOT EXISTS ${deps}/lib/libSDL2.a)
-  message(FATAL_ERROR "no web libraries in ${deps}; run tools/web_deps.sh")
+if(NOT EXISTS ${deps}/lib/libSDL2.a OR NOT EXISTS ${deps}/wasm-eh/lib/libgtest.a)
+  message(FATAL_ERROR "no web libraries in ${deps} (or no wasm-eh/ GoogleTest); run tools/web_deps.sh")
 endif()
 
-# Exceptions: the game catches the JSON library's parse errors.
-add_compile_options(-fexceptions)
+# Exceptions: the game catches the JSON library's parse errors. WebAssembly's own exceptions, not
+# emscripten's JavaScript ones: no call through JavaScript for every call that may throw, so a
+# faster start and a smaller program.
+add_compile_options(-fwasm-exceptions)
 # libc++ 13 has the coroutine types only in <experimental/coroutine>, which clang 14 marks
 # deprecated (see engine/scene/routine.h).
 add_compile_options(-Wno-deprecated-experimental-coroutine)
-add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
+add_link_options(-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1)
 # emcc's optimising link runs Debian's node modules.
 set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 # Tests run under node; fetch is not needed and Debian's node only warns about it.
@@ -60,8 +62,9 @@ target_link_options(SDL2::SDL2 INTERFACE
 add_library(OpenGL::GL INTERFACE IMPORTED)
 target_link_options(OpenGL::GL INTERFACE -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
 
+# GoogleTest built with the same exceptions (tools/web_deps.sh puts it in wasm-eh/).
 foreach(lib gtest gtest_main gmock)
   add_library(GTest::${lib} INTERFACE IMPORTED)
-  target_include_directories(GTest::${lib} SYSTEM INTERFACE ${deps}/include)
-  target_link_libraries(GTest::${lib} INTERFACE ${deps}/lib/lib${lib}.a)
+  target_include_directories(GTest::${lib} SYSTEM INTERFACE ${deps}/wasm-eh/include)
+  target_link_libraries(GTest::${lib} INTERFACE ${deps}/wasm-eh/lib/lib${lib}.a)
 endforeach()

@@ -17,7 +17,7 @@ cmake --preset web -DDRIFTWOOD_WEB_DEPS="$deps" "${launcher[@]}" >/dev/null
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(driftwood)
 jobs="$(nproc)"
-[ "$jobs" -le 6 ] || jobs=6  # a shared machine
+[ "$jobs" -le 4 ] || jobs=4  # a shared machine
 cmake --build --preset web -j "$jobs" --target "${targets[@]}"
 case " ${targets[*]} " in *" driftwood "*|*" all "*) ;; *) exit 0 ;; esac
 

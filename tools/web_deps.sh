@@ -45,7 +45,29 @@ recast_sha256=d2f4a25e6e21d72f0cea4dd45152c790ffb312d7675582126602242102bdfec7
 gtest_version="$(dpkg-query -W -f='${Version}' googletest)"
 key="emcc-${emver}-r${recipe}-sdl-${sdl_version}-bullet-${bullet_version}-recast-${recast_version}-gtest-${gtest_version}"
 prefix="$cache/$key"
+toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
+
+# GoogleTest with WebAssembly's own exceptions, as the game is built (-fwasm-exceptions), in
+# wasm-eh/ of the prefix: added to a finished prefix once, without building the rest again.
+gtest_wasm_eh() {
+  [ -f "$prefix/wasm-eh/.done" ] && return 0
+  local start=$SECONDS gbuild="$cache/build-$key-gtest-wasm-eh" gjobs="$jobs"
+  [ "$gjobs" -le 4 ] || gjobs=4
+  log "building GoogleTest (WebAssembly exceptions)"
+  rm -rf "$gbuild"
+  cmake -S /usr/src/googletest -B "$gbuild" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix/wasm-eh" -DCMAKE_CXX_FLAGS="-O2 -fwasm-exceptions" \
+    -Dgtest_disable_pthreads=ON >/dev/null
+  cmake --build "$gbuild" -j "$gjobs" >/dev/null
+  cmake --install "$gbuild" >/dev/null
+  rm -rf "$gbuild"
+  touch "$prefix/wasm-eh/.done"
+  log "GoogleTest (WebAssembly exceptions) built in $((SECONDS - start)) s"
+}
+
 if [ -f "$prefix/.done" ]; then
+  gtest_wasm_eh
   echo "$prefix"
   exit 0
 fi
@@ -107,7 +129,6 @@ fi
 build="$cache/build-$key"
 rm -rf "$build" "$prefix"
 mkdir -p "$build" "$prefix/include" "$prefix/lib"
-toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
 cflags="-O2"
 
 # --- SDL2: its sources compiled directly with SDL's own emscripten configuration ------------
@@ -170,4 +191,5 @@ log "GoogleTest built in $((SECONDS - start)) s"
 
 rm -rf "$build"
 touch "$prefix/.done"
+gtest_wasm_eh
 echo "$prefix"

@@ -69,15 +69,13 @@ class Painter {
     template <class Shape, class Paint>
     void fillWith(Shape&& shape, Paint&& paint, float feather = 0.0f) {
         const float aa = std::max(unit_, feather);
-        for (int y = 0; y < h_; ++y)
-            for (int x = 0; x < w_; ++x) {
-                const Vec2 p{(float(x) + 0.5f) * unit_, (float(y) + 0.5f) * unit_};
-                const float d = shape(p);
-                if (d > aa) continue;
-                const float cover = std::clamp(0.5f - d / aa, 0.0f, 1.0f);
-                if (cover <= 0.0f) continue;
-                blend(x, y, paint(p), cover);
-            }
+        forTiles(shape, aa, [&](int x, int y, Vec2 p, bool inside) {
+            if (inside) return blend(x, y, paint(p), 1.0f);
+            const float d = shape(p);
+            if (d > aa) return;
+            const float cover = std::clamp(0.5f - d / aa, 0.0f, 1.0f);
+            if (cover > 0.0f) blend(x, y, paint(p), cover);
+        });
     }
     template <class Shape>
     void fill(Shape&& shape, Color c, float feather = 0.0f) {
@@ -99,20 +97,47 @@ class Painter {
     /// Soft shadow of the shape, blurred over `blur` design units.
     template <class Shape>
     void shadow(Shape&& shape, Vec2 offset, float blur, Color c) {
-        for (int y = 0; y < h_; ++y)
-            for (int x = 0; x < w_; ++x) {
-                const Vec2 p{(float(x) + 0.5f) * unit_ - offset.x,
-                             (float(y) + 0.5f) * unit_ - offset.y};
-                const float t = engine::clamp01(0.5f - shape(p) / (2.0f * blur));
-                const float cover = t * t * (3.0f - 2.0f * t);
-                if (cover > 0.0f) blend(x, y, c, cover);
-            }
+        const auto moved = [&](Vec2 p) { return shape(p - offset); };
+        forTiles(moved, 2.0f * blur, [&](int x, int y, Vec2 p, bool inside) {
+            if (inside) return blend(x, y, c, 1.0f);
+            const float t = engine::clamp01(0.5f - moved(p) / (2.0f * blur));
+            const float cover = t * t * (3.0f - 2.0f * t);
+            if (cover > 0.0f) blend(x, y, c, cover);
+        });
     }
 
     /// The painting as 8-bit straight RGBA.
     engine::render::SpriteImage image() const;
 
   private:
+    /// Calls pixel(x, y, p, inside) for every pixel that a shape drawn with an edge `width`
+    /// design units wide (cover 0 from +width/2 out, 1 from -width/2 in) may touch, with p the
+    /// pixel's centre; `inside` says the whole pixel is covered. The shape is looked at once per
+    /// tile of kTile pixels first: a tile whose centre lies far enough out of (or into) the shape
+    /// is skipped (or covered) whole. Shapes are distances, so a point moves the value no more
+    /// than its own move; kSlack allows for the drawings whose distances are a little steeper
+    /// (waves, teeth), so every tile that is skipped or covered is one that the pixel-by-pixel
+    /// look would have skipped or covered too.
+    template <class Shape, class Pixel>
+    void forTiles(Shape& shape, float width, Pixel&& pixel) {
+        const float reach = float(kTile) * unit_ * 0.7072f * kSteepness + kSlack + width * 0.5f;
+        for (int ty = 0; ty < h_; ty += kTile)
+            for (int tx = 0; tx < w_; tx += kTile) {
+                const int x1 = std::min(tx + kTile, w_), y1 = std::min(ty + kTile, h_);
+                const float d =
+                    shape(Vec2{float(tx + x1) * 0.5f * unit_, float(ty + y1) * 0.5f * unit_});
+                if (d > reach) continue;
+                const bool inside = d < -reach;
+                for (int y = ty; y < y1; ++y)
+                    for (int x = tx; x < x1; ++x)
+                        pixel(x, y, Vec2{(float(x) + 0.5f) * unit_, (float(y) + 0.5f) * unit_},
+                              inside);
+            }
+    }
+    static constexpr int kTile = 8;
+    static constexpr float kSteepness = 1.5f;
+    static constexpr float kSlack = 10.0f;
+
     void blend(int x, int y, Color c, float cover);
 
     int w_, h_;

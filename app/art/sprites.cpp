@@ -441,10 +441,14 @@ SpriteImage makeSprite(std::string_view name, int size) {
 }
 
 void registerSprites(SpriteRegistry& registry, int size) {
-    for (std::string_view name : kNames) registry.add(name, makeSprite(name, size));
-    for (std::string_view name : shellSpriteNames()) registry.add(name, makeSprite(name, size));
+    // Each is painted when first shown: the start screen needs a handful, not all of them.
+    for (std::string_view name : kNames)
+        registry.addPainted(name, [name, size] { return makeSprite(name, size); });
+    for (std::string_view name : shellSpriteNames())
+        registry.addPainted(name, [name, size] { return makeSprite(name, size); });
     for (std::string_view name : gameIconNames())
-        registry.add(name, makeGameIcon(name, gameIconSize(name, size)));
+        registry.addPainted(name,
+                            [name, size] { return makeGameIcon(name, gameIconSize(name, size)); });
 }
 
 }  // namespace app::art

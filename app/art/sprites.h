@@ -17,7 +17,7 @@ std::span<const std::string_view> spriteNames();
 /// An unknown name gives an empty image.
 engine::render::SpriteImage makeSprite(std::string_view name, int size = 128);
 
-/// Adds (or replaces) every sprite in the registry.
+/// Adds (or replaces) every sprite in the registry, each painted when it is first asked for.
 void registerSprites(engine::render::SpriteRegistry& registry, int size = 128);
 
 }  // namespace app::art

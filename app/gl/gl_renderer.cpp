@@ -205,8 +205,11 @@ struct GlRenderer::Impl {
     bool atlasOverflow = false;
     std::unordered_map<uint32_t, GlyphInfo> glyphs;
     GLuint spriteAtlas = 0;
+    static constexpr int kSpriteLevels = 5;  // the atlas's smaller levels: 1/2 to 1/32
+    int spriteSide = 0;
+    int shelfX = 0, shelfY = 0, shelfRow = 0;  // the free place of the atlas's last shelf
     std::vector<SpriteSlot> spriteSlots;
-    std::vector<uint32_t> spriteVersions;  // versions the atlas was packed with
+    std::vector<uint32_t> spriteVersions;  // the version each sprite was last placed with
     const SpriteRegistry* spriteSource = nullptr;
 
     // Per-frame buffers, reused.
@@ -516,92 +519,109 @@ struct GlRenderer::Impl {
 
     // Sprites -------------------------------------------------------------------------------
 
-    /// Packs every sprite of the registry into one mipmapped atlas (premultiplied alpha, edges
-    /// extruded into the padding), again whenever a sprite is added or replaced.
+    /// The sprite atlas follows the registry: a sprite is placed (and painted, for one whose
+    /// image is painted on demand) the first time it is drawn, and again after the registry
+    /// replaced its image. A new registry starts the atlas afresh.
     void syncSprites(const SpriteRegistry& reg) {
-        bool stale = spriteSource != &reg || spriteVersions.size() != reg.size();
-        for (size_t i = 0; !stale && i < reg.size(); ++i)
-            stale = spriteVersions[i] != reg.version(SpriteId(i));
-        if (!stale) return;
-        spriteSource = &reg;
-        spriteVersions.resize(reg.size());
-        spriteSlots.assign(reg.size(), SpriteSlot{});
-        for (size_t i = 0; i < reg.size(); ++i) spriteVersions[i] = reg.version(SpriteId(i));
-
-        constexpr int kPad = 4;
-        std::vector<SpriteId> order;
+        if (spriteSource != &reg) {
+            spriteSource = &reg;
+            spriteSlots.clear();
+            spriteVersions.clear();
+            shelfX = shelfY = shelfRow = 0;
+        }
+        if (spriteSlots.size() < reg.size()) {
+            spriteSlots.resize(reg.size(), SpriteSlot{});
+            spriteVersions.resize(reg.size(), 0);
+        }
         for (size_t i = 0; i < reg.size(); ++i)
-            if (!reg.image(SpriteId(i))->empty()) order.push_back(SpriteId(i));
-        std::sort(order.begin(), order.end(), [&](SpriteId a, SpriteId b) {
-            return reg.image(a)->height > reg.image(b)->height;
-        });
-        // Shelf packing into the smallest square that holds everything.
-        struct Place {
-            int x, y;
-        };
-        std::vector<Place> places(reg.size(), Place{-1, -1});
-        int side = 256;
-        GLint maxSize = 2048;
-        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-        for (;; side *= 2) {
-            int x = 0, y = 0, row = 0;
-            bool fits = true;
-            for (SpriteId id : order) {
-                const SpriteImage& img = *reg.image(id);
-                const int w = img.width + 2 * kPad, h = img.height + 2 * kPad;
-                if (x + w > side) {
-                    x = 0;
-                    y += row;
-                    row = 0;
-                }
-                if (w > side || y + h > side) {
-                    fits = false;
-                    places[id] = {-1, -1};
-                    continue;
-                }
-                places[id] = {x + kPad, y + kPad};
-                x += w;
-                row = std::max(row, h);
-            }
-            if (fits || side * 2 > maxSize) break;
-        }
-        std::vector<uint8_t> atlas(size_t(side) * size_t(side) * 4, 0);
-        for (SpriteId id : order) {
-            const Place pl = places[id];
-            if (pl.x < 0) {
-                engine::log::warning("renderer: sprite '" + reg.name(id) +
-                                     "' does not fit in the sprite atlas");
-                continue;
-            }
-            const SpriteImage& img = *reg.image(id);
-            for (int y = -kPad; y < img.height + kPad; ++y)
-                for (int x = -kPad; x < img.width + kPad; ++x) {
-                    const uint8_t* src =
-                        img.at(std::clamp(x, 0, img.width - 1), std::clamp(y, 0, img.height - 1));
-                    uint8_t* dst = &atlas[(size_t(pl.y + y) * size_t(side) + size_t(pl.x + x)) * 4];
-                    const unsigned a = src[3];
-                    for (int k = 0; k < 3; ++k)
-                        dst[k] = uint8_t((unsigned(src[k]) * a + 127) / 255);
-                    dst[3] = uint8_t(a);
-                }
-            const float inv = 1.0f / float(side);
-            spriteSlots[id] = {true, float(pl.x) * inv, float(pl.y) * inv,
-                               float(pl.x + img.width) * inv, float(pl.y + img.height) * inv};
-        }
-        if (!spriteAtlas) glGenTextures(1, &spriteAtlas);
-        glBindTexture(GL_TEXTURE_2D, spriteAtlas);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     atlas.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            if (spriteSlots[i].packed && spriteVersions[i] != reg.version(SpriteId(i)))
+                spriteSlots[i].packed = false;
     }
 
-    const SpriteSlot* sprite(SpriteId id) const {
-        if (id >= spriteSlots.size() || !spriteSlots[id].packed) return nullptr;
+    /// The sprite's place in the atlas, placing it first if it has none; null for an unknown
+    /// id, an empty image or one that does not fit.
+    const SpriteSlot* sprite(SpriteId id) {
+        if (id >= spriteSlots.size() || !spriteSource) return nullptr;
+        if (spriteSlots[id].packed) return &spriteSlots[id];
+        if (spriteVersions[id] == spriteSource->version(id) && spriteVersions[id] != 0)
+            return nullptr;  // already found empty or too big
+        spriteVersions[id] = spriteSource->version(id);
+        const SpriteImage& img = *spriteSource->image(id);
+        if (img.empty()) return nullptr;
+        if (!spriteAtlas) {
+            GLint maxSize = 2048;
+            glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+            spriteSide = std::min(2048, int(maxSize));
+            glGenTextures(1, &spriteAtlas);
+            glBindTexture(GL_TEXTURE_2D, spriteAtlas);
+            for (int level = 0; level <= kSpriteLevels; ++level)
+                glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, spriteSide >> level,
+                             spriteSide >> level, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kSpriteLevels);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
+        // Shelf packing in the order sprites are first drawn, in cells on a grid of 2^levels
+        // pixels, so that each of the smaller levels of a cell holds that sprite alone.
+        constexpr int kPad = 4, kCell = 1 << kSpriteLevels;
+        const auto step = [](int v) { return (v + kCell - 1) & ~(kCell - 1); };
+        const int bw = img.width + 2 * kPad, bh = img.height + 2 * kPad;
+        const int cw = step(bw), ch = step(bh);
+        if (shelfX + cw > spriteSide) {
+            shelfX = 0;
+            shelfY += shelfRow;
+            shelfRow = 0;
+        }
+        if (cw > spriteSide || shelfY + ch > spriteSide) {
+            engine::log::warning("renderer: sprite '" + spriteSource->name(id) +
+                                 "' does not fit in the sprite atlas");
+            return nullptr;
+        }
+        const int cx = shelfX, cy = shelfY, px = cx + kPad, py = cy + kPad;
+        shelfX += cw;
+        shelfRow = std::max(shelfRow, ch);
+        // The cell: premultiplied alpha, the edges extruded into the padding, clear around.
+        scratch.assign(size_t(cw) * size_t(ch) * 4, 0);
+        for (int y = -kPad; y < img.height + kPad; ++y)
+            for (int x = -kPad; x < img.width + kPad; ++x) {
+                const uint8_t* src =
+                    img.at(std::clamp(x, 0, img.width - 1), std::clamp(y, 0, img.height - 1));
+                uint8_t* dst = &scratch[(size_t(y + kPad) * size_t(cw) + size_t(x + kPad)) * 4];
+                const unsigned a = src[3];
+                for (int k = 0; k < 3; ++k) dst[k] = uint8_t((unsigned(src[k]) * a + 127) / 255);
+                dst[3] = uint8_t(a);
+            }
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, spriteAtlas);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        // Each smaller level of the cell is the average of four texels of the one above (what
+        // the driver's mipmaps would hold), made here so only this cell is uploaded.
+        int w = cw, h = ch;
+        for (int level = 0;; ++level) {
+            glTexSubImage2D(GL_TEXTURE_2D, level, cx >> level, cy >> level, w, h, GL_RGBA,
+                            GL_UNSIGNED_BYTE, scratch.data());
+            if (level == kSpriteLevels) break;
+            const int hw = w / 2, hh = h / 2;
+            for (int y = 0; y < hh; ++y)
+                for (int x = 0; x < hw; ++x)
+                    for (int k = 0; k < 4; ++k) {
+                        const auto at = [&](int sx, int sy) {
+                            return unsigned(
+                                scratch[(size_t(sy) * size_t(w) + size_t(sx)) * 4 + size_t(k)]);
+                        };
+                        const unsigned sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) +
+                                             at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
+                        scratch[(size_t(y) * size_t(hw) + size_t(x)) * 4 + size_t(k)] =
+                            uint8_t((sum + 2) / 4);
+                    }
+            w = hw;
+            h = hh;
+        }
+        const float inv = 1.0f / float(spriteSide);
+        spriteSlots[id] = {true, float(px) * inv, float(py) * inv, float(px + img.width) * inv,
+                           float(py + img.height) * inv};
         return &spriteSlots[id];
     }
 };
@@ -633,8 +653,6 @@ bool GlRenderer::init(int width, int height) {
     if (!font_.load(options_.fontPath))
         engine::log::warning("renderer: cannot load font " + options_.fontPath +
                              "; interface text is not drawn");
-    if (font_.loaded())
-        for (uint32_t cp = 32; cp < 127; ++cp) impl_->glyph(font_, cp);
     width_ = std::max(width, 1);
     height_ = std::max(height, 1);
     if (!impl_->createTargets(width_, height_, error_)) {

@@ -1,7 +1,7 @@
 #include "engine/content/library.h"
 
+#include <algorithm>
 #include <fstream>
-#include <sstream>
 
 #include "engine/core/log.h"
 
@@ -18,10 +18,19 @@ bool readJsonFile(const fs::path& path, const std::string& shown, Json& out,
         problems.push_back(shown + ": cannot be read");
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
+    // One read of the whole file: copying through the stream buffer goes a character at a time,
+    // which a browser build pays for on every content file at start.
+    std::string text;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0) {
+        text.resize(size_t(size));
+        in.read(text.data(), size);
+        text.resize(size_t(std::max<std::streamsize>(in.gcount(), 0)));
+    }
     try {
-        out = Json::parse(text.str());
+        out = Json::parse(text);
     } catch (const Json::exception& e) {  // also numbers past the range of a double
         problems.push_back(shown + ": not valid JSON: " + e.what());
         return false;
@@ -101,7 +110,7 @@ bool ContentLibrary::load(const fs::path& root, std::vector<std::string>& proble
 
     // Templates: kept as definitions, built on demand.
     for (auto& path : jsonFilesUnder(root / "templates")) {
-        std::string name = withoutExtension(fs::relative(path, root / "templates"));
+        std::string name = withoutExtension(path.lexically_relative(root / "templates"));
         std::string shown = "templates/" + name + ".json";
         auto t = std::make_unique<Template>();
         t->name_ = name;
@@ -123,7 +132,7 @@ bool ContentLibrary::load(const fs::path& root, std::vector<std::string>& proble
     };
     std::vector<PendingAsset> pendingAssets;
     for (auto& path : jsonFilesUnder(root / "assets")) {
-        std::string base = withoutExtension(fs::relative(path, root / "assets"));
+        std::string base = withoutExtension(path.lexically_relative(root / "assets"));
         std::string shown = "assets/" + base + ".json";
         Json file;
         if (!readJsonFile(path, shown, file, problems)) continue;

@@ -1,9 +1,10 @@
 // Named RGBA images for the interface (icons, buttons, panels). Platform-free storage: the game
-// or its art code adds images, backends upload them and re-upload when an image's version
-// changes.
+// or its art code adds images (or the painters of images, run when one is first asked for),
+// backends upload them and re-upload when an image's version changes.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -35,11 +36,16 @@ class SpriteRegistry {
     /// Adds an image under `name`, or replaces the image of an existing name (same id, newer
     /// version). Returns the id.
     SpriteId add(std::string_view name, SpriteImage image);
+    /// As add(), with the image painted by `paint` the first time image() is asked for it: a
+    /// sprite that is never shown costs nothing, and a game starts without painting them all.
+    SpriteId addPainted(std::string_view name, std::function<SpriteImage()> paint);
     /// kNoSprite if the name is unknown.
     SpriteId find(std::string_view name) const;
     bool contains(std::string_view name) const { return find(name) != kNoSprite; }
-    /// nullptr for an unknown id.
+    /// nullptr for an unknown id. Paints the image first if it has not been yet.
     const SpriteImage* image(SpriteId id) const;
+    /// Whether the image of `id` is there without painting (false for an unknown id).
+    bool painted(SpriteId id) const;
     const std::string& name(SpriteId id) const;
     /// Starts at 1 and grows on every replacement; 0 for an unknown id.
     uint32_t version(SpriteId id) const;
@@ -48,9 +54,11 @@ class SpriteRegistry {
   private:
     struct Entry {
         std::string name;
-        SpriteImage image;
+        mutable SpriteImage image;
         uint32_t version = 1;
+        mutable std::function<SpriteImage()> paint;  // set until the image is painted
     };
+    SpriteId put(std::string_view name, SpriteImage image, std::function<SpriteImage()> paint);
     struct Hash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }

@@ -5,9 +5,10 @@
 
 Serves the deployable page (build/web/site) with tools/serve_web.py (brotli copies, as a
 static host would), then, in one browser profile:
-  1. a cold load of ?quick&frames=10 at device scale 1: the size budgets (brotli total, raw
-     wasm), the time to a steerable player, every file counted by the loading bar, and the
-     service worker taking the page's files;
+  1. a cold load of ?quick&frames=4 at device scale 1: the size budgets (brotli total, raw
+     wasm), the time to a steerable player (held to its budget, with where the time went),
+     every file counted by the loading bar, and the service worker taking the page's files;
+     then a copy of the page without its program: the reload card, not a blank page;
   2. ?autoplay&seed=3&frames=N: the run's report (frames, level, stack, frame_ms) and a
      screenshot that shows the island;
   3. ?fbclid=x&seconds=abc: the unknown parameter ignored, the bad value named on the page, the
@@ -393,10 +394,12 @@ SITE_FILES = ("index.html", "driftwood.js", "driftwood.wasm", "driftwood.data",
 BROTLI_BUDGET = 800 * 1024
 WASM_BUDGET = 3 * 1024 * 1024
 COLD_LOAD_BUDGET_S = 3.0
-# The load time is measured and printed against its budget; like every speed target it is not a
-# pass/fail test of its own (a busy machine would fail it by chance). DRIFTWOOD_HOLD_COLD_LOAD=1
-# makes the run fail when it is over, for checking the figure on a quiet machine.
-COLD_LOAD_CHECKED = os.environ.get("DRIFTWOOD_HOLD_COLD_LOAD") == "1"
+# The load time is held to its budget (the best of five cold loads, so that a busy moment does
+# not fail it). DRIFTWOOD_HOLD_COLD_LOAD=0 only prints it, and so does a machine of fewer than
+# four cores, where the software WebGL renders on the cores the page runs on: far slower than
+# any phone's graphics.
+COLD_LOAD_CHECKED = (os.environ.get("DRIFTWOOD_HOLD_COLD_LOAD", "1") != "0"
+                     and (os.cpu_count() or 1) >= 4)
 ELSEWHERE = "游戏已在另一个标签页中打开"
 
 # What the page knows of its game: started, the save it started from, the save now, the note.
@@ -490,7 +493,7 @@ def cold_load(browser, base, timeout):
     run_page(browser, f"{base}?quick&frames=4", timeout)
     origin = base.rsplit("/", 1)[0]
     browser.call("Network.enable", session=True)
-    tries = []
+    tries, phases = [], []
     for _ in range(5 if COLD_LOAD_CHECKED else 3):
         browser.call("Page.navigate", session=True, url="about:blank")
         time.sleep(0.5)
@@ -500,8 +503,14 @@ def cold_load(browser, base, timeout):
         timing = browser.evaluate("""(() => {
           const element = document.getElementById('report');
           const report = JSON.parse(element.textContent);
+          const at = (name) => {
+            const m = performance.getEntriesByName(name)[0];
+            return m ? Math.round(m.startTime) : -1;
+          };
           return { ms: +element.getAttribute('data-at'), scene: report.scene,
-                   counted: driftwoodShell.progress };
+                   counted: driftwoodShell.progress, compiled: at('driftwood-compiled'),
+                   runtime: at('driftwood-runtime'),
+                   firstFrame: Math.round(report.first_frame_ms || 0) };
         })()""")
         check(timing["scene"] == "Main", "?quick did not skip the start screen's hold",
               f"scene after 4 frames: {timing['scene']}")
@@ -511,17 +520,48 @@ def cold_load(browser, base, timeout):
             check(counted[key][0] > 0 and counted[key][0] >= counted[key][1] > 0,
                   f"the loading bar did not count {f}", f"counted: {counted}")
         tries.append(timing["ms"] / 1000.0)
+        # Where the time went: the program downloaded and compiled, the runtime up (main starts),
+        # main's work and the first frame, then the frames up to the island's report.
+        phases.append(f"program compiled {timing['compiled']} ms, runtime up {timing['runtime']} "
+                      f"ms, first frame {timing['firstFrame']} ms later, report {timing['ms']} ms")
         if tries[-1] <= COLD_LOAD_BUDGET_S:
             break
     seconds = min(tries)
     print(f"browser_test: cold load to a steerable player {seconds:.2f} s (budget "
-          f"{COLD_LOAD_BUDGET_S} s; tries {', '.join(f'{t:.2f}' for t in tries)})")
+          f"{COLD_LOAD_BUDGET_S} s; tries {', '.join(f'{t:.2f}' for t in tries)}; best: "
+          f"{phases[tries.index(seconds)]})")
     if COLD_LOAD_CHECKED:
         check(seconds <= COLD_LOAD_BUDGET_S, "the cold load is over its budget", f"{seconds:.2f} s")
     else:
         print(f"browser_test: cold load {'within' if seconds <= COLD_LOAD_BUDGET_S else 'OVER'} its "
-              "budget (printed, not held: DRIFTWOOD_HOLD_COLD_LOAD=1 holds it)")
+              "budget (printed, not held: DRIFTWOOD_HOLD_COLD_LOAD=0 or fewer than 4 cores)")
     return {"ms": seconds * 1000}
+
+
+def failed_download(browser, site, out, timeout):
+    """The page's files without the program (a download that fails while the script and the data
+    come): the page shows its reload card naming the file, not a blank page."""
+    broken = pathlib.Path(tempfile.mkdtemp(prefix="driftwood-broken-"))
+    server = None
+    try:
+        for f in site.iterdir():
+            if f.is_file() and not f.name.startswith("driftwood.wasm"):
+                shutil.copyfile(f, broken / f.name)
+        server = Server(broken, out / "server.log")
+        browser.call("Page.navigate", session=True,
+                     url=f"http://127.0.0.1:{server.port}/index.html?quick")
+        state = wait_for(browser, "a failed download of the program showed no message",
+                         lambda st: st.get("message"), min(timeout, 60))
+        check("driftwood.wasm" in browser.evaluate(
+                  "document.getElementById('message-detail').textContent")
+              and browser.evaluate("!document.getElementById('reload').hidden"),
+              "the failed download's card does not name the program or offer a reload",
+              f"message: {state['message']!r}")
+        browser.call("Page.navigate", session=True, url="about:blank")
+    finally:
+        if server:
+            server.stop()
+        shutil.rmtree(broken, ignore_errors=True)
 
 
 def main():
@@ -564,6 +604,8 @@ def main():
         wait_for(browser, "the service worker did not take the page's files",
                  lambda st: True, 1)
         browser.evaluate("navigator.serviceWorker.ready.then(() => true)")
+
+        failed_download(browser, site, out, args.timeout)
 
         # 2. A fixed autoplay run.
         first = run_page(browser, f"{base}?autoplay&seed=3&frames={args.frames}", args.timeout)
@@ -699,9 +741,9 @@ def main():
         shutil.rmtree(profile, ignore_errors=True)
         (out / "reports.json").write_text(json.dumps(reports, indent=1))
     print(f"browser_test: 1 passed, 0 failed ({time.monotonic() - started:.0f} s): cold load "
-          f"{cold['ms'] / 1000:.2f} s; autoplay {args.frames} frames, level {first.get('level')}; "
-          f"saves kept over a reload, a closed tab, two tabs and a kill; offline start; the "
-          f"landscape hint")
+          f"{cold['ms'] / 1000:.2f} s; a failed download's card; autoplay {args.frames} frames, "
+          f"level {first.get('level')}; saves kept over a reload, a closed tab, two tabs and a "
+          f"kill; offline start; the landscape hint")
     return 0
 
 

@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "app/art/game_icons.h"
+#include "app/art/painter.h"
 #include "app/art/sprites.h"
 #include "app/gl/font.h"
 #include "app/gl/gl_renderer.h"
@@ -163,6 +167,32 @@ TEST(SpriteRegistry, ReplacingKeepsTheIdAndBumpsTheVersion) {
     EXPECT_EQ(reg.name(b), "b");
 }
 
+TEST(SpriteRegistry, APaintedSpriteIsPaintedOnceWhenFirstAskedFor) {
+    SpriteRegistry reg;
+    int paints = 0;
+    const SpriteId a = reg.addPainted("a", [&] {
+        ++paints;
+        return SpriteImage(3, 5);
+    });
+    EXPECT_EQ(reg.find("a"), a);
+    EXPECT_EQ(reg.version(a), 1u);
+    EXPECT_FALSE(reg.painted(a));
+    EXPECT_EQ(paints, 0) << "nothing is painted before it is asked for";
+    EXPECT_EQ(reg.image(a)->height, 5);
+    EXPECT_EQ(reg.image(a)->height, 5);
+    EXPECT_EQ(paints, 1);
+    EXPECT_TRUE(reg.painted(a));
+    // A new painter replaces the image like add() does, and paints when asked again.
+    EXPECT_EQ(reg.addPainted("a", [] { return SpriteImage(7, 7); }), a);
+    EXPECT_EQ(reg.version(a), 2u);
+    EXPECT_FALSE(reg.painted(a));
+    EXPECT_EQ(reg.image(a)->width, 7);
+    reg.add("a", SpriteImage(2, 2));
+    EXPECT_TRUE(reg.painted(a));
+    EXPECT_EQ(reg.image(a)->width, 2);
+    EXPECT_FALSE(reg.painted(kNoSprite));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Procedural sprites
 
@@ -185,6 +215,72 @@ ImageStats stats(const SpriteImage& img) {
     }
     if (w > 0) s.mean = Color(float(r / w / 255), float(g / w / 255), float(b / w / 255));
     return s;
+}
+
+// The painter looks at a shape once for each tile of pixels first and skips (or covers) a tile
+// whose centre lies far out of (or into) the shape. What it paints must be what looking at
+// every pixel paints: for smooth shapes, and for the steep and jumping ones the drawings use
+// (waves, gear teeth), at small and large image sizes.
+TEST(Painter, TilesPaintWhatLookingAtEveryPixelPaints) {
+    using app::art::Painter;
+    namespace sdf = app::art::sdf;
+    const std::vector<Vec2> star = {{64, 8},  {78, 50},  {122, 50}, {86, 76}, {100, 120},
+                                    {64, 94}, {28, 120}, {42, 76},  {6, 50},  {50, 50}};
+    const std::vector<std::pair<const char*, std::function<float(Vec2)>>> shapes = {
+        {"circle",
+         [](Vec2 q) {
+             return sdf::circle(q, {60, 70}, 33.0f);
+         }},
+        {"star", [&](Vec2 q) { return sdf::polygon(q, star); }},
+        {"wave", [](Vec2 q) { return std::abs(q.y - 64 + std::sin(q.x * 0.25f) * 2.0f) - 1.5f; }},
+        {"teeth",
+         [](Vec2 q) {
+             const Vec2 d = q - Vec2{64, 62};
+             const float tooth = std::cos(std::atan2(d.y, d.x) * 8.0f) > 0.2f ? 8.0f : 0.0f;
+             return sdf::subtract(d.length() - (34.0f + tooth), d.length() - 13.0f);
+         }},
+        {"everything",
+         [](Vec2 q) {
+             return sdf::circle(q, {64, 64}, 200.0f);
+         }},
+        {"nothing",
+         [](Vec2 q) {
+             return sdf::circle(q, {400, 64}, 10.0f);
+         }},
+    };
+    const Color c{0.2f, 0.6f, 0.9f, 0.8f};
+    const auto byte = [](float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    for (int size : {48, 128, 409})
+        for (const auto& [name, shape] : shapes)
+            for (int kind = 0; kind < 3; ++kind) {  // a fill, a feathered fill, a shadow
+                SCOPED_TRACE(std::string(name) + " at " + std::to_string(size) + ", kind " +
+                             std::to_string(kind));
+                Painter p(size, size);
+                const float unit = 128.0f / float(size), feather = kind == 1 ? 6.0f : 0.0f;
+                const Vec2 offset{0, 4};
+                if (kind == 2)
+                    p.shadow(shape, offset, 4.0f, c);
+                else
+                    p.fill(shape, c, feather);
+                const SpriteImage img = p.image();
+                int wrong = 0;
+                for (int y = 0; y < size; ++y)
+                    for (int x = 0; x < size; ++x) {
+                        const Vec2 q{(float(x) + 0.5f) * unit, (float(y) + 0.5f) * unit};
+                        float cover = 0;
+                        if (kind == 2) {
+                            const float t = std::clamp(0.5f - shape(q - offset) / 8.0f, 0.0f, 1.0f);
+                            cover = t * t * (3.0f - 2.0f * t);
+                        } else {
+                            const float aa = std::max(unit, feather), d = shape(q);
+                            cover = d > aa ? 0.0f : std::clamp(0.5f - d / aa, 0.0f, 1.0f);
+                        }
+                        // One paint on a clear image: the colour at the covered share of its
+                        // alpha.
+                        wrong += img.at(x, y)[3] != byte(c.a * cover);
+                    }
+                EXPECT_EQ(wrong, 0);
+            }
 }
 
 TEST(Sprites, EveryNamedSpriteIsDrawnWithShapeAndRegisters) {
@@ -684,6 +780,55 @@ TEST(GlRenderer, DrawsTheIslandSceneWithInterface) {
     EXPECT_EQ(renderer.lastFrame().culled, 1);
     EXPECT_EQ(renderer.lastFrame().instances, seen.instances);
     EXPECT_EQ(renderer.lastFrame().triangles, seen.triangles);
+}
+
+// A sprite reaches the atlas when it is first drawn: one that is never drawn is never painted,
+// and one replaced after it was drawn shows its new image from the next frame on.
+TEST(GlRenderer, SpritesArePaintedWhenFirstDrawnAndFollowAReplacement) {
+    GlWindow window(false);
+    if (!window.ok()) GTEST_SKIP() << window.reason();
+    const auto solid = [](uint8_t r, uint8_t g, uint8_t b) {
+        SpriteImage img(16, 16);
+        for (size_t i = 0; i < img.pixels.size(); i += 4) {
+            img.pixels[i] = r;
+            img.pixels[i + 1] = g;
+            img.pixels[i + 2] = b;
+            img.pixels[i + 3] = 255;
+        }
+        return img;
+    };
+    SpriteRegistry sprites;
+    int paints = 0;
+    const SpriteId shown = sprites.addPainted("shown", [&] {
+        ++paints;
+        return solid(230, 20, 20);
+    });
+    const SpriteId hidden = sprites.addPainted("hidden", [&] {
+        ++paints;
+        return solid(20, 20, 230);
+    });
+    app::gl::GlRenderer renderer;
+    ASSERT_TRUE(renderer.init(kWidth, kHeight)) << renderer.error();
+    const auto drawAndLook = [&] {
+        RenderFrame frame;
+        frame.ui.canvasSize = {float(kWidth), float(kHeight)};
+        frame.ui.sprite({100, 300, 200, 200}, shown);
+        renderer.draw(frame, sprites);
+        std::vector<uint8_t> px;
+        renderer.readPixels(px);
+        const uint8_t* p = &px[(size_t(400) * kWidth + 200) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const auto red = drawAndLook();
+    EXPECT_GT(red[0], 200);
+    EXPECT_LT(red[2], 60);
+    drawAndLook();
+    EXPECT_EQ(paints, 1) << "painted once, drawn twice";
+    EXPECT_FALSE(sprites.painted(hidden));
+    sprites.add("shown", solid(20, 220, 20));
+    const auto green = drawAndLook();
+    EXPECT_GT(green[1], 200);
+    EXPECT_LT(green[0], 60);
 }
 
 /// The islander behind a wall and in the open, drawn with the silhouette flag: a red wall hides
