@@ -176,6 +176,16 @@ class ReplayedClock : public engine::WallClock {
     const engine::World* world_ = nullptr;
 };
 
+/// "保存录像" in the settings: the recording goes to the player.
+class RecordingOffer : public engine::RecordingExport {
+  public:
+    explicit RecordingOffer(const record::Recorder& recorder) : recorder_(&recorder) {}
+    void save() override { platform::offerRecording(recorder_->file()); }
+
+  private:
+    const record::Recorder* recorder_;
+};
+
 bool sameInput(const engine::ScriptedInput::Consumed& a, const engine::ScriptedInput::Consumed& b) {
     return a.pressed == b.pressed && a.held == b.held && a.released == b.released &&
            a.back == b.back && a.position.x == b.position.x && a.position.y == b.position.y &&
@@ -212,6 +222,7 @@ struct Session {
     // --record: the recorder and the clock that notes its readings.
     std::unique_ptr<record::Recorder> recorder;
     std::optional<NotedClock> notedClock;
+    std::optional<RecordingOffer> recordingOffer;
     // --replay: the recording, its feeder, the screen it was played on and its clock.
     std::optional<record::Recording> recording;
     std::optional<record::Replayer> replayer;
@@ -270,6 +281,7 @@ struct Session {
     }
 
     void finish() {
+        if (replayer && frames < replayer->frames()) replayer->stopEarly();
         // A replay stopped at a moment (--until, or its end) shows it.
         if (replayer && !options.screenshotFile.empty() && !frontend->writeScreenshot(*world))
             exitCode = 1;
@@ -514,6 +526,8 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
                 recorder->noteHost(callback, code);
             };
         session->frontend->pauseTap = [recorder](bool paused) { recorder->notePause(paused); };
+        session->recordingOffer.emplace(*recorder);
+        services.recording = &*session->recordingOffer;
     }
 
     // A replay without --save-dir plays in a folder of its own, never over the player's save.

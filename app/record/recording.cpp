@@ -631,7 +631,7 @@ float Replayer::step(int64_t) {
 
 double Replayer::clockRead(int64_t frame, double unscaledTime) {
     const auto& c = rec_->clock;
-    if (clock_ < c.size()) {
+    if (clock_ < c.size() && !stopped_) {
         const ClockEntry& e = c[clock_++];
         if (e.frame != frame) parted(frame);
         lastUtc_ = e.utc;

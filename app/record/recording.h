@@ -180,8 +180,10 @@ class Replayer {
     /// none so far).
     int64_t partedAt() const { return parted_; }
     void parted(int64_t frame) {
-        if (parted_ < 0) parted_ = frame;
+        if (parted_ < 0 && !stopped_) parted_ = frame;
     }
+    /// The replay stops before the recording's end (--until): the quit's readings are its own.
+    void stopEarly() { stopped_ = true; }
 
   private:
     const Recording* rec_;
@@ -192,6 +194,7 @@ class Replayer {
     double lastUtc_ = 0, lastUtcAt_ = 0;
     bool haveUtc_ = false;
     int64_t parted_ = -1;
+    bool stopped_ = false;
 };
 
 template <class Pause>
