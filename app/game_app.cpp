@@ -388,6 +388,11 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
         }
         effective.seed = h.seed;
         effective.now = h.now;
+        // The start screen holds (or not) as it did.
+        if (h.quick)
+            ::setenv("DRIFTWOOD_QUICK", "1", 1);
+        else
+            ::unsetenv("DRIFTWOOD_QUICK");
         effective.autoplay = h.autoplay != "off";
         effective.autoplayLine = h.autoplay == "line";
     }
@@ -607,6 +612,8 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
                      : platform::windowSystemAlwaysThere() ? "page"
                                                            : "window";
         h.host = host && host->mode() == StandinHost::Mode::Overlay ? "overlay" : "immediate";
+        const char* quick = std::getenv("DRIFTWOOD_QUICK");
+        h.quick = quick && std::string(quick) == "1";
         h.platform = services.platform;
         h.screenWidth = services.screen->width();
         h.screenHeight = services.screen->height();

@@ -118,6 +118,7 @@ void Recorder::start(const Header& h) {
     options["autoplay"] = h.autoplay;
     options["frontend"] = h.frontend;
     options["host"] = h.host;
+    options["quick"] = h.quick;
     options["platform"] = platformName(h.platform);
     options["screen"] = {h.screenWidth, h.screenHeight};
     head["options"] = options;
@@ -389,6 +390,10 @@ bool readHeader(const json& head, Header& h, Reader& r) {
         return r.fail("field \"options.host\": expected \"immediate\" or \"overlay\", got " +
                       host.dump());
     h.host = host;
+    const json& quick = o.value("quick", json(false));
+    if (!quick.is_boolean())
+        return r.fail("field \"options.quick\": expected true or false, got " + quick.dump());
+    h.quick = quick.get<bool>();
     const json& platform = o.value("platform", json());
     if (!platform.is_string() || !platformFromName(platform, h.platform))
         return r.fail("field \"options.platform\": unknown platform " + platform.dump());

@@ -54,6 +54,8 @@ struct Header {
     std::string autoplay = "off";  // "off", "full" or "line"
     std::string frontend;          // "headless", "window" or "page"
     std::string host;              // the stand-in host: "immediate" or "overlay"
+    /// The start screen's hold skipped (DRIFTWOOD_QUICK=1, the page's ?quick).
+    bool quick = false;
     engine::RuntimePlatform platform = engine::RuntimePlatform::Headless;
     int screenWidth = kReferenceWidth, screenHeight = kReferenceHeight;
     /// The save file's text at launch (none: no save).
