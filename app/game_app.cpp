@@ -301,7 +301,8 @@ struct Session {
                 engine::log::info(line.str());
         }
         engine::Trace::get().close();
-        const bool timed = options.frames || options.seconds;
+        // A replay ends with its recording, like a timed run (the page shows its report).
+        const bool timed = options.frames || options.seconds || replayer;
         if (!options.reportFile.empty() || timed) {
             nlohmann::json report = makeReport(*world, frames, *frontend, startup);
             frameTimes.addTo(report);
