@@ -204,3 +204,29 @@ TEST(RecordReplay, ARecordingCutByAKillReplaysUpToItsEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// "保存录像" in the settings: there while the run is recorded (pressing it names the file),
+// hidden otherwise.
+TEST(RecordReplay, TheSettingsOfferTheRecordingOnlyWhileOneIsMade) {
+    const std::string script = R"([
+ {"t": 8, "tap": [360, 700]},
+ {"t": 8.5, "press": "HUD/SettingsButton"},
+ {"t": 9.5, "press": "HUD/SettingsWindow/Panel/Recording/Icon"}])";
+    const fs::path recording = gamerun::runFolder("record-settings") / "settings.rec.json";
+    fs::remove_all(recording.parent_path());
+    fs::create_directories(recording.parent_path());
+    const auto recorded = gamerun::run(
+        "record-settings", "--seconds 10 --record " + recording.string(), script, false);
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
+    EXPECT_NE(recorded.log.find("the recording is being written into " + recording.string()),
+              std::string::npos)
+        << recorded.log;
+    const auto plain = gamerun::run("plain-settings", "--seconds 10", script);
+    EXPECT_EQ(plain.exitCode, 2) << "the row is hidden: the press finds nothing";
+    EXPECT_NE(plain.log.find("HUD/SettingsWindow/Panel/Recording/Icon"), std::string::npos)
+        << plain.log;
+}
+
+}  // namespace
