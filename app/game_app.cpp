@@ -233,11 +233,12 @@ struct Session {
         if (options.frames && frames >= *options.frames) return false;
         if (options.seconds && world->time().unscaledTime + 1e-9 >= *options.seconds) return false;
         if (replayer) {
-            if (frames >= replayer->frames()) return false;
             if (options.until && world->time().unscaledTime + 1e-9 >= *options.until) return false;
-            // The recorded pauses and screen size, as they were when the frame began.
+            // The recorded pauses and screen size, as they were when the frame began (after the
+            // last frame: a pause on the way to the quit).
             replayer->frameEvents(frames, replayScreen,
                                   [this](bool paused) { frontend->replayPause(*world, paused); });
+            if (frames >= replayer->frames()) return false;
         }
         if (world->quitRequested()) return false;
         if (!frontend->beginFrame(*world, seconds)) return false;
