@@ -708,7 +708,7 @@ def main():
     print(f"browser_test: 1 passed, 0 failed ({time.monotonic() - started:.0f} s): cold load "
           f"{cold['ms'] / 1000:.2f} s; autoplay {args.frames} frames, level {first.get('level')}; "
           f"saves kept over a reload, a closed tab, two tabs and a kill; offline start; the "
-          f"landscape hint")
+          f"landscape hint; a recording replayed in the page")
     return 0
 
 
