@@ -228,6 +228,11 @@ struct Session {
     std::optional<record::Replayer> replayer;
     engine::HeadlessScreen replayScreen;
     std::optional<ReplayedClock> replayedClock;
+    /// The first frame on which the demo player, playing along, asked for other input than
+    /// recorded (-1: none). The recorded input is fed all the same; another build's maths
+    /// (the page's) can make the demo player's own sums differ while the game keeps to the
+    /// recording.
+    int64_t demoDiffersAt = -1;
 
     bool frame() {
         if (options.frames && frames >= *options.frames) return false;
@@ -254,7 +259,7 @@ struct Session {
             replayer->frameInput(frames, recorded, replayScreen);
             // The demo player plays along (its trace lines are part of the run): what it asks
             // for is what was recorded, as long as the replay keeps to the recording.
-            if (autoplay && !sameInput(own, recorded)) replayer->parted(frames);
+            if (autoplay && demoDiffersAt < 0 && !sameInput(own, recorded)) demoDiffersAt = frames;
             input->replay(recorded);
             if (StandinHost* host = frontend->standinHost())
                 replayer->hostAnswers(frames, [&](int callback, int code) {
@@ -296,6 +301,9 @@ struct Session {
                  << options.replayFile;
             if (replayer->partedAt() >= 0)
                 line << "; the replay parted from the recording at frame " << replayer->partedAt();
+            if (demoDiffersAt >= 0)
+                line << "; the demo player playing along first asked for other input at frame "
+                     << demoDiffersAt << " (the recorded input was fed)";
             if (replayer->partedAt() >= 0)
                 engine::log::warning(line.str());
             else
