@@ -18,8 +18,10 @@
 #include "app/desktop/desktop_frontend.h"
 #include "app/game_types.h"
 #include "app/headless/headless_frontend.h"
+#include "app/host/standin_host.h"
 #include "app/input_script.h"
 #include "app/platform/platform.h"
+#include "app/record/recording.h"
 #include "app/save_schedule.h"
 #include "app/startup_watch.h"
 #include "app/wall_clock.h"
@@ -142,6 +144,55 @@ class FrameTimes {
     int64_t count_ = 0;
 };
 
+/// The wall clock of a recording run: each reading is noted.
+class NotedClock : public engine::WallClock {
+  public:
+    NotedClock(const engine::WallClock& inner, record::Recorder& recorder)
+        : inner_(&inner), recorder_(&recorder) {}
+    double nowUtc() const override {
+        const double now = inner_->nowUtc();
+        recorder_->noteClock(now);
+        return now;
+    }
+
+  private:
+    const engine::WallClock* inner_;
+    record::Recorder* recorder_;
+};
+
+/// The wall clock of a replay: the recorded readings, in order.
+class ReplayedClock : public engine::WallClock {
+  public:
+    ReplayedClock(record::Replayer& replayer, const int64_t& frames)
+        : replayer_(&replayer), frames_(&frames) {}
+    void attach(const engine::World* world) { world_ = world; }
+    double nowUtc() const override {
+        return replayer_->clockRead(*frames_, world_ ? double(world_->time().unscaledTime) : 0.0);
+    }
+
+  private:
+    record::Replayer* replayer_;
+    const int64_t* frames_;
+    const engine::World* world_ = nullptr;
+};
+
+/// "保存录像" in the settings: the recording goes to the player.
+class RecordingOffer : public engine::RecordingExport {
+  public:
+    explicit RecordingOffer(const record::Recorder& recorder) : recorder_(&recorder) {}
+    void save() override { platform::offerRecording(recorder_->file()); }
+
+  private:
+    const record::Recorder* recorder_;
+};
+
+bool sameInput(const engine::ScriptedInput::Consumed& a, const engine::ScriptedInput::Consumed& b) {
+    return a.pressed == b.pressed && a.held == b.held && a.released == b.released &&
+           a.back == b.back && a.position.x == b.position.x && a.position.y == b.position.y &&
+           a.joystick.has_value() == b.joystick.has_value() &&
+           (!a.joystick || (a.joystick->x == b.joystick->x && a.joystick->y == b.joystick->y));
+}
+
 /// Everything a run holds from its first frame to the quit. It lives on the heap: in the
 /// browser the frames run after runGame has returned.
 struct Session {
@@ -168,15 +219,57 @@ struct Session {
     int64_t memoryMinute = 0;
     SaveSchedule saves;
     FrameTimes frameTimes;
+    // --record: the recorder and the clock that notes its readings.
+    std::unique_ptr<record::Recorder> recorder;
+    std::optional<NotedClock> notedClock;
+    std::optional<RecordingOffer> recordingOffer;
+    // --replay: the recording, its feeder, the screen it was played on and its clock.
+    std::optional<record::Recording> recording;
+    std::optional<record::Replayer> replayer;
+    engine::HeadlessScreen replayScreen;
+    std::optional<ReplayedClock> replayedClock;
+    /// The first frame on which the demo player, playing along, asked for other input than
+    /// recorded (-1: none). The recorded input is fed all the same; another build's maths
+    /// (the page's) can make the demo player's own sums differ while the game keeps to the
+    /// recording.
+    int64_t demoDiffersAt = -1;
 
     bool frame() {
         if (options.frames && frames >= *options.frames) return false;
         if (options.seconds && world->time().unscaledTime + 1e-9 >= *options.seconds) return false;
+        if (replayer) {
+            if (options.until && world->time().unscaledTime + 1e-9 >= *options.until) return false;
+            // The recorded pauses and screen size, as they were when the frame began (after the
+            // last frame: a pause on the way to the quit).
+            replayer->frameEvents(frames, replayScreen,
+                                  [this](bool paused) { frontend->replayPause(*world, paused); });
+            if (frames >= replayer->frames()) return false;
+        }
         if (world->quitRequested()) return false;
         if (!frontend->beginFrame(*world, seconds)) return false;
+        if (engine::ScriptedInput* input = frontend->scriptedInput(); input && recorder) {
+            engine::ScriptedInput::Consumed consumed = input->consumed();
+            const engine::Screen* screen = services.screen;
+            recorder->noteFrame(seconds, consumed, screen->width(), screen->height());
+            input->replay(consumed);
+        } else if (input && replayer) {
+            seconds = replayer->step(frames);
+            const engine::ScriptedInput::Consumed own = input->consumed();
+            engine::ScriptedInput::Consumed recorded;
+            replayer->frameInput(frames, recorded, replayScreen);
+            // The demo player plays along (its trace lines are part of the run): what it asks
+            // for is what was recorded, as long as the replay keeps to the recording.
+            if (autoplay && demoDiffersAt < 0 && !sameInput(own, recorded)) demoDiffersAt = frames;
+            input->replay(recorded);
+            if (StandinHost* host = frontend->standinHost())
+                replayer->hostAnswers(frames, [&](int callback, int code) {
+                    if (!host->deliverRecorded(callback, code)) replayer->parted(frames);
+                });
+        }
         const auto workStart = std::chrono::steady_clock::now();
         world->step(seconds);
         ++frames;
+        if (recorder) recorder->setFrame(frames);
         saves.afterFrame(world->time().unscaledTime, prefs, &frame::Variables::SaveRunning);
         if (traceMemory && world->time().unscaledTime + 1e-9 >= double(memoryMinute + 1) * 60.0) {
             ++memoryMinute;
@@ -184,6 +277,7 @@ struct Session {
                 return nlohmann::json{{"minute", memoryMinute}, {"rss_kb", residentKb()}};
             });
         }
+        if (recorder) recorder->afterFrame(world->time().unscaledTime);
         frontend->endFrame(*world);
         frameTimes.add(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - workStart)
@@ -193,10 +287,31 @@ struct Session {
     }
 
     void finish() {
+        if (replayer && frames < replayer->frames()) replayer->stopEarly();
+        // A replay stopped at a moment (--until, or its end) shows it.
+        if (replayer && !options.screenshotFile.empty() && !frontend->writeScreenshot(*world))
+            exitCode = 1;
         world->applicationQuit();
         prefs.save();
+        if (recorder) recorder->finish(world->time().unscaledTime);
+        if (replayer) {
+            std::ostringstream line;
+            line << "replay: " << frames << " of " << replayer->frames() << " recorded frames ("
+                 << fixed2(world->time().unscaledTime) << " game seconds) from "
+                 << options.replayFile;
+            if (replayer->partedAt() >= 0)
+                line << "; the replay parted from the recording at frame " << replayer->partedAt();
+            if (demoDiffersAt >= 0)
+                line << "; the demo player playing along first asked for other input at frame "
+                     << demoDiffersAt << " (the recorded input was fed)";
+            if (replayer->partedAt() >= 0)
+                engine::log::warning(line.str());
+            else
+                engine::log::info(line.str());
+        }
         engine::Trace::get().close();
-        const bool timed = options.frames || options.seconds;
+        // A replay ends with its recording, like a timed run (the page shows its report).
+        const bool timed = options.frames || options.seconds || replayer;
         if (!options.reportFile.empty() || timed) {
             nlohmann::json report = makeReport(*world, frames, *frontend, startup);
             frameTimes.addTo(report);
@@ -264,7 +379,46 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
         err << "driftwood: " << error << "\n";
         return 2;
     }
-    auto session = std::make_unique<Session>(options, out, err, launch);
+    // A replay takes the recorded run's options; a bad recording is refused here, before
+    // anything is loaded or saved.
+    Options effective = options;
+    std::optional<record::Recording> recording;
+    if (!options.replayFile.empty()) {
+        recording.emplace();
+        std::string error;
+        if (!record::readRecording(options.replayFile, *recording, error)) {
+            err << "driftwood: --replay " << options.replayFile << ": " << error << "\n";
+            return 2;
+        }
+        const record::Header& h = recording->header;
+        if (h.program != programVersion()) {
+            err << "driftwood: --replay " << options.replayFile << ": recorded by version "
+                << h.program << " of the program; this is version " << programVersion() << "\n";
+            return 2;
+        }
+        effective.seed = h.seed;
+        effective.now = h.now;
+        // The start screen holds (or not) as it did.
+        if (h.quick)
+            ::setenv("DRIFTWOOD_QUICK", "1", 1);
+        else
+            ::unsetenv("DRIFTWOOD_QUICK");
+        effective.autoplay = h.autoplay != "off";
+        effective.autoplayLine = h.autoplay == "line";
+    }
+    auto session = std::make_unique<Session>(effective, out, err, launch);
+    if (recording) {
+        session->recording = std::move(recording);
+        session->replayer.emplace(*session->recording);
+    }
+    if (!options.recordFile.empty()) {
+        session->recorder = std::make_unique<record::Recorder>();
+        std::string error;
+        if (!session->recorder->open(options.recordFile, error)) {
+            err << "driftwood: " << error << "\n";
+            return 2;
+        }
+    }
     InputScript& script = session->script;
     if (!options.inputFile.empty()) {
         std::string error;
@@ -278,6 +432,18 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     registerAllTypes();
     const std::string contentDir =
         options.contentDir.empty() ? shippedContentDir() : options.contentDir;
+
+    // The content's digest: a recording names the content it was played on.
+    std::string contentDigest;
+    if (session->recorder || session->replayer) {
+        contentDigest = record::contentDigest(contentDir);
+        if (session->replayer && session->recording->header.content != contentDigest) {
+            err << "driftwood: --replay " << options.replayFile << ": recorded on content "
+                << session->recording->header.content << "; the content in " << contentDir << " is "
+                << contentDigest << " (a different game)\n";
+            return 2;
+        }
+    }
 
     engine::ContentLibrary& content = session->content;
     std::vector<std::string> problems;
@@ -318,13 +484,20 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     } traceCloser;
 
     const InputScript* scriptPtr = options.inputFile.empty() ? nullptr : &script;
+    // A replay's host answers as the recorded run's did, on its platform.
+    const record::Header* replayed = session->replayer ? &session->recording->header : nullptr;
+    const StandinHost::Mode hostMode = !replayed                     ? StandinHost::Mode::Immediate
+                                       : replayed->host == "overlay" ? StandinHost::Mode::Overlay
+                                                                     : StandinHost::Mode::Immediate;
     if (options.headless)
-        session->frontend = std::make_unique<HeadlessFrontend>(scriptPtr);
+        session->frontend = std::make_unique<HeadlessFrontend>(
+            scriptPtr, hostMode, replayed ? replayed->platform : engine::RuntimePlatform::Headless);
     else
         session->frontend = makeDesktopFrontend(options, scriptPtr);
-    if (options.autoplay) {
+    session->frontend->setReplaying(replayed != nullptr);
+    if (effective.autoplay) {
         session->autoplay.emplace(
-            options.seed, options.autoplayLine ? Autoplay::Mode::Line : Autoplay::Mode::Full);
+            effective.seed, effective.autoplayLine ? Autoplay::Mode::Line : Autoplay::Mode::Full);
         session->frontend->setAutoplay(&*session->autoplay);
     }
     static const bool reportRegistered = [] {
@@ -350,19 +523,84 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
         return 1;
     }
 
-    const fs::path saveDir =
+    StandinHost* host = session->frontend->standinHost();
+    if (replayed) {
+        if (host) {
+            host->setMode(hostMode);
+            host->setReplaying(true);
+        }
+        services.platform = replayed->platform;
+        // The interface is laid out on the recorded screen.
+        session->replayScreen.w = replayed->screenWidth;
+        session->replayScreen.h = replayed->screenHeight;
+        services.screen = &session->replayScreen;
+    }
+    if (record::Recorder* recorder = session->recorder.get()) {
+        if (host)
+            host->answerTap = [recorder](int callback, int code) {
+                recorder->noteHost(callback, code);
+            };
+        session->frontend->pauseTap = [recorder](bool paused) { recorder->notePause(paused); };
+        session->recordingOffer.emplace(*recorder);
+        services.recording = &*session->recordingOffer;
+    }
+
+    // A replay without --save-dir plays in a folder of its own, never over the player's save.
+    fs::path saveDir =
         options.saveDir.empty() ? fs::path(defaultSaveDir()) : fs::path(options.saveDir);
+    if (replayed && options.saveDir.empty()) {
+        saveDir = fs::temp_directory_path() / ("driftwood-replay-" + std::to_string(::getpid()));
+        std::error_code ec;
+        fs::create_directories(saveDir, ec);
+        engine::log::info("replay: the save goes to " + saveDir.string());
+    }
+    const fs::path saveFile = saveDir / "driftwood-save.json";
+    std::optional<std::string> startSave;
+    if (replayed) {
+        // The recorded run's save as it was at its start.
+        std::error_code ec;
+        fs::remove(saveFile, ec);
+        if (replayed->startSave) {
+            std::ofstream file(saveFile, std::ios::binary | std::ios::trunc);
+            file << *replayed->startSave;
+            if (!file.flush()) {
+                err << "driftwood: --replay: cannot write the start save " << saveFile.string()
+                    << "\n";
+                session->frontend->shutdown();
+                return 1;
+            }
+        }
+        if (!session->recording->complete)
+            engine::log::warning("replay: " + options.replayFile + " ends at game second " +
+                                 fixed2(session->recording->seconds) +
+                                 " without its end record (the recorded run was cut off); "
+                                 "replaying up to there");
+    } else if (session->recorder) {
+        if (std::ifstream file(saveFile, std::ios::binary); file) {
+            std::stringstream bytes;
+            bytes << file.rdbuf();
+            startSave = bytes.str();
+        }
+    }
     engine::PreferenceStore& prefs = session->prefs;
     prefs.savedHook = &platform::saveCompleted;
-    prefs.open(saveDir / "driftwood-save.json");
+    prefs.open(saveFile);
     services.prefs = &prefs;
 
-    engine::Random::seed(options.seed);
+    engine::Random::seed(effective.seed);
     session->world = std::make_unique<engine::World>();
     engine::World& world = *session->world;
-    session->clock.emplace(options.now, services.headless);
+    session->clock.emplace(effective.now, services.headless);
     session->clock->attach(&world);
     services.clock = &*session->clock;
+    if (session->recorder) {
+        session->notedClock.emplace(*session->clock, *session->recorder);
+        services.clock = &*session->notedClock;
+    } else if (session->replayer) {
+        session->replayedClock.emplace(*session->replayer, session->frames);
+        session->replayedClock->attach(&world);
+        services.clock = &*session->replayedClock;
+    }
     world.setServices(&services);
     installEngineSystems(world);
     content.attachTo(world);
@@ -371,6 +609,27 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
         session->world.reset();
         session->frontend->shutdown();
         return 1;
+    }
+
+    if (record::Recorder* recorder = session->recorder.get()) {
+        record::Header h;
+        h.program = programVersion();
+        h.content = contentDigest;
+        h.seed = effective.seed;
+        h.now = effective.now;
+        h.autoplay = !effective.autoplay ? "off" : effective.autoplayLine ? "line" : "full";
+        h.frontend = options.headless                      ? "headless"
+                     : platform::windowSystemAlwaysThere() ? "page"
+                                                           : "window";
+        h.host = host && host->mode() == StandinHost::Mode::Overlay ? "overlay" : "immediate";
+        const char* quick = std::getenv("DRIFTWOOD_QUICK");
+        h.quick = quick && std::string(quick) == "1";
+        h.platform = services.platform;
+        h.screenWidth = services.screen->width();
+        h.screenHeight = services.screen->height();
+        h.startSave = startSave;
+        recorder->start(h);
+        engine::log::info("recording into " + options.recordFile);
     }
 
     // From here the session owns the run; on the desktop the frames run before this returns,

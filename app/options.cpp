@@ -41,6 +41,7 @@ const char* accepted(const std::string& option) {
     if (option == "--now") return "seconds since 1970-01-01 UTC, from 0 to 1e12";
     if (option == "--save-dir" || option == "--content") return "a folder";
     if (option == "--autoplay") return "an optional mode, full or line";
+    if (option == "--until") return "a game second, 0 or more";
     return "a file name";
 }
 
@@ -66,7 +67,14 @@ std::string usage() {
            "  --autoplay [MODE]   the demo player plays the game (with or without a window);\n"
            "                      MODE line: it only follows the guide line\n"
            "  --trace FILE        write the run's game events, one JSON object per line\n"
-           "  --screenshot FILE   with --frames N: write the last frame to a PNG and quit\n"
+           "  --screenshot FILE   with --frames N (or --replay): write the last frame to a PNG and "
+           "quit\n"
+           "  --record FILE       record the run into FILE (start save, options, frame times, "
+           "input)\n"
+           "  --replay FILE       replay a recording (headless or in a window) to the same trace "
+           "and save\n"
+           "  --until T           with --replay: stop at game second T (for --screenshot, "
+           "--report)\n"
            "  --verbose           also log information lines (a window run logs warnings and "
            "errors only)\n"
            "  --version           print the name and version, and quit\n"
@@ -75,6 +83,10 @@ std::string usage() {
 
 std::string versionLine() {
     return std::string("Driftwood Isle ") + DRIFTWOOD_VERSION;
+}
+
+std::string programVersion() {
+    return DRIFTWOOD_VERSION;
 }
 
 std::string defaultSaveDir() {
@@ -144,6 +156,16 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--seed") {
             if (!value(v)) return std::nullopt;
             if (!parseNumber(v, o.seed)) return bad(v);
+            o.seedGiven = true;
+        } else if (a == "--until") {
+            if (!value(v)) return std::nullopt;
+            double s = 0;
+            if (!parseDecimal(v, s) || !std::isfinite(s) || s < 0) return bad(v);
+            o.until = s;
+        } else if (a == "--record") {
+            if (!value(o.recordFile)) return std::nullopt;
+        } else if (a == "--replay") {
+            if (!value(o.replayFile)) return std::nullopt;
         } else if (a == "--save-dir") {
             if (!value(o.saveDir)) return std::nullopt;
         } else if (a == "--content") {
@@ -165,8 +187,30 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         error = "--frames and --seconds cannot be used together";
         return std::nullopt;
     }
-    if (!o.screenshotFile.empty() && !o.frames) {
-        error = "--screenshot needs --frames N";
+    if (!o.replayFile.empty()) {
+        // The recording brings its own start, options and input.
+        const std::pair<bool, const char*> brought[] = {{o.autoplay, "--autoplay"},
+                                                        {!o.inputFile.empty(), "--input"},
+                                                        {o.seedGiven, "--seed"},
+                                                        {o.now.has_value(), "--now"},
+                                                        {o.frames.has_value(), "--frames"},
+                                                        {o.seconds.has_value(), "--seconds"},
+                                                        {!o.recordFile.empty(), "--record"}};
+        for (const auto& [given, name] : brought) {
+            if (!given) continue;
+            error = std::string(name) +
+                    " cannot be used with --replay: the recording brings the run's own" +
+                    (std::string(name) == "--frames" || std::string(name) == "--seconds"
+                         ? " length (--until T stops it earlier)"
+                         : " start, options and input");
+            return std::nullopt;
+        }
+    } else if (o.until) {
+        error = "--until needs --replay FILE";
+        return std::nullopt;
+    }
+    if (!o.screenshotFile.empty() && !o.frames && o.replayFile.empty()) {
+        error = "--screenshot needs --frames N (or --replay FILE)";
         return std::nullopt;
     }
     if (o.autoplay && !o.inputFile.empty()) {
@@ -265,11 +309,14 @@ bool checkOptionPaths(const Options& o, std::string& error) {
             return false;
         }
     }
-    if (!o.inputFile.empty()) {
-        const fs::file_status st = fs::status(o.inputFile, ec);
-        std::ifstream in(o.inputFile, std::ios::binary);
+    for (const auto& [option, file] :
+         {std::pair<const char*, const std::string*>{"--input", &o.inputFile},
+          {"--replay", &o.replayFile}}) {
+        if (file->empty()) continue;
+        const fs::file_status st = fs::status(*file, ec);
+        std::ifstream in(*file, std::ios::binary);
         if (!fs::exists(st) || fs::is_directory(st) || !in) {
-            error = "--input " + quoted(o.inputFile) + ": cannot be read (" +
+            error = std::string(option) + " " + quoted(*file) + ": cannot be read (" +
                     (!fs::exists(st)        ? "no such file"
                      : fs::is_directory(st) ? "it is a folder"
                                             : "permission denied") +
@@ -280,6 +327,8 @@ bool checkOptionPaths(const Options& o, std::string& error) {
     if (!o.reportFile.empty() && !checkOutputFile("--report", o.reportFile, true, error))
         return false;
     if (!o.traceFile.empty() && !checkOutputFile("--trace", o.traceFile, false, error))
+        return false;
+    if (!o.recordFile.empty() && !checkOutputFile("--record", o.recordFile, false, error))
         return false;
     if (!o.screenshotFile.empty() &&
         !checkOutputFile("--screenshot", o.screenshotFile, false, error))

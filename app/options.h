@@ -26,6 +26,14 @@ struct Options {
     std::string inputFile;
     std::string traceFile;
     std::string screenshotFile;
+    /// `--record FILE`: the run is recorded into FILE as it goes.
+    std::string recordFile;
+    /// `--replay FILE`: the run replays FILE (its start save, options, frame times and input).
+    std::string replayFile;
+    /// `--until T`: a replay stops at game second T.
+    std::optional<double> until;
+    /// Which of the options that a recording brings were given (a replay refuses them).
+    bool seedGiven = false;
     bool help = false;
     bool version = false;
     /// Information lines in the log also in a window run (headless runs always have them).
@@ -43,6 +51,8 @@ bool checkOptionPaths(const Options& options, std::string& error);
 std::string usage();
 /// "Driftwood Isle " and the version.
 std::string versionLine();
+/// The program's version alone.
+std::string programVersion();
 /// $XDG_DATA_HOME/driftwood-isle, else ~/.local/share/driftwood-isle.
 std::string defaultSaveDir();
 

@@ -9,6 +9,7 @@
 #include "engine/scene/world.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
+#include "engine/ui/rect_transform.h"
 #include "frame/game_preferences.h"
 #include "frame/pref_keys.h"
 #include "frame/reference_manager.h"
@@ -25,9 +26,14 @@ void SettingsManager::awake() {
     bind(moreGamesButton, &SettingsManager::MoreGames, "MoreGames");
     bind(shareButton, &SettingsManager::ShareGame, "ShareGame");
     bind(vibrationButton, &SettingsManager::VibrationControl, "VibrationControl");
+    bind(recordingButton, &SettingsManager::SaveRecording, "SaveRecording");
 }
 
 void SettingsManager::start() {
+    if (engine::SceneObject* row = recordingRow.get(); row && !world().services().recording) {
+        row->setActive(false);
+        if (auto* panel = settingsPanel.get()) panel->sizeDelta.y -= recordingRowSpace;
+    }
     const engine::PreferenceStore* prefs = world().services().prefs;
     if (!prefs) return;
     if (prefs->getInt(frame::keys::musicOn, 1) == 0) MusicOff();
@@ -40,6 +46,10 @@ void SettingsManager::start() {
         else
             VibrationOn();
     }
+}
+
+void SettingsManager::SaveRecording() {
+    if (engine::RecordingExport* recording = world().services().recording) recording->save();
 }
 
 void SettingsManager::store(const char* key, bool on) {

@@ -13,6 +13,7 @@ class SceneObject;
 namespace ui {
 class Button;
 class Image;
+class RectTransform;
 class Window;
 }  // namespace ui
 }  // namespace engine
@@ -55,6 +56,12 @@ class SettingsManager : public engine::Component {
     engine::Ref<engine::ui::Button> languageButton;
     engine::Ref<engine::ui::Button> moreGamesButton;
     engine::Ref<engine::ui::Button> shareButton;
+    /// "保存录像": shown only while the run is recorded (the panel is `recordingRowSpace`
+    /// shorter without it); SaveRecording hands the recording to the player.
+    engine::Ref<engine::ui::Button> recordingButton;
+    engine::Ref<engine::SceneObject> recordingRow;
+    engine::Ref<engine::ui::RectTransform> settingsPanel;
+    float recordingRowSpace = 96.0f;
 
     void awake() override;
     /// Applies the saved switches (a missing key is on).
@@ -76,6 +83,7 @@ class SettingsManager : public engine::Component {
     /// Opens the developer page of the running phone platform; does nothing elsewhere.
     void MoreGames();
     void ShareGame() {}
+    void SaveRecording();
 
   private:
     struct Binding {

@@ -1,10 +1,10 @@
 // Content registration of the interface shell: settings, panels, sound, effects, start screens.
 #include "engine/audio/audio_source.h"
 #include "engine/content/registry.h"
-#include "frame/game_preferences.h"
 #include "engine/render/render_components.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
+#include "frame/game_preferences.h"
 #include "frame/idle_data.h"
 #include "frame/reference_manager.h"
 #include "ui/audio_manager.h"
@@ -60,6 +60,10 @@ void registerShellTypes() {
         .field("languageButton", &SettingsManager::languageButton)
         .field("moreGamesButton", &SettingsManager::moreGamesButton)
         .field("shareButton", &SettingsManager::shareButton)
+        .field("recordingButton", &SettingsManager::recordingButton)
+        .field("recordingRow", &SettingsManager::recordingRow)
+        .field("settingsPanel", &SettingsManager::settingsPanel)
+        .field("recordingRowSpace", &SettingsManager::recordingRowSpace)
         .field("gamePreferences", &SettingsManager::gamePreferences)
         .field("vibrationButton", &SettingsManager::vibrationButton)
         .op("MusicControl", &SettingsManager::MusicControl)
@@ -74,7 +78,8 @@ void registerShellTypes() {
         .op("Credits", &SettingsManager::Credits)
         .op("Language", &SettingsManager::Language)
         .op("MoreGames", &SettingsManager::MoreGames)
-        .op("ShareGame", &SettingsManager::ShareGame);
+        .op("ShareGame", &SettingsManager::ShareGame)
+        .op("SaveRecording", &SettingsManager::SaveRecording);
     r.component<WelcomeManager>("WelcomeManager");
     r.component<RatingManager>("RatingManager");
 

@@ -45,6 +45,10 @@ constexpr double kIdleEvery = 8.0;           // one idle chore every eight secon
 constexpr double kWindowOpens = 0.5;         // a chore's window, from the press that opens it
 constexpr double kStuckAfter = 1.0;          // a walk that has not moved for this long ...
 constexpr double kSidestep = 0.5;            // ... steps aside for this long
+// A thumb holds the stick while the way turns by less than this (cosine of 3 degrees), and
+// sets it in hundredths: the stick changes a few times a second, not every frame, which keeps
+// a recording of the run small.
+constexpr float kStickHold = 0.99863f;
 
 template <class T>
 void gather(SceneObject* o, std::vector<T*>& out, bool hidden = false) {
@@ -571,7 +575,11 @@ void Autoplay::steer(engine::World& world, engine::ScriptedInput& input) {
         return;
     }
     input.setPointer(true, fingerPoint(world));
-    input.setJoystick(axes / length);
+    const engine::Vec2 way = axes / length;
+    engine::Vec2 held;
+    if (input.joystickOverride(held) && held.x * way.x + held.y * way.y > kStickHold) return;
+    input.setJoystick(
+        engine::Vec2{std::round(way.x * 100.0f) / 100.0f, std::round(way.y * 100.0f) / 100.0f});
 }
 
 }  // namespace app

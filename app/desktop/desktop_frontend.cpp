@@ -147,7 +147,7 @@ class DesktopFrontend : public Frontend {
         audio_.open();
         last_ = SDL_GetPerformanceCounter();
         // Hover starts where the mouse is, not at the input's resting point.
-        if (!autoplay_ && !script_) {
+        if (!autoplay_ && !script_ && !replaying_) {
             int mx = 0, my = 0, ww = 1, wh = 1;
             SDL_GetMouseState(&mx, &my);
             SDL_GetWindowSize(window_, &ww, &wh);
@@ -172,9 +172,9 @@ class DesktopFrontend : public Frontend {
                                 float(y) * float(dh) / float(std::max(wh, 1))};
         };
         touch_.setScale({float(dw), float(dh)});
-        // A script or the demo player drives the input; the player's own mouse, fingers and
-        // keys then do not.
-        const bool player = !autoplay_ && !script_;
+        // A script, the demo player or a replay drives the input; the player's own mouse,
+        // fingers and keys then do not.
+        const bool player = !autoplay_ && !script_ && !replaying_;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
@@ -241,21 +241,15 @@ class DesktopFrontend : public Frontend {
         input_.beginFrame();
 
         uint64_t now = SDL_GetPerformanceCounter();
-        seconds = float(double(now - last_) / double(SDL_GetPerformanceFrequency()));
+        seconds = step_.next(double(now - last_) / double(SDL_GetPerformanceFrequency()));
         last_ = now;
         // Screenshot runs render a fixed sequence of frames: step them at a steady 60 Hz.
-        if (!options_.screenshotFile.empty() || seconds <= 0) seconds = 1.0f / 60.0f;
+        if (!options_.screenshotFile.empty()) seconds = 1.0f / 60.0f;
         return true;
     }
 
     void endFrame(engine::World& world) override {
-        int w = renderer_->width(), h = renderer_->height();
-        if (auto* rs = world.system<engine::RenderSystem>())
-            rs->collect(frame_, h > 0 ? float(w) / float(h) : 720.0f / 1280.0f);
-        else
-            frame_.clear();
-        drawInterface(world, frame_.ui);
-        renderer_->draw(frame_, sprites_);
+        draw(world);
         ++frames_;
         if (!options_.screenshotFile.empty() && options_.frames && frames_ >= *options_.frames) {
             std::vector<uint8_t> rgba;
@@ -265,10 +259,20 @@ class DesktopFrontend : public Frontend {
         SDL_GL_SwapWindow(window_);
     }
 
+    bool writeScreenshot(engine::World& world) override {
+        if (!renderer_ || options_.screenshotFile.empty()) return false;
+        draw(world);
+        std::vector<uint8_t> rgba;
+        renderer_->readPixels(rgba);
+        return writePngChecked(rgba);
+    }
+
     const ScriptPlayer* scriptPlayer() const override { return player_ ? &*player_ : nullptr; }
+    engine::ScriptedInput* scriptedInput() override { return &input_; }
+    StandinHost* standinHost() override { return &bridge_; }
 
     void pressBack() override {
-        if (!autoplay_ && !script_) input_.pressBack();
+        if (!autoplay_ && !script_ && !replaying_) input_.pressBack();
     }
 
     void shutdown() override {
@@ -298,6 +302,16 @@ class DesktopFrontend : public Frontend {
     }
 
   private:
+    void draw(engine::World& world) {
+        int w = renderer_->width(), h = renderer_->height();
+        if (auto* rs = world.system<engine::RenderSystem>())
+            rs->collect(frame_, h > 0 ? float(w) / float(h) : 720.0f / 1280.0f);
+        else
+            frame_.clear();
+        drawInterface(world, frame_.ui);
+        renderer_->draw(frame_, sprites_);
+    }
+
     bool writePngChecked(const std::vector<uint8_t>& rgba) {
         if (!gl::writePng(options_.screenshotFile, renderer_->width(), renderer_->height(), rgba)) {
             engine::log::error("cannot write the screenshot " + options_.screenshotFile);
@@ -319,6 +333,7 @@ class DesktopFrontend : public Frontend {
     bool audioAttached_ = false;
     bool screenshotDone_ = false;
     uint64_t last_ = 0;
+    FrameStep step_;
     int64_t frames_ = 0;
     DesktopScreen screen_;
     DesktopVibration vibration_;

@@ -28,6 +28,8 @@ void installQuitSignals() {
 bool HeadlessFrontend::init(engine::Services& services) {
     provideServices(services, screen_, input_, vibration_, links_, bridge_, ads_,
                     engine::RuntimePlatform::Headless);
+    // A replay of a window's run: the interface behaves as on that platform (hover).
+    services.platform = platform_;
     // A slower or faster simulated clock shows whether a behaviour counts seconds or frames.
     if (const char* fps = std::getenv("DRIFTWOOD_HEADLESS_FPS"); fps && *fps) {
         char* end = nullptr;

@@ -14,7 +14,12 @@ namespace app {
 
 class HeadlessFrontend : public Frontend {
   public:
-    explicit HeadlessFrontend(const InputScript* script = nullptr) : script_(script) {
+    /// `hostMode` and `platform`: a replay takes them from the recording (a window's run has
+    /// the overlay host and the desktop platform).
+    explicit HeadlessFrontend(const InputScript* script = nullptr,
+                              StandinHost::Mode hostMode = StandinHost::Mode::Immediate,
+                              engine::RuntimePlatform platform = engine::RuntimePlatform::Headless)
+        : script_(script), bridge_(hostMode), platform_(platform) {
         if (script_) player_.emplace(*script_);
     }
     bool init(engine::Services& services) override;
@@ -22,6 +27,8 @@ class HeadlessFrontend : public Frontend {
     void endFrame(engine::World&) override {}
     engine::ScriptedInput& input() { return input_; }
     const ScriptPlayer* scriptPlayer() const override { return player_ ? &*player_ : nullptr; }
+    engine::ScriptedInput* scriptedInput() override { return &input_; }
+    StandinHost* standinHost() override { return &bridge_; }
 
   private:
     const InputScript* script_;
@@ -30,7 +37,8 @@ class HeadlessFrontend : public Frontend {
     engine::ScriptedInput input_;
     engine::RecordingVibration vibration_;
     engine::RecordingLinks links_;
-    StandinHost bridge_{StandinHost::Mode::Immediate};
+    StandinHost bridge_;
+    engine::RuntimePlatform platform_;
     engine::HeadlessAds ads_;
     float frameSeconds_ = 1.0f / 60.0f;
 };

@@ -44,6 +44,28 @@ engine::ui::Text* label(engine::SceneObject* o, const char* text, float size,
     return t;
 }
 
+/// A callback as the host sees it in a recording run: each answer is noted on the main thread,
+/// in the very drain that delivers it to the game.
+class TappedCallback : public engine::NativeObject {
+  public:
+    TappedCallback(std::shared_ptr<engine::NativeObject> inner, int number,
+                   std::function<void(int, int)> tap)
+        : inner_(std::move(inner)), number_(number), tap_(std::move(tap)) {
+        if (engine::World* world = engine::World::current()) queue_ = world->mainThreadHandle();
+    }
+    const std::string& interfaceName() const override { return inner_->interfaceName(); }
+    void onResult(int code) override {
+        if (queue_) queue_->post([tap = tap_, number = number_, code] { tap(number, code); });
+        inner_->onResult(code);
+    }
+
+  private:
+    std::shared_ptr<engine::NativeObject> inner_;
+    int number_;
+    std::function<void(int, int)> tap_;
+    std::shared_ptr<engine::MainThreadQueue> queue_;
+};
+
 }  // namespace
 
 StandinHost::~StandinHost() {
@@ -63,6 +85,10 @@ bool StandinHost::callStatic(const std::string& className, const std::string& me
     if (className != kClassName || !knownMethod(method)) return false;
     if (!callback || callback->interfaceName() != kCallbackInterface) return false;
     calls.push_back(method);
+    const int number = callbacksSeen_++;
+    if (replaying_) callbacks_.push_back(callback);
+    if (answerTap)
+        callback = std::make_shared<TappedCallback>(std::move(callback), number, answerTap);
     if (method != "showVideo") {
         // Banners and interstitials: this host has none and reports nothing.
         engine::log::info("stand-in host: " + method + " (no ads on this platform)");
@@ -79,8 +105,14 @@ bool StandinHost::callStatic(const std::string& className, const std::string& me
     return true;
 }
 
+bool StandinHost::deliverRecorded(int callback, int code) {
+    if (callback < 0 || size_t(callback) >= callbacks_.size()) return false;
+    callbacks_[size_t(callback)]->onResult(code);
+    return true;
+}
+
 void StandinHost::report(std::shared_ptr<engine::NativeObject> callback, std::vector<int> codes) {
-    if (!callback) return;
+    if (!callback || replaying_) return;
     // Earlier reports have long been delivered (each next frame waited for them).
     work_.join();
     std::shared_ptr<engine::MainThreadQueue> queue;

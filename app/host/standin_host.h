@@ -6,6 +6,7 @@
 // Either way the frame after a report waits for it, so the answers land on a fixed frame.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ class StandinHost : public engine::NativeBridge {
     static constexpr const char* kCallbackInterface = "com.pelko.Interface.NativeCallback";
 
     explicit StandinHost(Mode mode) : mode_(mode) {}
+    Mode mode() const { return mode_; }
+    /// Before the first call (a replay answers as the recorded run's host did).
+    void setMode(Mode mode) { mode_ = mode; }
     ~StandinHost() override;
     StandinHost(const StandinHost&) = delete;
     StandinHost& operator=(const StandinHost&) = delete;
@@ -43,6 +47,16 @@ class StandinHost : public engine::NativeBridge {
     /// Main thread: reports `codes` to `callback` in order away from the frame (a thread of its
     /// own on the desktop: the next frame of the running world waits for them).
     void report(std::shared_ptr<engine::NativeObject> callback, std::vector<int> codes);
+
+    /// A recording run: called on the main thread with each answer as it is delivered (the
+    /// callbacks are numbered from 0 in the order the game handed them over).
+    std::function<void(int callback, int code)> answerTap;
+    /// A replay: the host's own answers are held back (the overlay still plays, so it covers
+    /// the game as it did) and deliverRecorded hands over the recorded ones.
+    void setReplaying(bool replaying) { replaying_ = replaying; }
+    /// Main thread, before the frame the answer was delivered on: false when the game has not
+    /// handed over that callback (the replay has parted from the recording).
+    bool deliverRecorded(int callback, int code);
     /// The overlay on screen, if any.
     StandinAdOverlay* overlay() const { return overlay_.get(); }
 
@@ -50,6 +64,10 @@ class StandinHost : public engine::NativeBridge {
     void openOverlay(std::shared_ptr<engine::NativeObject> callback);
 
     Mode mode_;
+    bool replaying_ = false;
+    int callbacksSeen_ = 0;
+    /// The callbacks handed over, by number (a replay delivers to them).
+    std::vector<std::shared_ptr<engine::NativeObject>> callbacks_;
     platform::BackgroundWork work_;
     engine::Ref<StandinAdOverlay> overlay_;
 };

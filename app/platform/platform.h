@@ -40,6 +40,9 @@ bool requestGlContext();
 
 /// A save was completed into `file` (the browser page copies it into its lasting storage).
 void saveCompleted(const std::filesystem::path& file);
+/// The player asked for the recording being written into `file` ("保存录像"): the browser page
+/// downloads it; the desktop names the file in the log.
+void offerRecording(const std::filesystem::path& file);
 /// A timed run ended with `reportJson` (the browser page shows it for tests to read).
 void runReported(const std::string& reportJson);
 /// The device vibrates for `milliseconds` where it can (the browser's navigator.vibrate);

@@ -57,4 +57,15 @@ void ScriptedInput::beginFrame() {
     if (held_ || released_) touches_.push_back({0, position_, pressed_, released_});
 }
 
+void ScriptedInput::replay(const Consumed& frame) {
+    pressed_ = frame.pressed;
+    held_ = frame.held;
+    released_ = frame.released;
+    back_ = frame.back;
+    position_ = frame.position;
+    joystick_ = frame.joystick;
+    touches_.clear();
+    if (held_ || released_) touches_.push_back({0, position_, pressed_, released_});
+}
+
 }  // namespace engine

@@ -49,6 +49,18 @@ class ScriptedInput : public Input {
     const std::vector<Touch>& touches() const override { return touches_; }
     bool backPressed() const override { return back_; }
     void setJoystick(std::optional<Vec2> axes) { joystick_ = axes; }
+
+    /// What one frame consumed, as latched by beginFrame: the pointer's edges and position,
+    /// the back action and the joystick override. A recording keeps it frame by frame.
+    struct Consumed {
+        bool pressed = false, held = false, released = false, back = false;
+        Vec2 position{360, 900};
+        std::optional<Vec2> joystick;
+    };
+    Consumed consumed() const { return {pressed_, held_, released_, back_, position_, joystick_}; }
+    /// Puts `frame` in place of what the last beginFrame latched (a replay feeds the recorded
+    /// frame; the queue of edges not yet latched stays as it is).
+    void replay(const Consumed& frame);
     bool joystickOverride(Vec2& axes) const override {
         if (!joystick_) return false;
         axes = *joystick_;

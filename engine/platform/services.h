@@ -120,6 +120,15 @@ class WallClock {
     virtual double nowUtc() const = 0;
 };
 
+/// The run's recording (`--record`, `?record` on the page), for the settings' "保存录像".
+class RecordingExport {
+  public:
+    virtual ~RecordingExport() = default;
+    /// Hands the recording so far to the player: the page downloads it, a window names its
+    /// file in the log.
+    virtual void save() = 0;
+};
+
 /// Everything platform-specific the engine and game may use. Pointers are never null once the
 /// front end has set them up.
 struct Services {
@@ -132,6 +141,8 @@ struct Services {
     PreferenceStore* prefs = nullptr;
     /// Null in bare test worlds: the game then reads no wall-clock time and offers nothing.
     WallClock* clock = nullptr;
+    /// Null unless the run is recorded.
+    RecordingExport* recording = nullptr;
     RuntimePlatform platform = RuntimePlatform::Headless;
     /// Headless runs: no window, no audio device, simulated clock.
     bool headless = true;

@@ -164,8 +164,20 @@ void expectHelpersBelongToTheirLevel(const gamerun::GameRun& run) {
 // The long run: all five levels from a fresh save within an hour of game time, at least three
 // of them within the first half hour, with the idle layer played along the way.
 TEST(LongRun, TheDemoPlayerWinsEveryLevelAndPlaysTheIdleLayer) {
-    const auto run = gamerun::run("autoplay-long", "--autoplay --seconds 3600 --seed 1");
+    // Recorded as well: the hour's recording stays well under 2 MB and replays to the byte.
+    const gamerun::fs::path recording =
+        gamerun::fs::temp_directory_path() /
+        ("driftwood-autoplay-long-" + std::to_string(::getpid()) + ".rec.json");
+    const auto run = gamerun::run(
+        "autoplay-long", "--autoplay --seconds 3600 --seed 1 --record " + recording.string());
     ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_LT(gamerun::fs::file_size(recording), 1536u * 1024u);
+    const auto replay = gamerun::run("autoplay-long-replay", "--replay " + recording.string());
+    ASSERT_EQ(replay.exitCode, 0) << replay.log;
+    EXPECT_TRUE(fileText(run.dir / "trace.jsonl") == fileText(replay.dir / "trace.jsonl"));
+    EXPECT_EQ(fileText(run.dir / "save" / "driftwood-save.json"),
+              fileText(replay.dir / "save" / "driftwood-save.json"));
+    gamerun::fs::remove(recording);
     const auto wins = run.events("level_won");
     int early = 0;
     for (const auto& w : wins)

@@ -85,6 +85,12 @@ const BadLine kBadLines[] = {
     {{"--frames", "10", "--seconds", "3"}, "cannot be used together"},
     {{"--screenshot", "x.png"}, "--screenshot needs --frames"},
     {{"--frames", "1", "--screenshot", "x.png", "--headless"}, "--headless"},
+    {{"--until", "5"}, "--until needs --replay"},
+    {{"--replay", "r.json", "--until", "-1"}, "--until"},
+    {{"--replay", "r.json", "--seed", "3"}, "--seed cannot be used with --replay"},
+    {{"--replay", "r.json", "--autoplay"}, "--autoplay cannot be used with --replay"},
+    {{"--replay", "r.json", "--frames", "9"}, "--until T stops it earlier"},
+    {{"--replay", "r.json", "--record", "s.json"}, "--record cannot be used with --replay"},
 };
 
 TEST(Options, BadCommandLinesAreUsageErrors) {

@@ -21,6 +21,10 @@ static host would), then, in one browser profile:
      the page is hidden (the game must save) and shown again (it must resume);
   7. the phone turned sideways: the "请竖屏游玩" hint covers the page; at device scale 3 the
      canvas has at most twice the CSS pixels.
+  8. a short autoplay run recorded with ?record&trace, its recording fetched from the page and
+     replayed there with ?replay: the same trace; replayed by the native build as well (when
+     build/release has one), where the first frame on which the traces part is printed (the two
+     builds use different maths libraries).
 With --docs DIR it also writes the README's screenshots on a 390x844 phone (playing, a window
 open, the landscape hint). Prints the browser's console and the run's reports when anything
 fails, and exits 1.
@@ -637,6 +641,9 @@ def main():
         if args.screenshot:
             shutil.copyfile(shot, args.screenshot)
 
+        # 8 (here, while the save is a plain one). A recording replayed in the page.
+        recorded_replay(browser, base, site, out, args.timeout)
+
         # 3. A shared link's parameter and a bad value; a reload without hiding keeps the money.
         url = f"{base}?fbclid=x&seconds=abc&quick"
         state = open_game(browser, url, args.timeout)
@@ -743,11 +750,75 @@ def main():
     print(f"browser_test: 1 passed, 0 failed ({time.monotonic() - started:.0f} s): cold load "
           f"{cold['ms'] / 1000:.2f} s; a failed download's card; autoplay {args.frames} frames, "
           f"level {first.get('level')}; saves kept over a reload, a closed tab, two tabs and a "
-          f"kill; offline start; the landscape hint")
+          f"kill; offline start; the landscape hint; a recording replayed in the page")
     return 0
 
 
 SAVE_INTERVAL_S = 10
+
+
+def traces_part_at(a, b):
+    """The frame of the first line where two traces differ (None: the same)."""
+    lines_a, lines_b = a.splitlines(), b.splitlines()
+    for x, y in zip(lines_a, lines_b):
+        if x != y:
+            return json.loads(x).get("frame")
+    if len(lines_a) != len(lines_b):
+        longer = lines_a if len(lines_a) > len(lines_b) else lines_b
+        return json.loads(longer[min(len(lines_a), len(lines_b))]).get("frame")
+    return None
+
+
+def recorded_replay(browser, base, site, out, timeout):
+    """A short autoplay run recorded in the page, fetched from it and replayed with ?replay (the
+    same trace), then by the native build where there is one (how far it stays the same)."""
+    run_page(browser, f"{base}?autoplay&seed=4&quick&seconds=12&record&trace", timeout)
+    recording = browser.evaluate("driftwoodPage.readFile(driftwoodPage.RECORD_FILE)")
+    trace = browser.evaluate("driftwoodPage.readFile('/record/trace.jsonl')")
+    check(isinstance(recording, str) and recording.startswith('{"format":"driftwood-recording"'),
+          "the page wrote no recording", str(recording)[:300])
+    check(isinstance(trace, str) and trace.count("\n") > 10, "the page wrote no trace",
+          str(trace)[:300])
+    check('],"end":' in recording, "the recording has no end record", recording[-300:])
+    (out / "web.rec.json").write_text(recording)
+    (out / "web-trace.jsonl").write_text(trace)
+    served = site / "browser-test.rec.json"
+    served.write_text(recording)
+    try:
+        run_page(browser, f"{base}?replay={served.name}&trace", timeout)
+    finally:
+        served.unlink()
+    replayed = browser.evaluate("driftwoodPage.readFile('/record/trace.jsonl')")
+    (out / "web-replay-trace.jsonl").write_text(replayed or "")
+    parted = traces_part_at(trace, replayed or "")
+    check(parted is None, "the page's replay parted from the recorded trace",
+          f"first differing frame {parted}; traces in {out}")
+    frames = json.loads("{" + recording.splitlines()[-1][2:])["end"]["frames"]
+    print(f"browser_test: a recording of {frames} frames replayed in the page: the same trace "
+          f"({trace.count(chr(10))} lines)")
+    native = ROOT / "build" / "release" / "app" / "driftwood"
+    if not native.is_file():
+        print("browser_test: no native build in build/release: the web recording was not "
+              "replayed natively")
+        return
+    with tempfile.TemporaryDirectory(prefix="driftwood-web-replay-") as folder:
+        native_trace = pathlib.Path(folder) / "trace.jsonl"
+        result = subprocess.run([str(native), "--headless", "--replay", str(out / "web.rec.json"),
+                                 "--trace", str(native_trace), "--save-dir", folder],
+                                capture_output=True, text=True, timeout=timeout)
+        if result.returncode != 0:
+            print(f"browser_test: the native build did not replay the web recording: "
+                  f"{result.stderr.strip()}")
+            return
+        text = native_trace.read_text()
+    (out / "native-replay-trace.jsonl").write_text(text)
+    parted = traces_part_at(trace, text)
+    if parted is None:
+        print(f"browser_test: the native build replays the web recording to the same trace "
+              f"({frames} frames)")
+    else:
+        print(f"browser_test: the native build's replay of the web recording parts from the "
+              f"page's trace at frame {parted} of {frames}")
 
 
 def docs_screenshots(browser, base, folder, timeout):

@@ -57,6 +57,29 @@ function makePage(search = '', module = {}) {
   return { module, fs, deps, elements, fire, start, hide, show, context };
 }
 
+test('?record and ?replay: the recording script names the files, a replay saves apart', () => {
+  const recording = /<script id="driftwood-recording">([\s\S]*?)<\/script>/.exec(shell)[1];
+  const withScript = (search) => {
+    const page = makePage(search);
+    vm.runInContext(recording, page.context);
+    return page;
+  };
+  assert.deepEqual([...withScript('?record&trace').module.arguments],
+                   ['--save-dir', '/save', '--record', '/record/driftwood.rec.json',
+                    '--trace', '/record/trace.jsonl']);
+  const replay = withScript('?replay=runs/bug.rec.json');
+  assert.deepEqual([...replay.module.arguments],
+                   ['--save-dir', '/replay-save', '--replay', '/record/replay.rec.json']);
+  let fetched = null;
+  replay.context.fetch = (url) => {
+    fetched = url;
+    return new Promise(() => {});
+  };
+  replay.module.preRun.forEach((f) => f());
+  assert.equal(fetched, 'runs/bug.rec.json');
+  assert.deepEqual(replay.deps.at(-1), ['add', 'driftwood-replay'], 'main waits for the file');
+});
+
 test('the address becomes the command line; unknown parameters and bad values are left out', () => {
   const cases = [
     ['', ['--save-dir', '/save'], [], []],
@@ -73,6 +96,9 @@ test('the address becomes the command line; unknown parameters and bad values ar
     // The page's own: not passed to the game.
     ['?quick&scale=3', ['--save-dir', '/save'], [], []],
     ['?scale=4&bad=%E0%A4%A', ['--save-dir', '/save'], ['bad'], ['scale']],
+    // Recordings: the page's recording script adds the files; --until goes to the game.
+    ['?replay=bug.rec.json&until=30&record&trace', ['--until', '30', '--save-dir', '/save'], [], []],
+    ['?replay=../secret.json&until=x', ['--save-dir', '/save'], [], ['replay', 'until']],
   ];
   for (const [search, args, ignored, problems] of cases) {
     const page = makePage(search);

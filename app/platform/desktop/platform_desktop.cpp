@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/platform/platform.h"
+#include "engine/core/log.h"
 #include "engine/core/main_thread_queue.h"
 
 namespace app::platform {
@@ -51,6 +52,11 @@ bool requestGlContext() {
 }
 
 void saveCompleted(const std::filesystem::path&) {}
+
+void offerRecording(const std::filesystem::path& file) {
+    engine::log::warning("the recording is being written into " + file.string() +
+                         "; attach it to the bug report");
+}
 
 void runReported(const std::string&) {}
 

@@ -12,6 +12,9 @@ EM_JS(void, driftwoodCallSaved, (), {
 EM_JS(void, driftwoodCallReport, (const char* text), {
     if (typeof Module.driftwoodReport === 'function') Module.driftwoodReport(UTF8ToString(text));
 });
+EM_JS(void, driftwoodCallRecording, (const char* file), {
+    if (typeof Module.driftwoodRecording === 'function') Module.driftwoodRecording(UTF8ToString(file));
+});
 EM_JS(void, driftwoodCallVibrate, (int milliseconds), {
     if (typeof Module.driftwoodVibrate === 'function') Module.driftwoodVibrate(milliseconds);
 });
@@ -72,6 +75,10 @@ bool requestGlContext() {
 
 void saveCompleted(const std::filesystem::path&) {
     driftwoodCallSaved();
+}
+
+void offerRecording(const std::filesystem::path& file) {
+    driftwoodCallRecording(file.c_str());
 }
 
 void runReported(const std::string& reportJson) {
