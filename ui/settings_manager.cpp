@@ -49,7 +49,11 @@ void SettingsManager::start() {
 }
 
 void SettingsManager::SaveRecording() {
-    if (engine::RecordingExport* recording = world().services().recording) recording->save();
+    engine::RecordingExport* recording = world().services().recording;
+    if (!recording) return;
+    recording->save();
+    if (engine::ui::Text* label = recordingLabel.get(); label && !recordingSavedText.empty())
+        label->text = recordingSavedText;
 }
 
 void SettingsManager::store(const char* key, bool on) {

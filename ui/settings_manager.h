@@ -13,6 +13,7 @@ class SceneObject;
 namespace ui {
 class Button;
 class Image;
+class Text;
 class RectTransform;
 class Window;
 }  // namespace ui
@@ -60,6 +61,10 @@ class SettingsManager : public engine::Component {
     /// shorter without it); SaveRecording hands the recording to the player.
     engine::Ref<engine::ui::Button> recordingButton;
     engine::Ref<engine::SceneObject> recordingRow;
+    /// The row's label, which reads `recordingSavedText` once the recording is handed over, so
+    /// the press is seen to work in a window too (where only the log names the file).
+    engine::Ref<engine::ui::Text> recordingLabel;
+    std::string recordingSavedText;
     engine::Ref<engine::ui::RectTransform> settingsPanel;
     float recordingRowSpace = 96.0f;
 

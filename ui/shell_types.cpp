@@ -62,6 +62,8 @@ void registerShellTypes() {
         .field("shareButton", &SettingsManager::shareButton)
         .field("recordingButton", &SettingsManager::recordingButton)
         .field("recordingRow", &SettingsManager::recordingRow)
+        .field("recordingLabel", &SettingsManager::recordingLabel)
+        .field("recordingSavedText", &SettingsManager::recordingSavedText)
         .field("settingsPanel", &SettingsManager::settingsPanel)
         .field("recordingRowSpace", &SettingsManager::recordingRowSpace)
         .field("gamePreferences", &SettingsManager::gamePreferences)

@@ -213,7 +213,7 @@ TEST(RecordReplay, TheSettingsOfferTheRecordingOnlyWhileOneIsMade) {
     const std::string script = R"([
  {"t": 8, "tap": [360, 700]},
  {"t": 8.5, "press": "HUD/SettingsButton"},
- {"t": 9.5, "press": "HUD/SettingsWindow/Panel/Recording/Icon"}])";
+ {"t": 9.5, "press": "HUD/SettingsWindow/Panel/Recording"}])";
     const fs::path recording = gamerun::runFolder("record-settings") / "settings.rec.json";
     fs::remove_all(recording.parent_path());
     fs::create_directories(recording.parent_path());
@@ -225,7 +225,7 @@ TEST(RecordReplay, TheSettingsOfferTheRecordingOnlyWhileOneIsMade) {
         << recorded.log;
     const auto plain = gamerun::run("plain-settings", "--seconds 10", script);
     EXPECT_EQ(plain.exitCode, 2) << "the row is hidden: the press finds nothing";
-    EXPECT_NE(plain.log.find("HUD/SettingsWindow/Panel/Recording/Icon"), std::string::npos)
+    EXPECT_NE(plain.log.find("HUD/SettingsWindow/Panel/Recording"), std::string::npos)
         << plain.log;
 }
 
