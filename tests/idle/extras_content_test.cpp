@@ -10,6 +10,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "tests/support/run_driftwood.h"
 
@@ -86,6 +87,25 @@ TEST_F(ExtrasContent, EveryPerWorldListHasOneEntryPerWorld) {
     for (const char* field :
          {"worldObjects: has 2", "worldData.worldPrices: has 2", "slider: world 3"})
         EXPECT_NE(c.output.find(where + field), std::string::npos) << field << "\n" << c.output;
+}
+
+// The world window's previews print each world's price; when the prices are tuned the labels
+// must follow, or the window asks for one price and takes another.
+TEST(WorldPreviews, ThePriceOnEachPreviewIsTheWorldsPrice) {
+    const std::string content = std::string(DRIFTWOOD_SOURCE_DIR) + "/content/";
+    const json prices =
+        json::parse(std::ifstream(content + "assets/idle/worlds.json"))["worldData"]["worldPrices"];
+    std::vector<std::string> labels;
+    std::function<void(const json&)> visit = [&](const json& o) {
+        for (const auto& c : o.value("components", json::array()))
+            if (c.value("type", "") == "Text" && c.value("text", "").rfind("价格: $", 0) == 0)
+                labels.push_back(c["text"].get<std::string>());
+        for (const auto& child : o.value("children", json::array())) visit(child);
+    };
+    visit(json::parse(std::ifstream(content + "templates/ui/WorldWindow.json")));
+    ASSERT_EQ(labels.size() + 1, prices.size()) << "the first world is free and shows no price";
+    for (size_t world = 1; world < prices.size(); ++world)
+        EXPECT_EQ(labels[world - 1], "价格: $" + std::to_string(prices[world].get<int>()));
 }
 
 TEST_F(ExtrasContent, RewardButtonsAndTheStatLineNeedTheirParts) {
