@@ -176,14 +176,15 @@ class ReplayedClock : public engine::WallClock {
     const engine::World* world_ = nullptr;
 };
 
-/// "保存录像" in the settings: the recording goes to the player.
+/// "保存录像" in the settings: the recording goes to the player. A replay offers the file it
+/// plays, so its settings window is laid out as the recorded run's was (with the row).
 class RecordingOffer : public engine::RecordingExport {
   public:
-    explicit RecordingOffer(const record::Recorder& recorder) : recorder_(&recorder) {}
-    void save() override { platform::offerRecording(recorder_->file()); }
+    explicit RecordingOffer(std::filesystem::path file) : file_(std::move(file)) {}
+    void save() override { platform::offerRecording(file_); }
 
   private:
-    const record::Recorder* recorder_;
+    std::filesystem::path file_;
 };
 
 bool sameInput(const engine::ScriptedInput::Consumed& a, const engine::ScriptedInput::Consumed& b) {
@@ -541,7 +542,10 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
                 recorder->noteHost(callback, code);
             };
         session->frontend->pauseTap = [recorder](bool paused) { recorder->notePause(paused); };
-        session->recordingOffer.emplace(*recorder);
+        session->recordingOffer.emplace(recorder->file());
+        services.recording = &*session->recordingOffer;
+    } else if (session->replayer) {
+        session->recordingOffer.emplace(options.replayFile);
         services.recording = &*session->recordingOffer;
     }
 

@@ -207,13 +207,14 @@ TEST(RecordReplay, ARecordingCutByAKillReplaysUpToItsEnd) {
 
 namespace {
 
-// "保存录像" in the settings: there while the run is recorded (pressing it names the file),
-// hidden otherwise.
+// "保存录像" in the settings: there while the run is recorded or replayed (pressing it names the
+// file), hidden otherwise.
 TEST(RecordReplay, TheSettingsOfferTheRecordingOnlyWhileOneIsMade) {
     const std::string script = R"([
  {"t": 8, "tap": [360, 700]},
  {"t": 8.5, "press": "HUD/SettingsButton"},
- {"t": 9.5, "press": "HUD/SettingsWindow/Panel/Recording"}])";
+ {"t": 9.5, "press": "HUD/SettingsWindow/Panel/Recording"},
+ {"t": 9.8, "tap": [637, 168]}])";
     const fs::path recording = gamerun::runFolder("record-settings") / "settings.rec.json";
     fs::remove_all(recording.parent_path());
     fs::create_directories(recording.parent_path());
@@ -223,10 +224,14 @@ TEST(RecordReplay, TheSettingsOfferTheRecordingOnlyWhileOneIsMade) {
     EXPECT_NE(recorded.log.find("the recording is being written into " + recording.string()),
               std::string::npos)
         << recorded.log;
+    // The replay lays the settings out as the recorded run did (with the row), so the tap on
+    // the close control closes the window there too.
+    ASSERT_EQ(recorded.events("window").back()["open"], false) << recorded.log;
+    expectSameRun(recorded, gamerun::run("replay-settings", "--replay " + recording.string()));
+
     const auto plain = gamerun::run("plain-settings", "--seconds 10", script);
     EXPECT_EQ(plain.exitCode, 2) << "the row is hidden: the press finds nothing";
-    EXPECT_NE(plain.log.find("HUD/SettingsWindow/Panel/Recording"), std::string::npos)
-        << plain.log;
+    EXPECT_NE(plain.log.find("HUD/SettingsWindow/Panel/Recording"), std::string::npos) << plain.log;
 }
 
 }  // namespace
