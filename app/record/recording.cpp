@@ -451,68 +451,66 @@ bool readChunk(const json& c, Recording& rec, int64_t& lastSecond, Reader& r) {
                           std::to_string(first) + " to " + std::to_string(rec.frames) + ")");
         return true;
     };
-    const json& input = c.value("input", json::array());
-    if (!input.is_array()) return r.fail("field \"input\": expected a list");
-    for (size_t i = 0; i < input.size(); ++i) {
-        const json& e = input[i];
-        const std::string where = "field \"input\" entry " + std::to_string(i + 1);
-        InputEntry entry;
-        if (!frameOf(e, where, entry.frame)) return false;
-        int arity = 0;
-        if (e.size() < 2 || !e[1].is_string() || !readKind(e[1], entry.kind, arity))
-            return r.fail(where + ": unknown input " + (e.size() < 2 ? "(none)" : e[1].dump()));
-        if (e.size() != size_t(2 + arity))
-            return r.fail(where + ": " + e[1].get<std::string>() + " takes " +
-                          std::to_string(arity) + " numbers, got " + e.dump());
-        if (arity == 2) {
-            if (!e[2].is_number() || !e[3].is_number() || !std::isfinite(e[2].get<double>()) ||
-                !std::isfinite(e[3].get<double>()))
-                return r.fail(where + ": expected two numbers, got " + e.dump());
-            entry.x = float(e[2].get<double>());
-            entry.y = float(e[3].get<double>());
-            if (entry.kind == InputEntry::Kind::Screen &&
-                (!isCount(e[2]) || !isCount(e[3]) || entry.x < 1 || entry.y < 1 ||
-                 entry.x > 16384 || entry.y > 16384))
-                return r.fail(where + ": a screen of [width, height] pixels, got " + e.dump());
-            if (entry.kind == InputEntry::Kind::Stick &&
-                (std::abs(entry.x) > 1.001f || std::abs(entry.y) > 1.001f))
-                return r.fail(where + ": joystick axes from -1 to 1, got " + e.dump());
+    // Each list holds [frame, …] entries in frame order; `read` checks the rest of one entry.
+    auto readList = [&]<typename Entry>(const char* name, std::vector<Entry>& into, auto read) {
+        const json& list = c.value(name, json::array());
+        if (!list.is_array()) return r.fail(std::string("field \"") + name + "\": expected a list");
+        for (size_t i = 0; i < list.size(); ++i) {
+            const json& e = list[i];
+            const std::string where =
+                std::string("field \"") + name + "\" entry " + std::to_string(i + 1);
+            Entry entry;
+            if (!frameOf(e, where, entry.frame) || !read(e, where, entry)) return false;
+            if (!into.empty() && entry.frame < into.back().frame)
+                return r.fail(where + ": frame " + std::to_string(entry.frame) +
+                              " comes before the entry ahead of it");
+            into.push_back(entry);
         }
-        if (!rec.input.empty() && entry.frame < rec.input.back().frame)
-            return r.fail(where + ": frame " + std::to_string(entry.frame) +
-                          " comes before the entry ahead of it");
-        rec.input.push_back(entry);
-    }
-    const json& host = c.value("host", json::array());
-    if (!host.is_array()) return r.fail("field \"host\": expected a list");
-    for (size_t i = 0; i < host.size(); ++i) {
-        const json& e = host[i];
-        const std::string where = "field \"host\" entry " + std::to_string(i + 1);
-        HostEntry entry;
-        if (!frameOf(e, where, entry.frame)) return false;
-        if (e.size() != 3 || !isCount(e[1]) || !isCount(e[2]) || e[1].get<int64_t>() < 0 ||
-            e[1].get<int64_t>() > 1000000 || e[2].get<int64_t>() < 0 || e[2].get<int64_t>() > 100)
-            return r.fail(where + ": expected [frame, callback, code], got " + e.dump());
-        entry.callback = int(e[1].get<int64_t>());
-        entry.code = int(e[2].get<int64_t>());
-        if (!rec.host.empty() && entry.frame < rec.host.back().frame)
-            return r.fail(where + ": frame " + std::to_string(entry.frame) +
-                          " comes before the entry ahead of it");
-        rec.host.push_back(entry);
-    }
-    const json& clock = c.value("clock", json::array());
-    if (!clock.is_array()) return r.fail("field \"clock\": expected a list");
-    for (size_t i = 0; i < clock.size(); ++i) {
-        const json& e = clock[i];
-        const std::string where = "field \"clock\" entry " + std::to_string(i + 1);
-        ClockEntry entry;
-        if (!frameOf(e, where, entry.frame)) return false;
-        if (e.size() != 2 || !e[1].is_number() || !std::isfinite(e[1].get<double>()))
-            return r.fail(where + ": expected [frame, seconds since 1970], got " + e.dump());
-        entry.utc = e[1].get<double>();
-        rec.clock.push_back(entry);
-    }
-    return true;
+        return true;
+    };
+    const bool inputRead = readList(
+        "input", rec.input, [&](const json& e, const std::string& where, InputEntry& entry) {
+            int arity = 0;
+            if (e.size() < 2 || !e[1].is_string() || !readKind(e[1], entry.kind, arity))
+                return r.fail(where + ": unknown input " + (e.size() < 2 ? "(none)" : e[1].dump()));
+            if (e.size() != size_t(2 + arity))
+                return r.fail(where + ": " + e[1].get<std::string>() + " takes " +
+                              std::to_string(arity) + " numbers, got " + e.dump());
+            if (arity == 2) {
+                if (!e[2].is_number() || !e[3].is_number() || !std::isfinite(e[2].get<double>()) ||
+                    !std::isfinite(e[3].get<double>()))
+                    return r.fail(where + ": expected two numbers, got " + e.dump());
+                entry.x = float(e[2].get<double>());
+                entry.y = float(e[3].get<double>());
+                if (entry.kind == InputEntry::Kind::Screen &&
+                    (!isCount(e[2]) || !isCount(e[3]) || entry.x < 1 || entry.y < 1 ||
+                     entry.x > 16384 || entry.y > 16384))
+                    return r.fail(where + ": a screen of [width, height] pixels, got " + e.dump());
+                if (entry.kind == InputEntry::Kind::Stick &&
+                    (std::abs(entry.x) > 1.001f || std::abs(entry.y) > 1.001f))
+                    return r.fail(where + ": joystick axes from -1 to 1, got " + e.dump());
+            }
+            return true;
+        });
+    if (!inputRead) return false;
+    const bool hostRead =
+        readList("host", rec.host, [&](const json& e, const std::string& where, HostEntry& entry) {
+            if (e.size() != 3 || !isCount(e[1]) || !isCount(e[2]) || e[1].get<int64_t>() < 0 ||
+                e[1].get<int64_t>() > 1000000 || e[2].get<int64_t>() < 0 ||
+                e[2].get<int64_t>() > 100)
+                return r.fail(where + ": expected [frame, callback, code], got " + e.dump());
+            entry.callback = int(e[1].get<int64_t>());
+            entry.code = int(e[2].get<int64_t>());
+            return true;
+        });
+    if (!hostRead) return false;
+    return readList(
+        "clock", rec.clock, [&](const json& e, const std::string& where, ClockEntry& entry) {
+            if (e.size() != 2 || !e[1].is_number() || !std::isfinite(e[1].get<double>()))
+                return r.fail(where + ": expected [frame, seconds since 1970], got " + e.dump());
+            entry.utc = e[1].get<double>();
+            return true;
+        });
 }
 
 }  // namespace
