@@ -452,6 +452,19 @@ bool readRecord(const Json& v, void* out, const TypeInfo& info, LoadContext& ctx
         }
         ctx.field = field;
     }
+    // A record's required fields and whole-value checks hold wherever the record is used, as a
+    // component's do.
+    for (const FieldInfo& f : info.fields)
+        if (f.required && (!v.contains(f.name) || v[f.name].is_null())) {
+            ctx.fieldError(f.name, "required " + f.typeName + " is not set");
+            ok = false;
+        }
+    if (ok)
+        for (const auto& check : info.checks) {
+            LoadContext local = ctx;
+            const size_t before = ctx.errors ? ctx.errors->size() : 0;
+            if (!check(out, local) || (ctx.errors && ctx.errors->size() != before)) ok = false;
+        }
     return ok;
 }
 

@@ -24,9 +24,16 @@ class ProbeData : public Asset {
     float value = 0;
 };
 
+// A record with a required field and a check of its own.
+struct ProbeRange {
+    int min = 0;
+    int max = 0;
+};
+
 class Probe : public Component {
   public:
     float speed = 1;
+    ProbeRange range;
     Ref<SceneObject> target;
     Event onHit;
     ProbeData* data = nullptr;
@@ -46,8 +53,16 @@ void registerProbeTypes() {
     auto& r = Registry::get();
     r.enumeration<ProbeMode>("ProbeMode", {{"Idle", 0}, {"Chop", 1}, {"Carry", 2}});
     r.asset<ProbeData>("ProbeData").field("value", &ProbeData::value);
+    r.record<ProbeRange>("ProbeRange")
+        .field("min", &ProbeRange::min)
+        .field("max", &ProbeRange::max)
+        .required()
+        .check([](const ProbeRange& range, LoadContext& ctx) {
+            if (range.min > range.max) ctx.fieldError("min", "is above max");
+        });
     r.component<Probe>("Probe")
         .field("speed", &Probe::speed)
+        .field("range", &Probe::range)
         .field("target", &Probe::target)
         .required()
         .field("onHit", &Probe::onHit)
@@ -130,6 +145,12 @@ TEST_F(Content, EveryMistakeIsReportedWithFileObjectPathAndField) {
         {"bad enum name",
          R"({"name": "Bad", "components": [{)" + good + R"(, "mode": "Dance"}]})",
          {"scenes/Main.json", "Island/Bad", "Probe.mode", "\"Dance\" is not a ProbeMode", "Chop"}},
+        {"a record without its required field",
+         R"({"name": "Bad", "components": [{)" + good + R"(, "range": {"min": 1}}]})",
+         {"scenes/Main.json", "Island/Bad", "Probe.range.max", "required"}},
+        {"a record that fails its own check",
+         R"({"name": "Bad", "components": [{)" + good + R"(, "range": {"min": 3, "max": 1}}]})",
+         {"scenes/Main.json", "Island/Bad", "Probe.range.min", "is above max"}},
         {"argument of the wrong type for an operation",
          R"({"name": "Bad", "components": [{)" + good +
              R"(, "onHit": [{"target": "Island", "component": "Probe", "op": "SetSpeed", "arg": true}]}]})",
