@@ -159,16 +159,7 @@ void Recorder::beginEntry(const char* kind) {
 }
 
 void Recorder::noteFrame(float step, engine::ScriptedInput::Consumed& in, int w, int h) {
-    if (runCount_ > 0 && step != runStep_) {
-        std::swap(input_, steps_);  // number() writes into input_
-        input_ += input_.empty() ? "[" : ",[";
-        number(runStep_);
-        input_ += ',';
-        number(runCount_);
-        input_ += ']';
-        std::swap(input_, steps_);
-        runCount_ = 0;
-    }
+    if (runCount_ > 0 && step != runStep_) closeStepRun();
     runStep_ = step;
     ++runCount_;
 
@@ -249,17 +240,19 @@ void Recorder::noteHost(int callback, int code) {
     std::swap(input_, host_);
 }
 
+void Recorder::closeStepRun() {
+    std::swap(input_, steps_);  // number() writes into input_
+    input_ += input_.empty() ? "[" : ",[";
+    number(runStep_);
+    input_ += ',';
+    number(runCount_);
+    input_ += ']';
+    std::swap(input_, steps_);
+    runCount_ = 0;
+}
+
 void Recorder::flushChunk() {
-    if (runCount_ > 0) {
-        std::swap(input_, steps_);
-        input_ += input_.empty() ? "[" : ",[";
-        number(runStep_);
-        input_ += ',';
-        number(runCount_);
-        input_ += ']';
-        std::swap(input_, steps_);
-        runCount_ = 0;
-    }
+    if (runCount_ > 0) closeStepRun();
     line_.clear();
     line_ += firstChunk_ ? "{" : ",{";
     firstChunk_ = false;

@@ -96,6 +96,8 @@ class Recorder {
 
   private:
     void flushChunk();
+    /// Ends the run of equal frame steps so far: its [step, count] joins the chunk's steps.
+    void closeStepRun();
     void beginEntry(const char* kind);
     void number(double v);
     void number(float v);
