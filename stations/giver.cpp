@@ -344,16 +344,21 @@ engine::Routine Giver::DelayedGiveGift() {
     }
     engine::SceneObject* gift = GiftList.back().get();
     pc->Collect(gift ? gift->position() : object()->position(), collectableType);
+    playerCollectionCounter += 1;
+    releaseLastGift();
+    if (playerCollectionCounter == playerMaxCapasity) StopGivingGift();
+}
+
+void Giver::releaseLastGift() {
+    engine::SceneObject* gift = GiftList.back().get();
     GiftList.pop_back();
     if (gift) handOverGift(gift);
-    playerCollectionCounter += 1;
     CurrentGiftCount = int32_t(GiftList.size());
     if (generationCompleted) {
         generationCompleted = false;
         if (!isGeneratingWithResource && !isTrainWood) GiftGenerate();
     }
     OnCollectedResource.invoke();
-    if (playerCollectionCounter == playerMaxCapasity) StopGivingGift();
     if (isTrainWood && GiftList.empty())
         if (engine::Animator* anim = trainMoveAnim.get()) anim->reset();
 }
@@ -363,16 +368,7 @@ bool Giver::HandOverGift(engine::Vec3& from) {
     if (!isTrainReached || GiftList.empty()) return false;
     engine::SceneObject* gift = GiftList.back().get();
     from = gift ? gift->position() : object()->position();
-    GiftList.pop_back();
-    if (gift) handOverGift(gift);
-    CurrentGiftCount = int32_t(GiftList.size());
-    if (generationCompleted) {
-        generationCompleted = false;
-        if (!isGeneratingWithResource && !isTrainWood) GiftGenerate();
-    }
-    OnCollectedResource.invoke();
-    if (isTrainWood && GiftList.empty())
-        if (engine::Animator* anim = trainMoveAnim.get()) anim->reset();
+    releaseLastGift();
     return true;
 }
 

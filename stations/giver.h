@@ -153,6 +153,9 @@ class Giver : public engine::Component {
     void makeSpare();
     /// A gift leaves the giver (it was handed to the player): kept for reuse.
     void handOverGift(engine::SceneObject* gift);
+    /// The last gift leaves the giver (to the player or a helper): the count, the next gift's
+    /// generation, OnCollectedResource and the train's reset follow.
+    void releaseLastGift();
 
   public:
     void lateUpdate() override;
