@@ -16,6 +16,7 @@
 #include "idle/idle_types.h"
 #include "levels/levels_types.h"
 #include "player/player_types.h"
+#include "progress/level_progress.h"
 #include "stack/stack_types.h"
 #include "stations/counter_bubbles.h"
 #include "stations/stations_types.h"
@@ -38,6 +39,7 @@ void registerGameTypes() {
     stack::registerTypes();
     stations::registerTypes();
     helpers::registerTypes();
+    progress::registerTypes();
     ui::registerCameraTypes();
 }
 

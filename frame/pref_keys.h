@@ -32,6 +32,16 @@ inline constexpr const char* musicOn = "musicOn";
 inline constexpr const char* soundOn = "soundOn";
 inline constexpr const char* vibrationOn = "vibrationOn";
 
+/// The highest world bought (missing: the saved "worldLevel"); every world up to it is owned.
+inline constexpr const char* worldOwned = "worldOwned";
+/// The carried counters, by kind index ("carried" + 0 .. 6); the stack is rebuilt from them.
+inline constexpr const char* carried = "carried";
+/// The level as the player left it: "level.number" is the "LevelNo" it belongs to, and each
+/// station's values are ints under "level." + field + "." + the station's scene path
+/// ("level.bought.Stations/Debarker A Point").
+inline constexpr const char* levelPrefix = "level.";
+inline constexpr const char* levelNumber = "level.number";
+
 /// "build_count" + 12 -> "build_count12".
 inline std::string indexed(const char* key, int index) {
     return key + std::to_string(index);

@@ -15,6 +15,7 @@
 #include "frame/launch_state.h"
 #include "frame/pref_keys.h"
 #include "frame/reference_manager.h"
+#include "frame/save_steps.h"
 
 namespace frame {
 
@@ -128,6 +129,7 @@ void Variables::SaveGame() {
     // The moment of the save, for the earnings of the time away.
     if (const engine::WallClock* clock = world().services().clock)
         store->setDouble(keys::lastSeenUtc, clock->nowUtc());
+    runSaveSteps(world(), *store);
     noteBalance();
 }
 

@@ -37,7 +37,8 @@ class Variables : public engine::Component {
     /// Restores world, balance, total earned, pending rewards, the income multiplier and a boost
     /// that was running (without one, a saved multiplier above 1 comes back as 1).
     void GetVariables();
-    /// Writes the idle values to the store: the five of the key table and "boostTime".
+    /// Writes the idle values to the store: the five of the key table and "boostTime"; then
+    /// the other parts' save steps (frame/save_steps.h) put their state in beside them.
     void SaveGame();
 
     /// The balance last seen by a Variables component in this process (for the run report);

@@ -47,11 +47,10 @@ std::optional<Purchase> cheapestUsefulPurchase(engine::World&) {
     const Build* build = Build::instance.get();
     const Upgrade* upgrade = Upgrade::instance.get();
     const WorldManager* worlds = WorldManager::instance.get();
-    const frame::RD_IdleData* data = worlds ? worlds->data : nullptr;
     return cheapestUsefulPurchase(
         build ? build->cd_Build : nullptr, build ? build->rd_Build : nullptr,
         upgrade ? upgrade->rd_Upgrade : nullptr, worlds ? worlds->worldData : nullptr,
-        data ? data->WorldLevel : 0);
+        worlds ? worlds->ownedWorld() : 0);
 }
 
 }  // namespace idle

@@ -39,8 +39,8 @@ inline constexpr int32_t kResearchLevels = 10;
 std::optional<Purchase> cheapestUsefulPurchase(const CD_Build* buildCatalogue,
                                                const RD_Build* builds, const RD_Upgrade* research,
                                                const CD_WorldData* worlds, int32_t worldLevel);
-/// The same for the running scene's catalogues (the build and research managers and the world
-/// window).
+/// The same (worlds above the highest one owned) for the running scene's catalogues (the build and
+/// research managers and the world window).
 std::optional<Purchase> cheapestUsefulPurchase(engine::World& world);
 
 }  // namespace idle

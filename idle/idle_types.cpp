@@ -266,6 +266,7 @@ void registerTypes() {
     static bool done = false;
     if (done) return;
     done = true;
+    registerWorldReport();
     engine::RunReport::get().addJson([](nlohmann::json& report, engine::World&) {
         if (BoostManager::reportedBoost >= 0.0f) report["boost"] = BoostManager::reportedBoost;
         if (RewardManager::reportedPending >= 0)
@@ -463,8 +464,9 @@ void registerTypes() {
         .field("ownedBadge", &WorldManager::ownedBadge)
         .field("purchaseLabel", &WorldManager::purchaseLabel)
         .field("buyText", &WorldManager::buyText)
-        .field("buyAgainText", &WorldManager::buyAgainText)
-        .field("buyAgainScale", &WorldManager::buyAgainScale)
+        .field("chooseText", &WorldManager::chooseText)
+        .field("inUseText", &WorldManager::inUseText)
+        .field("inUseScale", &WorldManager::inUseScale)
         .field("worldObjects", &WorldManager::worldObjects)
         .required()
         .field("worldParent", &WorldManager::worldParent)

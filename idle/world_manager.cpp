@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <charconv>
 
+#include "engine/core/prefs.h"
+#include "engine/core/run_report.h"
 #include "engine/core/trace.h"
+#include "engine/platform/services.h"
 #include "engine/render/render_components.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
 #include "frame/idle_data.h"
+#include "frame/pref_keys.h"
 #include "frame/reference_manager.h"
 #include "idle/idle_manager.h"
 
@@ -20,6 +25,20 @@ void WorldManager::OnEnableInit(frame::ReferenceManager* hub) {
 
 void WorldManager::start() {
     instance.reset(this);
+    // Every world up to the highest one bought is owned; a save from before that was kept
+    // names the world bought last ("worldLevel") only.
+    const int32_t last = std::max(worldCount() - 1, 0);
+    const int32_t shown = data ? std::clamp(data->WorldLevel, 0, last) : 0;
+    int32_t owned = shown;
+    if (const engine::PreferenceStore* store = world().services().prefs)
+        owned = std::max(owned, store->getInt(frame::keys::worldOwned, 0));
+    owned_ = std::clamp(owned, 0, last);
+    // The island shows the world chosen last, from the start of every level; the window opens
+    // on it.
+    if (worldCount() > 0) {
+        slider = shown;
+        show(shown);
+    }
     showWorld();
 }
 
@@ -27,6 +46,25 @@ int32_t WorldManager::worldCount() const {
     size_t n = Items.size();
     if (worldData) n = std::min({n, worldData->worldPrices.size(), worldData->worldProfits.size()});
     return int32_t(n);
+}
+
+int32_t WorldManager::shownWorld() const {
+    if (!data || worldCount() == 0) return 0;
+    return std::clamp(data->WorldLevel, 0, worldCount() - 1);
+}
+
+int32_t WorldManager::shownProfitFactor() const {
+    if (!worldData || worldCount() == 0) return 1;
+    return worldData->worldProfits[size_t(shownWorld())];
+}
+
+void WorldManager::show(int32_t index) {
+    if (data) data->WorldLevel = index;
+    const int32_t kept = slider;
+    slider = index;
+    SetWorld();
+    slider = kept;
+    reportedWorld = index;
 }
 
 void WorldManager::showWorld() {
@@ -47,12 +85,13 @@ void WorldManager::showWorld() {
 }
 
 void WorldManager::showOwnership() {
-    const bool owned = data && data->WorldLevel == slider;
+    const bool owned = owns(slider);
+    const bool inUse = owned && data && data->WorldLevel == slider;
     if (engine::SceneObject* badge = ownedBadge.get()) badge->setActive(owned);
     if (engine::ui::Text* label = purchaseLabel.get())
-        label->setText(owned ? buyAgainText : buyText);
+        label->setText(inUse ? inUseText : owned ? chooseText : buyText);
     if (engine::ui::Button* button = PurchaseButton.get()) {
-        const float k = owned ? buyAgainScale : 1.0f;
+        const float k = inUse ? inUseScale : 1.0f;
         button->object()->setLocalScale({k, k, 1.0f});
     }
 }
@@ -74,6 +113,11 @@ void WorldManager::ButtonChecker() {
     if (!purchase || !data || !worldData || slider < 0 ||
         size_t(slider) >= worldData->worldPrices.size())
         return;
+    if (owns(slider)) {
+        // An owned world costs nothing: it can be chosen unless the island already shows it.
+        purchase->interactable = data->WorldLevel != slider;
+        return;
+    }
     const double price = worldData->worldPrices[size_t(slider)];
     if (data->moneyAmountDouble > price)
         purchase->interactable = true;
@@ -84,17 +128,26 @@ void WorldManager::ButtonChecker() {
 void WorldManager::PurchaseButtonAction() {
     ButtonChecker();
     if (!data || !worldData || slider < 0 || slider >= worldCount()) return;
-    const int32_t price = worldData->worldPrices[size_t(slider)];
+    const int32_t index = slider;
+    if (owns(index)) {
+        if (data->WorldLevel == index) return;
+        show(index);
+        showWorld();
+        engine::traceEvent("world_chosen", [&] { return nlohmann::json{{"index", index}}; });
+        return;
+    }
+    const int32_t price = worldData->worldPrices[size_t(index)];
     if (!(data->moneyAmountDouble > double(price))) return;
     if (IdleManager* idle = IdleManager::Instance())
         idle->DecreaseMoney(price, frame::MoneyLedger::World);
     engine::traceEvent("spend", [&] {
-        return nlohmann::json{{"what", "world"}, {"row", slider}, {"price", price}};
+        return nlohmann::json{{"what", "world"}, {"row", index}, {"price", price}};
     });
-    data->WorldLevel = slider;
-    SetWorld();
-    showOwnership();
-    const int32_t index = slider;
+    owned_ = index;
+    if (engine::PreferenceStore* store = world().services().prefs)
+        store->setInt(frame::keys::worldOwned, owned_);
+    show(index);
+    showWorld();
     engine::traceEvent("world_bought", [&] { return nlohmann::json{{"index", index}}; });
 }
 
@@ -105,6 +158,15 @@ void WorldManager::SetWorld() {
         if (engine::SceneObject* o = worldObjects[size_t(slider)].get()) o->setActive(true);
     if (data && data->WorldLevel >= 0 && size_t(data->WorldLevel) < worldObjects.size())
         worldParent = worldObjects[size_t(data->WorldLevel)];
+}
+
+void registerWorldReport() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    engine::RunReport::get().addJson([](nlohmann::json& report, engine::World&) {
+        if (WorldManager::reportedWorld >= 0) report["world"] = WorldManager::reportedWorld;
+    });
 }
 
 void WorldLook::onEnable() {

@@ -1,5 +1,8 @@
-// Worlds: the world window pages through the islands of the game and buys the one shown, which
-// becomes the active world of the scene.
+// Worlds: the world window pages through the islands of the game and buys the one on its page,
+// which becomes the world shown on the island. Every world up to the highest one bought is
+// owned ("worldOwned"): the island shows the world chosen last among them from the start of
+// every level, an owned world is never charged again, and choosing a lower owned one switches
+// the island to it for free.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +35,7 @@ namespace idle {
 class CD_WorldData : public engine::Asset {
   public:
     std::vector<int32_t> worldPrices;
-    /// Shown in the window only; the income does not use it.
+    /// The profit factor of each world ("x2"), for the world shown (WorldManager).
     std::vector<int32_t> worldProfits;
 };
 
@@ -56,27 +59,41 @@ class WorldManager : public engine::Component {
     /// The active world.
     engine::Ref<engine::SceneObject> worldParent;
     engine::Ref<engine::ui::Text> profitText;
-    /// Shown while the world on the page is the one the player has ("已拥有").
+    /// Shown while the world on the page is one the player owns ("已拥有").
     engine::Ref<engine::SceneObject> ownedBadge;
-    /// The purchase button's label: `buyText`, or `buyAgainText` on the owned world's page,
-    /// where the button is also drawn at `buyAgainScale`.
+    /// The purchase button's label: `buyText` on a world not owned, `chooseText` on an owned
+    /// one the island does not show, and `inUseText` on the world shown (the button is then
+    /// drawn at `inUseScale` and takes no press).
     engine::Ref<engine::ui::Text> purchaseLabel;
     std::string buyText = "购买";
-    std::string buyAgainText = "再次购买";
-    float buyAgainScale = 0.72f;
+    std::string chooseText = "选择";
+    std::string inUseText = "使用中";
+    float inUseScale = 0.72f;
 
     void OnEnableInit(frame::ReferenceManager* hub);
-    /// Shows the world at `slider`.
+    /// Shows the owned world chosen last on the island and opens the window's page on it.
     void start() override;
 
     /// Pages by `value` (1 or -1; other values leave the page).
     void ButtonAction(int32_t value);
-    /// Buys the world shown when the balance is strictly greater than its price.
+    /// On a world not owned: buys it when the balance is strictly greater than its price. On an
+    /// owned world: switches the island to it, for free.
     void PurchaseButtonAction();
     /// Sets the interactable states of the back, next and purchase buttons.
     void ButtonChecker();
     /// Makes the world at `slider` the active one.
     void SetWorld();
+
+    /// The highest world bought (0: the first world, which every player has).
+    int32_t ownedWorld() const { return owned_; }
+    bool owns(int32_t world) const { return world >= 0 && world <= owned_; }
+    /// The world on the island now.
+    int32_t shownWorld() const;
+    /// The profit factor of the world shown (1 without world data).
+    int32_t shownProfitFactor() const;
+
+    /// The world shown by the last WorldManager that ran (for the run report; -1: none ran).
+    static inline int32_t reportedWorld = -1;
 
   private:
     void showWorld();
@@ -84,7 +101,13 @@ class WorldManager : public engine::Component {
     void showOwnership();
     /// Number of worlds: the shortest of the per-world lists (content makes them equal).
     int32_t worldCount() const;
+    /// The island shows `world`, which the player owns.
+    void show(int32_t world);
+    int32_t owned_ = 0;
 };
+
+/// Adds the report key "world" (the world shown), once.
+void registerWorldReport();
 
 /// One colour of a world's look: `target` and every mesh under it take `color`.
 struct GroundPaint {

@@ -434,7 +434,7 @@ std::optional<idle::Purchase> Autoplay::nextPurchase(engine::World& world, doubl
     auto* worlds = idle::WorldManager::instance.get();
     if (worlds && worlds->worldData && worlds->data &&
         cheapest->what != std::string_view("world")) {
-        const int32_t next = worlds->data->WorldLevel + 1;
+        const int32_t next = worlds->ownedWorld() + 1;
         const auto& prices = worlds->worldData->worldPrices;
         if (next >= 1 && size_t(next) < prices.size() &&
             double(prices[size_t(next)]) <= kSaveForWorld * double(cheapest->price))

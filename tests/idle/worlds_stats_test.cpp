@@ -2,6 +2,8 @@
 // the lines of the window and the refresh of one line.
 #include <gtest/gtest.h>
 
+#include "engine/core/prefs.h"
+#include "engine/platform/services.h"
 #include "engine/render/render_components.h"
 #include "extras_test_world.h"
 #include "idle/idle_manager.h"
@@ -23,7 +25,13 @@ struct WorldScene : IdleWorld {
     std::vector<engine::SceneObject*> previews;
     std::vector<engine::SceneObject*> worlds;
 
-    WorldScene() {
+    engine::PreferenceStore store;
+
+    /// `savedWorld`: the world the save names as shown; `savedOwned`: its "worldOwned" (-1: none).
+    explicit WorldScene(int32_t savedWorld = 0, int32_t savedOwned = -1) {
+        idle.WorldLevel = savedWorld;
+        if (savedOwned >= 0) store.setInt("worldOwned", savedOwned);
+        world.services().prefs = &store;
         worldData.worldPrices = {0, 1000, 5000};
         worldData.worldProfits = {1, 2, 4};
         object("IdleManager")->addComponent<idle::IdleManager>();
@@ -101,7 +109,7 @@ TEST(Worlds, PurchaseNeedsABalanceStrictlyAboveThePriceAndActivatesTheWorld) {
 
     s.idle.moneyAmountDouble = 5001;
     s.manager->PurchaseButtonAction();
-    EXPECT_TRUE(s.purchase->interactable);
+    EXPECT_FALSE(s.purchase->interactable);  // the world shown now: nothing more to buy
     EXPECT_EQ(s.idle.WorldLevel, 2);
     EXPECT_EQ(s.shown(s.worlds), (std::vector<bool>{false, false, true}));
     EXPECT_EQ(s.manager->worldParent.get(), s.worlds[2]);
@@ -114,33 +122,76 @@ TEST(Worlds, PurchaseNeedsABalanceStrictlyAboveThePriceAndActivatesTheWorld) {
     EXPECT_EQ(s.idle.WorldLevel, 2);
 }
 
-TEST(Worlds, TheOwnedWorldSaysSoAndOffersASmallerBuyAgain) {
+TEST(Worlds, OwnedWorldsAreNeverChargedAgainAndAreChosenForFree) {
+    TraceCapture trace;
     WorldScene s;
     auto* badge = s.object("Owned");
     engine::ui::Text* label = s.label("PurchaseLabel");
     s.manager->ownedBadge = badge;
     s.manager->purchaseLabel = label;
-    auto page = [&](const char* text, bool owned) {
-        EXPECT_EQ(badge->activeSelf(), owned);
+    auto page = [&](const char* text, bool owned, bool pressable) {
+        EXPECT_EQ(badge->activeSelf(), owned) << text;
         EXPECT_EQ(label->text, text);
+        EXPECT_EQ(s.purchase->interactable, pressable) << text;
         EXPECT_FLOAT_EQ(s.purchase->object()->localScale().x,
-                        owned ? s.manager->buyAgainScale : 1.0f);
+                        label->text == "使用中" ? s.manager->inUseScale : 1.0f);
     };
-    s.manager->ButtonAction(0);  // world 0, the one a new player has
-    page("再次购买", true);
-    s.manager->ButtonAction(1);
-    page("购买", false);
-
-    s.idle.moneyAmountDouble = 1001;
-    s.manager->PurchaseButtonAction();  // buying the world on the page makes it the owned one
-    page("再次购买", true);
-    s.manager->ButtonAction(-1);
-    page("购买", false);
-
-    s.idle.moneyAmountDouble = 10;  // buying the owned world again stays possible
+    s.idle.moneyAmountDouble = 6000;
+    s.manager->ButtonAction(0);  // world 0, the one a new player has, on the island
+    page("使用中", true, false);
     s.manager->PurchaseButtonAction();
-    EXPECT_EQ(s.idle.WorldLevel, 0);
-    page("再次购买", true);
+
+    s.manager->ButtonAction(1);
+    s.manager->ButtonAction(1);
+    page("购买", false, true);
+    s.manager->PurchaseButtonAction();  // world 2 for 5000: every world up to it is owned
+    EXPECT_EQ(s.manager->ownedWorld(), 2);
+    EXPECT_EQ(s.store.getInt("worldOwned"), 2);
+    page("使用中", true, false);
+    EXPECT_EQ(s.manager->shownProfitFactor(), 4);
+
+    s.manager->ButtonAction(-1);  // world 1 (price 1000) is owned: chosen for nothing
+    page("选择", true, true);
+    s.manager->PurchaseButtonAction();
+    EXPECT_EQ(s.idle.WorldLevel, 1);
+    EXPECT_EQ(s.manager->shownWorld(), 1);
+    EXPECT_EQ(s.manager->shownProfitFactor(), 2);
+    EXPECT_EQ(s.shown(s.worlds), (std::vector<bool>{false, true, false}));
+    page("使用中", true, false);
+    s.manager->ButtonAction(1);  // back to world 2, also free
+    page("选择", true, true);
+    s.manager->PurchaseButtonAction();
+    EXPECT_EQ(s.shown(s.worlds), (std::vector<bool>{false, false, true}));
+
+    // One world paid for, once.
+    EXPECT_EQ(trace.named("spend").size(), 1u);
+    EXPECT_EQ(trace.named("world_bought").size(), 1u);
+    const auto chosen = trace.named("world_chosen");
+    ASSERT_EQ(chosen.size(), 2u);
+    EXPECT_EQ(chosen[0]["index"], 1);
+    EXPECT_EQ(chosen[1]["index"], 2);
+}
+
+TEST(Worlds, TheSavedWorldIsShownFromTheStartAndTheWindowOpensOnIt) {
+    struct Case {
+        int32_t savedWorld, savedOwned;
+        int32_t shown, owned;
+    };
+    for (const Case c : {Case{2, -1, 2, 2},  // a save from before "worldOwned": the world shown
+                         Case{1, 2, 1, 2},   // a lower owned world chosen: it stays chosen
+                         Case{7, 9, 2, 2},   // past the last world: the last one
+                         Case{-3, -1, 0, 0}}) {
+        WorldScene s(c.savedWorld, c.savedOwned);
+        EXPECT_EQ(s.manager->shownWorld(), c.shown) << c.savedWorld;
+        EXPECT_EQ(s.manager->ownedWorld(), c.owned) << c.savedWorld;
+        EXPECT_EQ(s.manager->slider, c.shown) << c.savedWorld;
+        std::vector<bool> expected(3, false);
+        expected[size_t(c.shown)] = true;
+        EXPECT_EQ(s.shown(s.worlds), expected) << c.savedWorld;
+        EXPECT_EQ(s.shown(s.previews), expected) << c.savedWorld;
+        EXPECT_EQ(s.manager->worldParent.get(), s.worlds[size_t(c.shown)]);
+        EXPECT_EQ(WorldManager::reportedWorld, c.shown);
+    }
 }
 
 TEST(Worlds, AWorldsLookRepaintsSkySeaSunAndGroundWhenItBecomesActive) {
