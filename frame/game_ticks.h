@@ -24,8 +24,7 @@ inline int64_t ticksThisFrame(const engine::Time& time, double perSecond) {
     // the clock's sum of float steps must not push a step that falls on a frame to the next.
     constexpr double kSlack = 1e-6;
     const double now = std::floor(time.time * perSecond + kSlack);
-    const double before =
-        std::floor((time.time - double(time.deltaTime)) * perSecond + kSlack);
+    const double before = std::floor((time.time - double(time.deltaTime)) * perSecond + kSlack);
     return now > before ? int64_t(now - before) : 0;
 }
 

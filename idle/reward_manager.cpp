@@ -5,9 +5,9 @@
 
 #include "engine/content/library.h"
 #include "engine/core/trace.h"
+#include "engine/scene/world.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
-#include "engine/scene/world.h"
 #include "frame/game_ticks.h"
 #include "frame/idle_data.h"
 #include "frame/reference_manager.h"

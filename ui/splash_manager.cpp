@@ -2,9 +2,9 @@
 
 #include "engine/core/trace.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
-#include "engine/scene/world.h"
 #include "frame/game_ticks.h"
 #include "frame/idle_data.h"
 #include "idle/build.h"
