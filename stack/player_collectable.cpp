@@ -1,5 +1,6 @@
 #include "stack/player_collectable.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -213,6 +214,11 @@ int32_t PlayerCollectable::CarriedCount(frame::ResourceType kind) const {
     for (const auto& item : CollectedList[index].objects)
         if (item) ++n;
     return n;
+}
+
+int32_t PlayerCollectable::RoomFor(frame::ResourceType kind) const {
+    if (!MaxCollectableCount) return 0;
+    return std::max(MaxCollectableCount->Value - CounterValue(kind), 0);
 }
 
 int32_t PlayerCollectable::Unlist(const engine::SceneObject* item) {
