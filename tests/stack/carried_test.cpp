@@ -25,6 +25,7 @@ struct CarriedWorld : StackWorld {
     SceneObject* takerParent = world.createObject("Slots", takerObject);
 
     CarriedWorld() : StackWorld(10) {
+        taker->MaxTakerCount = 20;
         sellPoint->setPosition({-8, 1, 2});
         trashMouth->setPosition({6, 0, -6});
         market->SellPoint = sellPoint;
