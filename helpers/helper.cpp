@@ -244,8 +244,8 @@ int Helper::pickStop() const {
 }
 
 int32_t Helper::roomAt(const stations::Taker& t) const {
-    if (t.isCollectionDone && t.isFull) return 0;
-    return t.MaxTakerCount - t.TakedObjectsCount - inFlight_;
+    // Counts what anyone has on its way in (the player's items as well as its own).
+    return t.FreeRoom();
 }
 
 // --- the items on its back -----------------------------------------------------------------------
@@ -273,12 +273,17 @@ void Helper::addItem(engine::Vec3 from) {
 }
 
 void Helper::sendItem(stations::Taker& t) {
+    // The slot is reserved before the item leaves, as for the player's hand-over.
+    if (!t.ReserveSlot()) return;
     engine::SceneObject* item = nullptr;
     while (!items_.empty() && !item) {
         item = items_.back().get();
         items_.pop_back();
     }
-    if (!item) return;
+    if (!item) {
+        t.CancelReservation();
+        return;
+    }
     const bool store = t.isCollectionDone;
     const engine::Vec3 target =
         store ? t.ReturnTargetStakeTakerPosition() : t.ReturnTargetTakerPosition();
@@ -298,20 +303,19 @@ void Helper::sendItem(stations::Taker& t) {
         return nlohmann::json{
             {"helper", object()->path()}, {"taker", t.object()->path()}, {"count", carried()}};
     });
-    if (!flying) return;
+    if (!flying) {
+        t.CancelReservation();
+        return;
+    }
     flying->setParent(parent, true);
     if (store) flying->setLocalScale(t.stackScale);
     flying->setLocalRotation(engine::Quat::identity());
-    ++inFlight_;
     engine::Ref<Helper> self(this);
     engine::Ref<stations::Taker> to(&t);
     auto land = [self, to, flying] {
-        if (Helper* h = self.get()) {
-            --h->inFlight_;
-            ++h->delivered_;
-        }
+        if (Helper* h = self.get()) ++h->delivered_;
         if (stations::Taker* taker = to.get())
-            taker->GetResource(flying);
+            taker->ReceiveReserved(flying);
         else
             flying->world().destroy(flying);
     };

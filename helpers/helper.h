@@ -4,7 +4,8 @@
 // that takes that kind and has room, hands the items over one every 0.1 s, and comes back.
 // What it carries is its own: it never touches the player's stack or the market's counters,
 // and it uses the stations only through their public operations (a giver's HandOverGift, a
-// taker's free slots and GetResource, as the player's stack does). It waits beside a giver
+// taker's free room, its slot reservations and the arrival of a reserved item, as the player's
+// stack does). It waits beside a giver
 // with nothing to give and beside a full taker instead of walking about, and takes nothing
 // while none of its takers is there yet (a machine not bought).
 #pragma once
@@ -118,7 +119,6 @@ class Helper : public engine::Component {
     bool walking_ = false;
     int32_t step_ = 0;
     int32_t delivered_ = 0;
-    int32_t inFlight_ = 0;
     int stop_ = -1;
     double nextStep_ = 0.0;
     double lastGain_ = 0.0;

@@ -5,6 +5,7 @@
 #include "engine/core/trace.h"
 #include "engine/platform/services.h"
 #include "engine/scene/world.h"
+#include "frame/game_ticks.h"
 #include "frame/idle_data.h"
 #include "frame/pref_keys.h"
 #include "frame/reference_manager.h"
@@ -31,11 +32,14 @@ void IdleManager::update() {
     noteBalance();
     if (!data->gameLoaded || !data->loadIdleManager) return;
     const engine::Time& time = world().time();
-    if (time.frameCount % kIncomeFrames != 0) return;
+    const int64_t steps = frame::ticksThisFrame(time, kIncomeStepsPerSecond);
+    if (steps == 0) return;
     const float income = data->moneyPerSecond * data->gameSpeed;
-    data->farmWorth += double(income);
-    data->moneyAmountDouble += double(income);
-    data->ledger.earned[frame::MoneyLedger::Income] += double(income);
+    for (int64_t i = 0; i < steps; ++i) {
+        data->farmWorth += double(income);
+        data->moneyAmountDouble += double(income);
+        data->ledger.earned[frame::MoneyLedger::Income] += double(income);
+    }
     noteBalance();
     if (ui::WindowManager* windows = ui::WindowManager::Instance()) windows->SetMoneyText();
     const auto second = int64_t(time.time);

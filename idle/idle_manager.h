@@ -24,8 +24,8 @@ class RD_StatsData;
 class IdleManager : public engine::Component, public frame::SingleInstance<IdleManager> {
   public:
     static constexpr const char* kFallbackName = "IdleManager";
-    /// The income is paid on frames whose counter is a multiple of this.
-    static constexpr int64_t kIncomeFrames = 10;
+    /// Income steps a game second: one every 1/6 s (every 10th frame at 60 frames a second).
+    static constexpr double kIncomeStepsPerSecond = 6.0;
     /// What a tap on the money button earns.
     static constexpr int32_t kTapReward = 5;
 
@@ -37,8 +37,9 @@ class IdleManager : public engine::Component, public frame::SingleInstance<IdleM
     void onEnable() override { PublishInstance(); }
     void OnEnableInit(frame::ReferenceManager* hub);
 
-    /// The income step: every 10th frame of the engine's frame counter, while the game is
-    /// loaded and the loader has let the income run.
+    /// The income steps: one every 1/6 game second (as many as the frame spans, the rest of a
+    /// step carried to the next frame), while the game is loaded and the loader has let the
+    /// income run.
     void update() override;
 
     /// Adds to the balance and to the total earned, then shows the gain. A gain that names no

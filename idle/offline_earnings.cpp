@@ -37,7 +37,9 @@ OfflineOffer OfflineEarnings::Evaluate(std::optional<double> lastSeen, double no
         earning = cap;
         offer.capped = true;
     }
-    const double amount = earning * moneyPerStep * kIncomeStepsPerSecond * earningsFraction;
+    // The rate of play: as many income steps a second as the running game pays.
+    const double amount =
+        earning * moneyPerStep * IdleManager::kIncomeStepsPerSecond * earningsFraction;
     offer.amount = (std::isfinite(amount) && amount > 0.0) ? amount : 0.0;
     return offer;
 }

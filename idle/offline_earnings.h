@@ -41,9 +41,6 @@ struct OfflineOffer {
 
 class OfflineEarnings : public engine::Component {
   public:
-    /// Income steps per second: the idle income pays every 10th frame of a 60-frame second.
-    static constexpr double kIncomeStepsPerSecond = 6.0;
-
     frame::RD_IdleData* data = nullptr;
     /// Shorter absences offer nothing.
     double minimumAwaySeconds = 60.0;

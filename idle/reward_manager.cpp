@@ -5,8 +5,10 @@
 
 #include "engine/content/library.h"
 #include "engine/core/trace.h"
+#include "engine/scene/world.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
+#include "frame/game_ticks.h"
 #include "frame/idle_data.h"
 #include "frame/reference_manager.h"
 #include "idle/idle_manager.h"
@@ -39,17 +41,21 @@ void RewardManager::update() {
     if (!data || !rewardData) return;
     reportedPending = rewardData->randomRewardAmount;
     if (!data->gameLoaded || !data->loadReward) return;
-    if (rewardData->randomRewardAmount >= rewardData->maxRewardAmount) {
-        rewardData->rewardTime = 0.0f;
-        return;
-    }
-    rewardData->rewardTime += kTimerStep;
-    if (rewardData->rewardTime >= rewardData->rewardStopTime) {
-        rewardData->rewardTime -= rewardData->rewardStopTime;
-        rewardData->randomRewardAmount += 1;
-        addRewardButton();
-        reportedPending = rewardData->randomRewardAmount;
-        engine::traceEvent("reward_added");
+    // One timer step per 1/60 game second, however the frames fall.
+    const int64_t steps = frame::ticksThisFrame(world().time());
+    for (int64_t i = 0; i < steps; ++i) {
+        if (rewardData->randomRewardAmount >= rewardData->maxRewardAmount) {
+            rewardData->rewardTime = 0.0f;
+            return;
+        }
+        rewardData->rewardTime += kTimerStep;
+        if (rewardData->rewardTime >= rewardData->rewardStopTime) {
+            rewardData->rewardTime -= rewardData->rewardStopTime;
+            rewardData->randomRewardAmount += 1;
+            addRewardButton();
+            reportedPending = rewardData->randomRewardAmount;
+            engine::traceEvent("reward_added");
+        }
     }
 }
 

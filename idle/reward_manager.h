@@ -31,7 +31,7 @@ class RewardManager : public engine::Component, public frame::SingleInstance<Rew
     static constexpr const char* kFallbackName = "RewardManager";
     /// What every reward is worth.
     static constexpr int32_t kRewardValue = 5000;
-    /// Timer units added on every counted frame tick.
+    /// Timer units added every 1/60 game second.
     static constexpr float kTimerStep = 0.01f;
     /// Pending rewards as last seen by a running manager, for the run's report. Negative until
     /// one ran.
@@ -53,7 +53,7 @@ class RewardManager : public engine::Component, public frame::SingleInstance<Rew
     /// Publishes this manager as the single instance.
     void onEnable() override { PublishInstance(); }
     void OnEnableInit(frame::ReferenceManager* hub);
-    /// The reward timer.
+    /// The reward timer: kTimerStep for every 1/60 game second of the frame.
     void update() override;
 
     /// Called by the start screen loader once it raised loadReward: restores the buttons.

@@ -5,6 +5,8 @@
 #include "engine/core/trace.h"
 #include "engine/math/math.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
+#include "frame/game_ticks.h"
 #include "ui/effects.h"
 
 namespace levels {
@@ -16,15 +18,19 @@ void Drone::hideAtStart() {
 }
 
 void Drone::update() {
-    if (move) {
-        rewardTime -= kCountDown;
-        if (rewardTime < 0) hideAtStart();
-    } else {
-        rewardTime += kCountUp;
-    }
-    if (rewardTime >= kShowAt) {
-        if (engine::SceneObject* mesh = droneMesh.get()) mesh->setActive(true);
-        move = true;
+    // One step of the countdown per 1/60 game second, however the frames fall.
+    const int64_t steps = frame::ticksThisFrame(world().time());
+    for (int64_t i = 0; i < steps; ++i) {
+        if (move) {
+            rewardTime -= kCountDown;
+            if (rewardTime < 0) hideAtStart();
+        } else {
+            rewardTime += kCountUp;
+        }
+        if (rewardTime >= kShowAt) {
+            if (engine::SceneObject* mesh = droneMesh.get()) mesh->setActive(true);
+            move = true;
+        }
     }
 }
 

@@ -21,8 +21,8 @@ class Drone : public engine::Component {
     engine::Ref<engine::SceneObject> pointB;
     /// Greatest distance flown per physics tick.
     float speed = 0;
-    /// The countdown, in fixed steps per frame tick: up by 0.01 while hidden, down by 0.05 while
-    /// flying; the drone appears at 25.
+    /// The countdown, in fixed steps per 1/60 game second: up by 0.01 while hidden, down by 0.05
+    /// while flying; the drone appears at 25.
     float rewardTime = 0;
     /// Visible and flying.
     bool move = false;

@@ -14,26 +14,52 @@ constexpr float kLogsFlyFromHeight = 1.0f;
 
 void TreeHealth::Init() {
     currentHealth = maxHealth ? maxHealth->Value : 0.0f;
+    logsLeft_ = resourceAmount ? resourceAmount->Value : 0;
+    felled_ = false;
+}
+
+stack::PlayerCollectable* TreeHealth::carrier() const {
+    idle::ArcadeManager* manager = idle::ArcadeManager::Instance();
+    return manager ? manager->CarriedStack() : nullptr;
 }
 
 void TreeHealth::GetDamage(float _damageAmount) {
     // A felled tree is only a stump until it regrows: it cannot be chopped again, so it
     // neither shakes nor yields logs a second time.
     if (IsDead()) return;
+    // A full back takes no more: the tree is left standing with its logs, and the woodcutter
+    // is told.
+    stack::PlayerCollectable* back = carrier();
+    if (back && back->RoomFor(collectableType) <= 0) {
+        back->RefuseFull();
+        return;
+    }
     OnDamage.invoke();
     currentHealth -= _damageAmount;
-    if (currentHealth <= 0.0f) Dead();
+    if (currentHealth > 0.0f) return;
+    const int32_t room = back ? back->RoomFor(collectableType) : logsLeft_;
+    if (room >= logsLeft_) {
+        Dead();
+        return;
+    }
+    // Only part of its logs fit: those fly onto the back and the tree keeps the rest, ready
+    // to fall at the next swing once there is room again.
+    GatherResource(room);
+    logsLeft_ -= room;
+    back->RefuseFull();
 }
 
 void TreeHealth::Dead() {
+    felled_ = true;
     OnDeath.invoke();
-    GatherResource(resourceAmount ? resourceAmount->Value : 0);
+    GatherResource(logsLeft_);
+    logsLeft_ = 0;
     if (engine::SceneObject* mesh = _mesh.get()) mesh->setActive(false);
 }
 
 void TreeHealth::GatherResource(int _amount) {
     idle::ArcadeManager* manager = idle::ArcadeManager::Instance();
-    if (!manager) return;
+    if (!manager || _amount <= 0) return;
     manager->IncreaseResource(_amount, static_cast<int>(collectableType));
     // Every credited log is carried: it flies from the tree onto the player's back.
     if (stack::PlayerCollectable* carried = manager->CarriedStack()) {
@@ -46,6 +72,8 @@ void TreeHealth::GatherResource(int _amount) {
 
 void TreeHealth::Respawn() {
     currentHealth = maxHealth ? maxHealth->Value : 0.0f;
+    logsLeft_ = resourceAmount ? resourceAmount->Value : 0;
+    felled_ = false;
     if (engine::SceneObject* mesh = _mesh.get()) mesh->setActive(true);
 }
 

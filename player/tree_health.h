@@ -5,6 +5,10 @@
 #include "engine/scene/object.h"
 #include "frame/variables.h"
 
+namespace stack {
+class PlayerCollectable;
+}
+
 namespace player {
 
 class TreeHealth : public engine::Component {
@@ -25,16 +29,28 @@ class TreeHealth : public engine::Component {
 
     void start() override { Init(); }
 
+    /// Full health, and every log of `resourceAmount` still on the tree.
     void Init();
+    /// A hit. None while the player's back has no room for the tree's kind (the "full" sign
+    /// instead). The hit that takes the last health fells the tree when all its logs fit on
+    /// the back; otherwise the logs that fit fly onto it and the tree stands with the rest,
+    /// ready to fall at the next hit.
     void GetDamage(float _damageAmount);
+    /// Fells the tree: its logs left are credited and carried, the mesh hidden.
     void Dead();
     void GatherResource(int _amount);
     void Respawn();
     void StartRegeneration();
-    bool IsDead() const { return currentHealth <= 0.0f; }
+    /// Felled, and not grown again yet.
+    bool IsDead() const { return felled_; }
+    /// The logs the tree still holds.
+    int32_t LogsLeft() const { return logsLeft_; }
 
   private:
     void WaitInvoke();
+    stack::PlayerCollectable* carrier() const;
+    int32_t logsLeft_ = 0;
+    bool felled_ = false;
 };
 
 }  // namespace player

@@ -1,5 +1,6 @@
 #include "stack/player_collectable.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -215,6 +216,11 @@ int32_t PlayerCollectable::CarriedCount(frame::ResourceType kind) const {
     return n;
 }
 
+int32_t PlayerCollectable::RoomFor(frame::ResourceType kind) const {
+    if (!MaxCollectableCount) return 0;
+    return std::max(MaxCollectableCount->Value - CounterValue(kind), 0);
+}
+
 int32_t PlayerCollectable::Unlist(const engine::SceneObject* item) {
     for (size_t k = 1; k < CollectedList.size(); ++k) {
         auto& objects = CollectedList[k].objects;
@@ -313,13 +319,22 @@ engine::Routine PlayerCollectable::DelayedGive(engine::Vec3 _targetPosition, int
     int32_t stop = n - _amount - 1;
     if (stop < -1) stop = -1;
     isGivingStart = true;
+    // Every item goes to the taker of this hand-over, into a slot it reserved there.
+    const engine::Ref<stations::Taker> receiver = currentTaker;
     for (int32_t i = n - 1; i > stop; --i) {
         co_await engine::WaitSeconds{kStepSeconds};
         // The counter is the truth of what is carried: nothing left of the kind ends it.
         if (CounterValue(_takerType) <= 0) break;
+        // The taker filled meanwhile (a helper's items, a batch still flying): it ends here;
+        // the taker asks again when a slot frees up.
+        stations::Taker* to = receiver.get();
+        if (!to || !to->ReserveSlot()) break;
         bool fromList = false;
         engine::SceneObject* item = TakeNewest(_takerType, fromList);
-        if (!item) break;
+        if (!item) {
+            to->CancelReservation();
+            break;
+        }
         if (idle::ArcadeManager* m = market()) m->DecreaseResource(1, kindValue(_takerType));
 
         engine::SceneObject* takerParent = _takerParent.get();
@@ -338,12 +353,11 @@ engine::Routine PlayerCollectable::DelayedGive(engine::Vec3 _targetPosition, int
             flying->setParent(takerParent, true);
             if (isFinalOutput) flying->setLocalScale(scaleObj);
             flying->setLocalRotation(engine::Quat::identity());
-            // Delivered to whichever taker is current when it lands.
-            engine::Ref<PlayerCollectable> self(this);
-            auto land = [self, flying] {
-                if (PlayerCollectable* stack = self.get())
-                    if (stations::Taker* taker = stack->currentTaker.get())
-                        taker->GetResource(flying);
+            auto land = [receiver, flying] {
+                if (stations::Taker* taker = receiver.get())
+                    taker->ReceiveReserved(flying);
+                else
+                    flying->world().destroy(flying);
             };
             if (engine::TweenSystem* tweens = engine::TweenSystem::of(world())) {
                 if (isFinalOutput)
@@ -353,6 +367,8 @@ engine::Routine PlayerCollectable::DelayedGive(engine::Vec3 _targetPosition, int
             } else {
                 land();
             }
+        } else {
+            to->CancelReservation();
         }
         if (fromList) --TotalCollectedCount;
         TraceGive(_takerType);

@@ -92,6 +92,9 @@ class PlayerCollectable : public engine::Component {
     void RebuildFromCounters();
     /// The items of a kind on the back (those still flying in included).
     int32_t CarriedCount(frame::ResourceType kind) const;
+    /// How many more of a kind the back takes: the capacity less the kind's counter (0 with
+    /// no capacity set, or none left).
+    int32_t RoomFor(frame::ResourceType kind) const;
     /// Shows a short sign over the player; the sound plays when the sign comes up, not while
     /// a repeated request keeps it up.
     void ShowSign(const std::string& message);

@@ -16,6 +16,7 @@
 #include "engine/tween/tween_system.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
+#include "frame/game_ticks.h"
 #include "stack/player_collectable.h"
 #include "stations/counter_panel.h"
 #include "stations/station_support.h"
@@ -399,15 +400,19 @@ void Giver::OnExit() {
 void Giver::update() {
     makeSpare();
     if (giverType != frame::ResourceType::Type3 || !startGiving) return;
-    currentGenerationTime += 0.01f;
-    if (engine::ui::ProgressRing* ring = hb.get()) ring->setFill(currentGenerationTime);
-    if (currentGenerationTime >= valueOf(GenerationSpeed)) {
-        const int32_t value = valueOf(giver3VariableOfPlayer);
-        engine::log::info("giver3VariableOfPlayer: " + std::to_string(value));
-        setCountText(value);
-        if (value == 5) startGiving = false;
-        currentGenerationTime = 0.0f;
-        GiftGenerate();
+    // The timer steps by 0.01 every 1/60 game second, however the frames fall.
+    const int64_t steps = frame::ticksThisFrame(world().time());
+    for (int64_t i = 0; i < steps && startGiving; ++i) {
+        currentGenerationTime += kFiveCountStep;
+        if (engine::ui::ProgressRing* ring = hb.get()) ring->setFill(currentGenerationTime);
+        if (currentGenerationTime >= valueOf(GenerationSpeed)) {
+            const int32_t value = valueOf(giver3VariableOfPlayer);
+            engine::log::info("giver3VariableOfPlayer: " + std::to_string(value));
+            setCountText(value);
+            if (value == 5) startGiving = false;
+            currentGenerationTime = 0.0f;
+            GiftGenerate();
+        }
     }
 }
 

@@ -108,6 +108,8 @@ class Giver : public engine::Component {
     bool HandOverGift(engine::Vec3& from);
     /// Seconds between two give steps.
     static constexpr float kGiveStepSeconds = 0.25f;
+    /// What the five-count timer adds every 1/60 game second.
+    static constexpr float kFiveCountStep = 0.01f;
     void showTutorial();
     void OnPlayerResourceDataChanged(int32_t _amount);
     void EnableCounterGUI();

@@ -138,6 +138,26 @@ void Taker::GetResource(engine::SceneObject* _object) {
     OnTaked.invoke();
 }
 
+int32_t Taker::FreeRoom() const {
+    if (isCollectionDone && isFull) return 0;
+    return std::max(MaxTakerCount - TakedObjectsCount - incoming_, 0);
+}
+
+bool Taker::ReserveSlot() {
+    if (FreeRoom() <= 0) return false;
+    ++incoming_;
+    return true;
+}
+
+void Taker::ReceiveReserved(engine::SceneObject* _object) {
+    CancelReservation();
+    GetResource(_object);
+}
+
+void Taker::CancelReservation() {
+    if (incoming_ > 0) --incoming_;
+}
+
 // --- conversion ----------------------------------------------------------------------------------
 
 void Taker::StartConverting() {

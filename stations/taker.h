@@ -86,6 +86,19 @@ class Taker : public engine::Component {
     /// A handed-over item (or the finished object that replaced it) has arrived; the taker
     /// takes ownership of it.
     void GetResource(engine::SceneObject* _object);
+    /// The slots still free for more: the empty ones less those reserved by items on their
+    /// way in, from the player or a helper (0 once a store is full).
+    int32_t FreeRoom() const;
+    /// Every hand-over reserves a slot for each item before it sends it, so that items sent at
+    /// the same time from anyone never overfill the taker. False (and nothing reserved) when
+    /// no slot is free.
+    bool ReserveSlot();
+    /// An item that reserved its slot has arrived: it takes the slot (GetResource).
+    void ReceiveReserved(engine::SceneObject* _object);
+    /// An item that reserved a slot will not come (nothing was sent after all).
+    void CancelReservation();
+    /// Items on their way in, their slots reserved.
+    int32_t Incoming() const { return incoming_; }
     engine::Vec3 ReturnTargetTakerPosition() const;
     engine::Vec3 ReturnTargetStakeTakerPosition() const;
     void StartConverting();
@@ -99,6 +112,7 @@ class Taker : public engine::Component {
     bool giverFull() const;
 
   private:
+    int32_t incoming_ = 0;
     void setCounterText();
     void countChanged();
     void carve(int leg, engine::Ref<engine::SceneObject> item);

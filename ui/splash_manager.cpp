@@ -2,8 +2,10 @@
 
 #include "engine/core/trace.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
+#include "frame/game_ticks.h"
 #include "frame/idle_data.h"
 #include "idle/build.h"
 #include "idle/reward_manager.h"
@@ -35,9 +37,17 @@ void SplashManager::SetGameNameAndGameLogo() {
 }
 
 void SplashManager::update() {
+    // The count rises by one every 1/60 game second, so the features come up at the same game
+    // time at any frame rate; a slow frame passes several counts and runs each one's stage.
+    const int64_t steps = frame::ticksThisFrame(world().time());
+    for (int64_t i = 0; i < steps; ++i) countOne();
+    if (steps > 0)
+        if (auto* bar = gameLoadingBar.get()) bar->setProgress(gameLoadValue / kLoadMaximum);
+}
+
+void SplashManager::countOne() {
     gameLoadValue += 1.0f;
-    if (auto* bar = gameLoadingBar.get()) bar->setProgress(gameLoadValue / kLoadMaximum);
-    // Exact matches: the count starts at 0 and rises by whole frames.
+    // Exact matches: the count starts at 0 and rises by whole steps.
     int stage = 0;
     if (gameLoadValue == 20.0f)
         stage = 20;

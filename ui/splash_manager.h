@@ -1,6 +1,6 @@
 // The start screen loader of the main scene: shows the splash panel with the game's name and
-// logo, and brings the idle features up one after another at fixed frame counts while the
-// loading bar fills.
+// logo, and brings the idle features up one after another at fixed counts of 1/60 game second
+// while the loading bar fills.
 #pragma once
 
 #include "engine/scene/component.h"
@@ -34,7 +34,7 @@ class SplashManager : public engine::Component {
     engine::Ref<engine::ui::Text> splashGameName;
     engine::Ref<engine::ui::Image> splashGameLogo;
     engine::Ref<engine::ui::LoadingBar> gameLoadingBar;
-    /// Frames counted since start.
+    /// Steps of 1/60 game second counted since start.
     float gameLoadValue = 0.0f;
 
     /// Shows the game's name and logo: the splash panel is shown from the scene's first drawn
@@ -42,11 +42,14 @@ class SplashManager : public engine::Component {
     void awake() override { SetGameNameAndGameLogo(); }
     /// Clears the idle record's load flags (not loadReward) and shows the splash panel.
     void start() override;
-    /// Counts one frame, fills the bar and runs the stage of the new count (20, 40, 60, 80,
-    /// 100, by exact value).
+    /// Counts one for every 1/60 game second of the frame, running the stage of each new count
+    /// (20, 40, 60, 80, 100, by exact value), and fills the bar.
     void update() override;
     void SetGameNameAndGameLogo();
     engine::Routine Splash();
+
+  private:
+    void countOne();
 };
 
 }  // namespace ui

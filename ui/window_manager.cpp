@@ -46,6 +46,12 @@ void WindowManager::SetMoneyText() {
     if (!text || !data) return;
     char buffer[kMoneyBufferSize];
     text->setText(FormatMoney(data->moneyAmountDouble, buffer));
+    shownMoney_ = data->moneyAmountDouble;
+}
+
+void WindowManager::update() {
+    // Nothing equals NaN, so the first frame always writes.
+    if (data && !(data->moneyAmountDouble == shownMoney_)) SetMoneyText();
 }
 
 void WindowManager::IncreaseMoney(int32_t amount) {

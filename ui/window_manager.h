@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -67,6 +68,9 @@ class WindowManager : public engine::Component, public frame::SingleInstance<Win
     void IdleButton();
     /// Writes the balance into moneyText ("$" and one decimal).
     void SetMoneyText();
+    /// Shows the balance from the first frame on, and whenever it changed by other means than
+    /// the money operations (restored from the save, a level loaded).
+    void update() override;
 
     void OpenRandomRewardWindow();
     void OpenStatsWindow();
@@ -87,6 +91,8 @@ class WindowManager : public engine::Component, public frame::SingleInstance<Win
 
   private:
     void showChange(int32_t amount, bool gain);
+    /// The balance moneyText shows (NaN: not written yet).
+    double shownMoney_ = std::numeric_limits<double>::quiet_NaN();
 };
 
 }  // namespace ui

@@ -236,8 +236,9 @@ TEST(LongRun, ANewPlayerWhoFollowsTheLineWinsEveryLevel) {
 }
 
 // Half an hour of the demo player (chopping, selling, handing over, paying, level wins that
-// reload the scene): at quit the items on the back are exactly what the counters say.
-TEST(LongRun, HalfAnHourEndsWithTheStackEqualToTheCounters) {
+// reload the scene, hired helpers feeding the same takers as the player): at quit the items on
+// the back are exactly what the counters say, and no taker ever held more than its slots.
+TEST(LongRun, HalfAnHourKeepsTheStackToItsCountersAndEveryTakerToItsSlots) {
     const auto run = gamerun::run("autoplay-stack", "--autoplay --seconds 1800 --seed 1");
     ASSERT_EQ(run.exitCode, 0) << run.log;
     ASSERT_TRUE(run.report.contains("stack")) << run.report.dump();
@@ -246,6 +247,17 @@ TEST(LongRun, HalfAnHourEndsWithTheStackEqualToTheCounters) {
             << "kind " << k;
     EXPECT_FALSE(run.events("sale").empty()) << "the demo player sold logs";
     EXPECT_FALSE(run.events("level_won").empty()) << "and changed level at least once";
+
+    // The player's hand-overs and the helpers' meet at the same takers.
+    ASSERT_FALSE(run.events("helper_give").empty()) << "no helper delivered anything";
+    std::set<std::string> fedByBoth, fedByPlayer;
+    for (const auto& e : run.events("give")) fedByPlayer.insert(e["taker"].get<std::string>());
+    for (const auto& e : run.events("helper_give"))
+        if (fedByPlayer.count(e["taker"].get<std::string>())) fedByBoth.insert(e["taker"]);
+    EXPECT_FALSE(fedByBoth.empty()) << "no taker was fed by the player and a helper";
+    const auto taken = run.events("taken");
+    ASSERT_FALSE(taken.empty());
+    for (const auto& e : taken) EXPECT_LE(e["count"].get<int>(), e["max"].get<int>()) << e.dump();
 }
 
 }  // namespace

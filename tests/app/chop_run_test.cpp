@@ -1,11 +1,15 @@
 // Runs the real game headless with a scripted finger on the joystick: the woodcutter walks from
 // the landing spot (the origin, facing north) straight into the tree that stands 12 m north of
 // it, chops it down, and the log counter of the report rises.
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/app/game_run.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 gamerun::GameRun runGame(const std::string& name, const std::string& script, double seconds) {
     gamerun::GameRun run = gamerun::run(name, "--seconds " + std::to_string(seconds), script);
@@ -55,6 +59,31 @@ TEST(ChopRun, StandingStillBesideATrunkFellsIt) {
     EXPECT_LT(x, 1.3);
     EXPECT_NEAR(z, 12.0, 0.3);
     EXPECT_EQ(run.report["counters"][1].get<int>(), 3) << "one tree's logs";
+}
+
+// A back that holds two logs takes two of the tree's three and says it is full; nothing more
+// is carried however long the woodcutter stays.
+TEST(ChopRun, AFullBackTakesNoMoreLogsAndSaysSo) {
+    const fs::path dir = gamerun::runFolder("chop-full");
+    fs::remove_all(dir);
+    fs::create_directories(dir / "save");
+    std::ofstream(dir / "save" / "driftwood-save.json")
+        << R"({"format": "driftwood-prefs", "version": 1, "ints": {"PlayerMaxCapacity": 2}})";
+    const gamerun::GameRun run = gamerun::run("chop-full", "--seconds 25", R"([
+        {"t": 0, "pointer": false},
+        {"t": 8, "pointer": true, "joystick": [1, 0]},
+        {"t": 8.19, "pointer": true, "joystick": [0, 1]},
+        {"t": 10.49, "pointer": false}
+    ])",
+                                              false);
+    ASSERT_EQ(run.exitCode, 0) << "see " << run.dir / "log.txt";
+    ASSERT_TRUE(run.report.is_object()) << "no report in " << run.dir;
+    EXPECT_EQ(run.report["capacity"], 2);
+    EXPECT_EQ(run.report["counters"][1].get<int>(), 2);
+    EXPECT_EQ(run.report["stack"][1].get<int>(), 2) << "what is counted is carried";
+    bool full = false;
+    for (const auto& e : run.events("sign")) full = full || e["text"] == "满了";
+    EXPECT_TRUE(full) << "no full sign over the woodcutter";
 }
 
 TEST(ChopRun, StandingStillChopsNothing) {

@@ -1,4 +1,4 @@
-// The balance, its income on the frame counter, its text and the change label.
+// The balance, its income by game time, its text and the change label.
 #include <clocale>
 #include <cmath>
 
@@ -61,14 +61,32 @@ TEST(IdleMoney, IncomeIsPaidOnEveryTenthFrameOfTheCounter) {
     EXPECT_EQ(run.data.moneyAmountDouble, double(0.1f));
 }
 
+// Six income steps a game second whatever the frame length: the rest of a step carries over
+// from frame to frame.
+TEST(IdleMoney, IncomePaysSixStepsAGameSecondAtAnyFrameRate) {
+    for (const float frame : {1.0f / 30.0f, 1.0f / 60.0f, 1.0f / 120.0f, 1.0f / 7.0f, 0.25f}) {
+        SCOPED_TRACE(frame);
+        TempDir dir;
+        Launch run(dir.path / "save.json");
+        run.data.moneyPerSecond = 0.5f;
+        run.data.gameSpeed = 1.0f;
+        run.data.gameLoaded = true;
+        run.data.loadIdleManager = true;
+        const double start = run.world.time().time;
+        while (run.world.time().time - start < 60.0 - 1e-4) run.world.step(frame);
+        // A game minute: 360 steps of 0.5, give or take the step a frame edge falls on.
+        EXPECT_NEAR(run.data.moneyAmountDouble, 180.0, 0.5);
+    }
+}
+
 TEST(IdleMoney, IncomeWaitsForBothFlagsAndRefreshesTheTextAtSpeedZero) {
     struct Case {
         bool loaded, loader;
         float speed;
         double gain;
         const char* text;
-    } cases[] = {{false, true, 1, 0, "authored"},
-                 {true, false, 1, 0, "authored"},
+    } cases[] = {{false, true, 1, 0, "$0.0"},  // the balance shows before the income runs
+                 {true, false, 1, 0, "$0.0"},
                  {true, true, 0, 0, "$0.0"},
                  {true, true, 1, 3.0, "$3.0"}};
     for (const Case& c : cases) {

@@ -1,6 +1,8 @@
-// The drone: its frame-tick countdown, its physics-tick flight and collecting it with a tap.
+// The drone: its countdown in steps of 1/60 game second, its physics-tick flight and collecting
+// it with a tap.
 #include "levels/drone.h"
 
+#include <cmath>
 #include <string>
 
 #include "ambient_test_world.h"
@@ -44,11 +46,12 @@ class DroneTest : public testing::Test {
         for (auto* r : world.world.roots()) n += r->name() == "Boom" || r->name() == "Spark";
         return n;
     }
-    /// Runs frames until the drone shows (or `limit` frames pass); returns the frames run.
-    int framesUntilShown(int limit) {
+    /// Runs frames of `dt` until the drone shows (or `limit` frames pass); returns the frames
+    /// run.
+    int framesUntilShown(int limit, float dt = kFrame) {
         int n = 0;
         while (!drone->move && n < limit) {
-            world.frame();
+            world.frame(dt);
             ++n;
         }
         return n;
@@ -59,11 +62,11 @@ class DroneTest : public testing::Test {
     SceneObject* mesh = nullptr;
 };
 
-TEST_F(DroneTest, CountsFrameTicksHiddenThenFliesToBAndWaitsUntilItsCountdownRunsOut) {
-    // From 0 the countdown rises by 0.01 a frame tick: about 2500 ticks hidden, whatever the
-    // frame length.
+TEST_F(DroneTest, CountsGameTimeHiddenThenFliesToBAndWaitsUntilItsCountdownRunsOut) {
+    // From 0 the countdown rises by 0.01 every 1/60 s: 2500 steps, about 41.7 game seconds
+    // hidden, whatever the frame length (here 50 frames a second).
     const int hidden = framesUntilShown(4000);
-    EXPECT_NEAR(hidden, 2500, 5);
+    EXPECT_NEAR(float(hidden) * kFrame, 2500.0f / 60.0f, 2 * kFrame);
     EXPECT_TRUE(mesh->activeSelf());
     EXPECT_EQ(drone->object()->position(), (Vec3{0, 5, 0})) << "shown in the frame tick, "
                                                                "moved from the next physics tick";
@@ -82,12 +85,22 @@ TEST_F(DroneTest, CountsFrameTicksHiddenThenFliesToBAndWaitsUntilItsCountdownRun
         ++flying;
     }
     EXPECT_FLOAT_EQ(furthest, 2.0f);
-    // 25 / 0.05: about 500 frame ticks of flight.
-    EXPECT_NEAR(flying, 500, 3);
+    // 25 / 0.05: 500 steps of 1/60 s, about 8.3 game seconds of flight.
+    EXPECT_NEAR(float(flying) * 0.05f, 500.0f / 60.0f, 0.1f);
     EXPECT_FALSE(mesh->activeSelf());
     EXPECT_EQ(drone->object()->position(), (Vec3{0, 5, 0})) << "back at A";
     EXPECT_LT(drone->rewardTime, 0.0f);
     EXPECT_EQ(effects(), 0) << "running out is not a collection";
+}
+
+TEST_F(DroneTest, ShowsAfterTheSameGameTimeAt30And120FramesASecond) {
+    for (const float dt : {1.0f / 30.0f, 1.0f / 120.0f}) {
+        SCOPED_TRACE(dt);
+        drone->rewardTime = 0;
+        const int hidden = framesUntilShown(12000, dt);
+        EXPECT_NEAR(float(hidden) * dt, 2500.0f / 60.0f, 2 * dt);
+        drone->Collect();
+    }
 }
 
 TEST_F(DroneTest, ShowsInTheFrameTickItsCountdownReaches25) {
@@ -125,11 +138,11 @@ TEST_F(DroneTest, TapOnTheFlyingDroneCollectsItOnce) {
         }
     EXPECT_EQ(collected, 1);
 
-    // Hidden, it cannot be tapped; the countdown starts again from 0.
+    // Hidden, it cannot be tapped; the countdown starts again from 0 (0.01 every 1/60 s).
     world.frame(kFrame, false);
     world.frame(kFrame, true, {360, 640});
     EXPECT_EQ(effects(), 1);
-    EXPECT_NEAR(drone->rewardTime, 0.02f, 1e-6f);
+    EXPECT_NEAR(drone->rewardTime, 0.01f * std::floor(2 * kFrame * 60.0f), 0.0101f);
     world.run(drone->explosionLifetime + 0.1f);
     EXPECT_EQ(effects(), 0) << "the burst is removed once it has played";
 }

@@ -25,6 +25,7 @@ struct CarriedWorld : StackWorld {
     SceneObject* takerParent = world.createObject("Slots", takerObject);
 
     CarriedWorld() : StackWorld(10) {
+        taker->MaxTakerCount = 20;
         sellPoint->setPosition({-8, 1, 2});
         trashMouth->setPosition({6, 0, -6});
         market->SellPoint = sellPoint;
@@ -256,6 +257,47 @@ TEST(Sign, AFullBackRefusesAPickUpWithTheFullSignAndOneSoftSound) {
     w.run(0.15f);
     EXPECT_FALSE(w.sign->activeSelf());
     EXPECT_EQ(w.mismatch(), 0);
+}
+
+// Chopped logs obey the capacity as every pick-up does: a full back leaves the tree standing
+// with its logs, a back with some room takes what fits and the tree keeps the rest until there
+// is room for them.
+TEST(Sign, AFullBackLeavesTheTreeStandingWithItsLogs) {
+    SignWorld w;
+    w.capacity->Value = 10;
+    w.carry(ResourceType::Type1, 8);
+    int hits = 0, falls = 0;
+    player::TreeHealth* tree = w.fell({4, 0, 4}, 4);  // one hit fells it
+    tree->OnDamage.addListener([&] { ++hits; });
+    tree->OnDeath.addListener([&] { ++falls; });
+    EXPECT_EQ(w.counter(ResourceType::Type1), 10) << "the two logs that fit";
+    EXPECT_EQ(w.list(ResourceType::Type1).size(), 10u);
+    EXPECT_FALSE(tree->IsDead()) << "it still holds logs";
+    EXPECT_EQ(tree->LogsLeft(), 2);
+    EXPECT_TRUE(w.sign->activeSelf());
+    EXPECT_EQ(w.text->text, "满了");
+
+    // Full: a swing does nothing to it.
+    tree->GetDamage(1.0f);
+    EXPECT_EQ(hits, 0);
+    EXPECT_EQ(w.counter(ResourceType::Type1), 10);
+    EXPECT_EQ(tree->LogsLeft(), 2);
+
+    // Room for three: the next swing takes its last two logs and it falls.
+    w.stack->SendOff(ResourceType::Type1, 3, {0, 0, 0});
+    w.market->DecreaseResource(3, 1);
+    tree->GetDamage(1.0f);
+    EXPECT_EQ(hits, 1);
+    EXPECT_EQ(falls, 1);
+    EXPECT_TRUE(tree->IsDead());
+    EXPECT_EQ(w.counter(ResourceType::Type1), 9);
+    w.runChecked(0.3f, "chopping at capacity");
+    EXPECT_LE(w.counter(ResourceType::Type1), w.capacity->Value);
+
+    // Grown again, it holds all its logs.
+    tree->Respawn();
+    EXPECT_EQ(tree->LogsLeft(), 4);
+    EXPECT_FALSE(tree->IsDead());
 }
 
 // With too few logs for one coin the sale changes nothing: no coin flight, no logs lost, and

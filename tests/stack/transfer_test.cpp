@@ -20,6 +20,9 @@ struct TransferWorld : StackWorld {
     SceneObject* takerParent = world.createObject("Slots", takerObject);
     Vec3 target{10, 0, 0};
 
+    /// A taker with room for everything the tests hand over.
+    TransferWorld() { taker->MaxTakerCount = 20; }
+
     void give(int32_t amount, ResourceType kind, bool finalOutput = false) {
         stack->Give(taker, target, amount, kind, takerParent, {0.5f, 0.5f, 0.5f}, finalOutput,
                     finalOutput ? finalTemplate : nullptr);
@@ -75,6 +78,33 @@ TEST(HandOver, NewestFirstOneEveryTenthOfASecondThenRegrouped) {
     EXPECT_EQ(gives[2]["total"], 2);
 }
 
+// Each item reserves its slot before it leaves the back, counting the items on their way in from
+// anyone (here two of a helper's): the taker never ends over its count.
+TEST(HandOver, EachItemReservesItsSlotCountingWhatOthersHaveOnTheWay) {
+    TransferWorld w;
+    w.taker->MaxTakerCount = 3;
+    w.frame();
+    ASSERT_TRUE(w.taker->ReserveSlot());
+    ASSERT_TRUE(w.taker->ReserveSlot());
+    w.carry(ResourceType::Type1, 5);
+    w.give(5, ResourceType::Type1);
+    w.run(0.6f);
+    EXPECT_EQ(w.counter(ResourceType::Type1), 4) << "one slot was free";
+    EXPECT_FALSE(w.stack->isGivingStart);
+    EXPECT_EQ(w.taker->TakedObjectsCount, 1);
+    EXPECT_EQ(w.taker->FreeRoom(), 0);
+    EXPECT_FALSE(w.taker->ReserveSlot());
+
+    // The helper's two land; a new hand-over finds the taker full and sends nothing.
+    for (int i = 0; i < 2; ++i) w.taker->ReceiveReserved(w.world.createObject("HelperLog"));
+    EXPECT_EQ(w.taker->TakedObjectsCount, 3);
+    EXPECT_EQ(w.taker->Incoming(), 0);
+    w.give(5, ResourceType::Type1);
+    w.run(0.3f);
+    EXPECT_EQ(w.counter(ResourceType::Type1), 4);
+    EXPECT_EQ(w.taker->TakedObjectsCount, 3);
+}
+
 TEST(HandOver, OneAtATimeAndNothingForAKindNotCarried) {
     TransferWorld w;
     w.carry(ResourceType::Type1, 2);
@@ -84,6 +114,7 @@ TEST(HandOver, OneAtATimeAndNothingForAKindNotCarried) {
     w.give(1, ResourceType::Type1);
     SceneObject* other = w.world.createObject("Sawmill");
     auto* otherTaker = other->addComponent<stations::Taker>();
+    otherTaker->MaxTakerCount = 20;
     w.stack->Give(otherTaker, w.target, 1, ResourceType::Type1, other, {1, 1, 1});
     EXPECT_EQ(w.stack->currentTaker.get(), w.taker) << "refused while one runs";
     w.run(0.15f);

@@ -199,7 +199,7 @@ TEST(GiverSpot, FedFromOutsideMakesOneGiftPerRequestAndFliesIn) {
     EXPECT_EQ(gifts, 2);
 }
 
-TEST(GiverFiveCount, TimerCountsFrameTicksAndHandsEachGiftOver) {
+TEST(GiverFiveCount, TimerCountsGameTimeAndHandsEachGiftOver) {
     GiverWorld w;
     Giver* g = w.giver(ResourceType::Type3, ResourceType::Type3);
     w.spots(g, 1);
@@ -222,15 +222,27 @@ TEST(GiverFiveCount, TimerCountsFrameTicksAndHandsEachGiftOver) {
     g->giver3VariableOfPlayer->Value = 2;
     g->GiveGift();
     ASSERT_TRUE(g->startGiving);
-    for (int i = 0; i < 4; ++i) w.frame(0.001f);
+    // 0.01 every 1/60 game second.
+    for (int i = 0; i < 4; ++i) w.frame(1.0f / 60.0f);
     EXPECT_NEAR(ring->fill(), 0.04f, 1e-5f);
     EXPECT_EQ(g->giftsMade(), 0);
-    w.frame(0.001f);  // the fifth tick passes 0.045
+    w.frame(1.0f / 60.0f);  // the fifth step passes 0.045
     EXPECT_EQ(label->text, "2/5");
     EXPECT_FLOAT_EQ(g->currentGenerationTime, 0.0f);
     w.run(0.12f);
     EXPECT_EQ(g->giftsMade(), 1);
     EXPECT_EQ(g->CurrentGiftCount, 0);  // went straight to the player
+
+    // A frame of 1/10 s is six steps: the threshold is passed within it and the count goes on.
+    g->giver3VariableOfPlayer->Value = 3;
+    g->currentGenerationTime = 0.0f;
+    w.frame(1.0f / 10.0f);
+    EXPECT_EQ(label->text, "3/5");
+    EXPECT_NEAR(g->currentGenerationTime, 0.01f, 1e-5f);
+    // Short frames add up to whole steps: twenty frames of 1/600 s are two steps.
+    const float before = g->currentGenerationTime;
+    for (int i = 0; i < 20; ++i) w.frame(1.0f / 600.0f);
+    EXPECT_NEAR(g->currentGenerationTime - before, 0.02f, 1e-5f);
 
     g->OnExit();
     EXPECT_FALSE(g->startGiving);

@@ -1,5 +1,5 @@
-// The main scene's loader (stages at exact frame counts, the splash panel's 2.5 s, the bar that
-// keeps counting) and the start scene's held background load of "Main".
+// The main scene's loader (stages at exact counts of 1/60 game second, the splash panel's 2.5 s,
+// the bar that keeps counting) and the start scene's held background load of "Main".
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -105,18 +105,62 @@ TEST(SplashLoader, TheBarFollowsTheCountAndTheSplashShowsForTwoAndAHalfSeconds) 
     EXPECT_FALSE(s.splashPanel->activeSelf());
 }
 
-// Frame counts and seconds are separate clocks: at half speed the panel stays twice as many
-// frames, the stages do not move.
-TEST(SplashLoader, SplashTimeIsGameTimeWhileStagesCountFrames) {
+// The count runs on game time: at half speed the stages and the panel take twice as many frames
+// of 1/60 s.
+TEST(SplashLoader, StagesAndSplashCountGameTime) {
     LoaderScene s;
     s.world.setTimeScale(0.5f);
     ASSERT_TRUE(s.world.loadSceneNow("Main"));
-    s.frames(20);
+    s.frames(39);
+    EXPECT_FALSE(s.data.loadIdleManager);
+    s.frames(1);  // 40 frames of 1/120 s of game time: count 20
     EXPECT_TRUE(s.data.loadIdleManager);
-    s.frames(260);  // 280 frames of 1/120 s of game time: 2.33 s
+    s.frames(240);  // 280 frames of 1/120 s of game time: 2.33 s
     EXPECT_TRUE(s.splashPanel->activeSelf());
     s.frames(40);  // 2.67 s
     EXPECT_FALSE(s.splashPanel->activeSelf());
+}
+
+// A slow display passes several counts a frame and still runs every stage once, in order, at
+// the game time a 60-frame second gives it.
+TEST(SplashLoader, EveryStageRunsOnceAtItsGameTimeAtAnyFrameRate) {
+    for (const float frame : {1.0f / 20.0f, 1.0f / 7.0f, 1.0f / 144.0f}) {
+        SCOPED_TRACE(frame);
+        LoaderScene s;
+        engine::Trace::get().openInMemory();
+        ASSERT_TRUE(s.world.loadSceneNow("Main"));
+        const double loaded = s.world.time().time;
+        std::vector<std::pair<int, double>> raised;  // stage, game seconds since the load
+        bool idle = false, reward = false, boost = false, build = false, research = false;
+        while (s.world.time().time - loaded < 2.0) {
+            s.input.beginFrame();
+            s.world.step(frame);
+            const double at = s.world.time().time - loaded;
+            auto note = [&](bool now, bool& was, int stage) {
+                if (now && !was) raised.emplace_back(stage, at);
+                was = now;
+            };
+            note(s.data.loadIdleManager, idle, 20);
+            note(s.data.loadReward && s.splash->gameLoadValue >= 40.0f, reward, 40);
+            note(s.data.loadBoost, boost, 60);
+            note(s.data.loadBuild, build, 80);
+            note(s.data.loadUpgrade, research, 100);
+        }
+        int traced = 0;
+        for (const auto& e : engine::Trace::get().events()) {
+            if (e["ev"] != "loader") continue;
+            EXPECT_EQ(e["stage"].get<int>(), 20 * ++traced);
+        }
+        engine::Trace::get().close();
+        EXPECT_EQ(traced, 5);
+        ASSERT_EQ(raised.size(), 5u);
+        for (const auto& [stage, at] : raised) {
+            SCOPED_TRACE(stage);
+            EXPECT_GE(at + 1e-6, stage / 60.0);
+            EXPECT_LT(at, stage / 60.0 + frame + 1e-6);
+        }
+        EXPECT_NEAR(s.splash->gameLoadValue, 120.0f, frame * 60.0f + 1.0f);
+    }
 }
 
 TEST(SplashLoader, SetGameNameAndGameLogoShowsThePanelData) {
