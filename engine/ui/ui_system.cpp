@@ -87,11 +87,13 @@ Services* UiSystem::services() const {
 // --- registration ----------------------------------------------------------------------------
 
 void UiSystem::addCanvas(Canvas* canvas) {
+    ++canvasEpoch_;
     if (std::find(canvases_.begin(), canvases_.end(), canvas) == canvases_.end())
         canvases_.push_back(canvas);
 }
 
 void UiSystem::removeCanvas(Canvas* canvas) {
+    ++canvasEpoch_;
     std::erase(canvases_, canvas);
 }
 
@@ -141,9 +143,21 @@ void UiSystem::layout() {
     for (Canvas* c : order_) {
         if (!c->isActiveAndEnabled()) continue;
         SceneObject* o = c->object();
-        if (canvasAtOrAbove(o->parent())) continue;  // nested
+        if (c->nestedEpoch_ != canvasEpoch_ || c->nestedVersion_ != o->placementVersion()) {
+            c->nested_ = canvasAtOrAbove(o->parent());
+            c->nestedEpoch_ = canvasEpoch_;
+            c->nestedVersion_ = o->placementVersion();
+        }
+        if (c->nested_) continue;
         const Vec2 s = screen.x > 0 && screen.y > 0 ? screen : c->referenceResolution;
-        const float scale = Canvas::computeScale(s, c->referenceResolution, c->matchWidthOrHeight);
+        if (!(c->scaledFor_ == s) || !(c->scaledReference_ == c->referenceResolution) ||
+            c->scaledMatch_ != c->matchWidthOrHeight) {
+            c->scale_ = Canvas::computeScale(s, c->referenceResolution, c->matchWidthOrHeight);
+            c->scaledFor_ = s;
+            c->scaledReference_ = c->referenceResolution;
+            c->scaledMatch_ = c->matchWidthOrHeight;
+        }
+        const float scale = c->scale_;
         c->scale_ = scale;
         c->size_ = s / scale;
         if (first) {

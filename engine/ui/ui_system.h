@@ -153,6 +153,8 @@ class UiSystem : public WorldSystem {
 
     World& world_;
     std::vector<Canvas*> canvases_;
+    /// Counts canvases added and removed (a canvas's cached nesting holds while it stays).
+    int64_t canvasEpoch_ = 0;
     std::vector<Canvas*> order_;
     std::vector<Node> nodes_;
     std::vector<Deferred> deferred_;
