@@ -108,10 +108,12 @@ class DesktopFrontend : public Frontend {
         const bool gles = platform::requestGlContext();
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        const bool sized = options_.windowWidth > 0 && options_.windowHeight > 0;
         window_ = SDL_CreateWindow(
-            "Driftwood Isle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+            "Driftwood Isle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+            sized ? options_.windowWidth : kWidth, sized ? options_.windowHeight : kHeight,
             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (!window_) {
+        if (!window_ && !sized) {
             // Small screens: fall back to a window that fits.
             window_ = SDL_CreateWindow(
                 "Driftwood Isle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 450, 800,
