@@ -42,6 +42,7 @@ const char* accepted(const std::string& option) {
     if (option == "--save-dir" || option == "--content") return "a folder";
     if (option == "--autoplay") return "an optional mode, full or line";
     if (option == "--until") return "a game second, 0 or more";
+    if (option == "--window") return "a size WIDTHxHEIGHT in pixels, each from 64 to 8192";
     return "a file name";
 }
 
@@ -75,6 +76,7 @@ std::string usage() {
            "and save\n"
            "  --until T           with --replay: stop at game second T (for --screenshot, "
            "--report)\n"
+           "  --window WxH        the window's size in pixels (default 720x1280)\n"
            "  --verbose           also log information lines (a window run logs warnings and "
            "errors only)\n"
            "  --version           print the name and version, and quit\n"
@@ -162,6 +164,15 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             double s = 0;
             if (!parseDecimal(v, s) || !std::isfinite(s) || s < 0) return bad(v);
             o.until = s;
+        } else if (a == "--window") {
+            if (!value(v)) return std::nullopt;
+            const size_t x = v.find('x');
+            int64_t w = 0, h = 0;
+            if (x == std::string::npos || !parseNumber(v.substr(0, x), w) ||
+                !parseNumber(v.substr(x + 1), h) || w < 64 || h < 64 || w > 8192 || h > 8192)
+                return bad(v);
+            o.windowWidth = int(w);
+            o.windowHeight = int(h);
         } else if (a == "--record") {
             if (!value(o.recordFile)) return std::nullopt;
         } else if (a == "--replay") {

@@ -38,6 +38,8 @@ struct Options {
     bool version = false;
     /// Information lines in the log also in a window run (headless runs always have them).
     bool verbose = false;
+    /// `--window WxH`: the window's size in pixels (0 x 0: the default, 720 x 1280).
+    int windowWidth = 0, windowHeight = 0;
 };
 
 /// Parses argv (no file-system access). On a malformed, out-of-range or unknown option returns

@@ -13,6 +13,7 @@
 
 #include "app/autoplay/autoplay.h"
 #include "bench/game_world.h"
+#include "bench/smoke.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "frame/pref_keys.h"
@@ -86,6 +87,6 @@ BENCHMARK(BM_MainSceneFrameHelpers)
     ->Unit(benchmark::kMicrosecond)
     ->Arg(0)
     ->Arg(2)
-    ->Iterations(20 * 60);
+    ->Iterations(bench::iterations(20 * 60));
 
 }  // namespace

@@ -24,9 +24,11 @@
 #include "app/autoplay/autoplay.h"
 #include "app/startup_watch.h"
 #include "bench/game_world.h"
+#include "bench/smoke.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "frame/resource_type.h"
+#include "helpers/helper_post.h"
 #include "stack/player_collectable.h"
 #include "stations/giver.h"
 #include "stations/purchasable_item.h"
@@ -48,11 +50,13 @@ void BM_IslandFrame(benchmark::State& state) {
     engine::World& world = *game.world;
     for (int i = 0; i < 8 * 60; ++i) game.frame();  // the splash and the loader
 
-    // Every purchase point bought: machines, the grove, the turbines.
+    // Every station's purchase point bought: machines, the grove, the turbines (no helper:
+    // the frame is the stations' and the player's).
     std::vector<stations::PurchasableItem*> points;
     componentsOf(world, points);
     for (stations::PurchasableItem* point : points)
-        if (!point->isPurchased) point->OnPurchased();
+        if (!point->isPurchased && !point->getComponentInParent<helpers::HelperPost>())
+            point->OnPurchased();
 
     engine::SceneObject* player = world.findWithTag("Player");
     auto* stack = player ? player->getComponent<stack::PlayerCollectable>() : nullptr;
@@ -115,7 +119,7 @@ void BM_IslandFrame(benchmark::State& state) {
         quietFrames ? double(quietAllocations) / double(quietFrames) : 0.0;
     if (quietAllocations != 0) state.SkipWithError("a frame that made no item allocated");
 }
-BENCHMARK(BM_IslandFrame)->Unit(benchmark::kMicrosecond)->Iterations(3600);
+BENCHMARK(BM_IslandFrame)->Unit(benchmark::kMicrosecond)->Iterations(bench::iterations(3600));
 
 /// The demo player from a fresh save; the frames of level `range(0)` (1 = the first) are timed
 /// once the level's scene has come up and its loader has run.
@@ -150,7 +154,11 @@ void BM_MainSceneFrame(benchmark::State& state) {
 }
 // 20 s of play: the demo player wins the first level after about 37 s (the level's scene is up
 // at 5 s, its loader done at 13 s); the third takes minutes.
-BENCHMARK(BM_MainSceneFrame)->Unit(benchmark::kMicrosecond)->Arg(1)->Arg(3)->Iterations(20 * 60);
+BENCHMARK(BM_MainSceneFrame)
+    ->Unit(benchmark::kMicrosecond)
+    ->Arg(1)
+    ->Arg(3)
+    ->Iterations(bench::iterations(20 * 60));
 
 void BM_LaunchToFirstFrame(benchmark::State& state) {
     using Clock = app::StartupWatch::Clock;
@@ -182,7 +190,10 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
     state.counters["first_frame_ms"] = firstFrameMs / double(state.iterations());
     state.counters["frames"] = double(frames);
 }
-BENCHMARK(BM_LaunchToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_LaunchToFirstFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(bench::iterations(5));
 
 void BM_MainSceneLoad(benchmark::State& state) {
     GameWorld game("load");
@@ -203,6 +214,6 @@ void BM_MainSceneLoad(benchmark::State& state) {
     }
     state.counters["objects"] = double(world.objectCount());
 }
-BENCHMARK(BM_MainSceneLoad)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_MainSceneLoad)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(20));
 
 }  // namespace

@@ -30,10 +30,15 @@
 #include <vector>
 
 #include "bench/game_world.h"
+#include "bench/smoke.h"
 #include "engine/content/library.h"
+#include "engine/render/render_components.h"
+#include "engine/render/render_frame.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
+#include "engine/ui/ui_system.h"
 #include "frame/resource_type.h"
+#include "helpers/helper_post.h"
 #include "stack/player_collectable.h"
 #include "stations/giver.h"
 #include "stations/purchasable_item.h"
@@ -101,12 +106,14 @@ fs::path contentWithStationCopies(int copies) {
     return out ? dir : fs::path{};
 }
 
-/// Every purchase point bought: machines, the grove, the turbines.
-void buyEverything(engine::World& world) {
+/// Every station's purchase point bought: machines, the grove, the turbines. A helper post's
+/// points are left alone: a hired helper would carry the stations' goods for the benchmark.
+void buyStations(engine::World& world) {
     std::vector<stations::PurchasableItem*> points;
     componentsOf(world, points);
     for (stations::PurchasableItem* point : points)
-        if (!point->isPurchased) point->OnPurchased();
+        if (!point->isPurchased && !point->getComponentInParent<helpers::HelperPost>())
+            point->OnPurchased();
 }
 
 /// Keeps the converting takers working: each gets an input item when it holds fewer than two,
@@ -150,13 +157,15 @@ struct Island {
     stack::PlayerCollectable* stack = nullptr;
 };
 
-Island startMain(GameWorld& game, benchmark::State& state) {
+/// Main past its splash and loader, with `buy` run on the world (the points it needs bought).
+template <class Buy>
+Island startMain(GameWorld& game, benchmark::State& state, Buy&& buy) {
     if (!game.ok || !game.world->loadSceneNow("Main")) {
         state.SkipWithError("the Main scene did not load");
         return {};
     }
     for (int i = 0; i < 8 * 60; ++i) game.frame();  // the splash and the loader
-    buyEverything(*game.world);
+    buy(*game.world);
     Island island;
     island.player = game.world->findWithTag("Player");
     island.stack =
@@ -177,7 +186,7 @@ void BM_ScaleStations(benchmark::State& state) {
     }
     {
         GameWorld game("scale-stations", content.string());
-        const Island island = startMain(game, state);
+        const Island island = startMain(game, state, buyStations);
         if (!island.stack) return;
         engine::World& world = *game.world;
         ConverterFeeder feeder(world, *island.stack);
@@ -219,7 +228,74 @@ BENCHMARK(BM_ScaleStations)
     ->Arg(1)
     ->Arg(4)
     ->Arg(16)
-    ->Iterations(1200);
+    ->Iterations(bench::iterations(1200));
+
+/// The drawing preparation of a window's frame, headless (no GL context): the scene's draw
+/// collection (`RenderSystem::collect`) and the interface's draw list (`UiSystem::draw`) on the
+/// island of BM_ScaleStations/N. The game frame between two preparations is not timed; the
+/// time is the two parts' processor time (`scene_us` and `ui_us` apart), with the meshes listed
+/// for drawing, the draws the collection made and the interface's commands.
+void BM_DrawPreparation(benchmark::State& state) {
+    const int copies = int(state.range(0));
+    const fs::path content = contentWithStationCopies(copies);
+    if (content.empty()) {
+        state.SkipWithError("could not write the content with copied stations");
+        return;
+    }
+    {
+        GameWorld game("draw-preparation", content.string());
+        const Island island = startMain(game, state, buyStations);
+        if (!island.stack) return;
+        engine::World& world = *game.world;
+        auto* renders = world.system<engine::RenderSystem>();
+        auto* ui = world.system<engine::ui::UiSystem>();
+        if (!renders || !ui) {
+            state.SkipWithError("the world has no render or interface system");
+            return;
+        }
+        ConverterFeeder feeder(world, *island.stack);
+        engine::render::RenderFrame drawn;
+        constexpr float kAspect = 720.0f / 1280.0f;
+        double sceneSeconds = 0, uiSeconds = 0;
+        const auto prepare = [&] {
+            const double begin = threadSeconds();
+            renders->collect(drawn, kAspect);
+            const double collected = threadSeconds();
+            ui->draw(drawn.ui);
+            const double end = threadSeconds();
+            sceneSeconds += collected - begin;
+            uiSeconds += end - collected;
+            return end - begin;
+        };
+        for (int i = 0; i < 30 * 60; ++i) {  // warm: conversions, gifts, flights
+            feeder.feed(world);
+            game.frame();
+            prepare();
+        }
+        sceneSeconds = uiSeconds = 0;
+        for (auto _ : state) {
+            feeder.feed(world);
+            game.frame();
+            state.SetIterationTime(prepare());
+        }
+        const double frames = double(std::max<int64_t>(int64_t(state.iterations()), 1));
+        state.counters["copies"] = double(copies);
+        state.counters["scene_us"] = sceneSeconds * 1e6 / frames;
+        state.counters["ui_us"] = uiSeconds * 1e6 / frames;
+        state.counters["mesh_draws"] = double(drawn.meshes.size());
+        state.counters["ui_commands"] = double(drawn.ui.commands().size());
+        state.counters["objects"] = double(world.objectCount());
+    }
+    std::error_code ec;
+    fs::remove_all(content, ec);
+}
+BENCHMARK(BM_DrawPreparation)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Iterations(bench::iterations(1200));
 
 /// How far the player walks in a frame at full speed (4.5 m/s).
 constexpr float kWalkStep = 4.5f / 60.0f;
@@ -232,7 +308,13 @@ struct CarryingIsland {
     engine::SceneObject* debarker = nullptr;
 
     CarryingIsland(int n, benchmark::State& state) : game("scale-stack") {
-        island = startMain(game, state);
+        // Only the debarker the hand-over goes to is bought: no other machine, and no helper
+        // to fill it before the player walks in.
+        island = startMain(game, state, [](engine::World& world) {
+            engine::SceneObject* o = world.find("Stations/Debarker A Point");
+            auto* point = o ? o->getComponent<stations::PurchasableItem>() : nullptr;
+            if (point && !point->isPurchased) point->OnPurchased();
+        });
         if (!island.stack) return;
         debarker = game.world->find("Stations/Debarker A Point/Debarker A");
         taker = debarker ? debarker->getComponent<stations::Taker>() : nullptr;
@@ -354,6 +436,6 @@ BENCHMARK(BM_ScaleStack)
     ->Arg(10)
     ->Arg(100)
     ->Arg(1000)
-    ->Iterations(600);
+    ->Iterations(bench::iterations(600));
 
 }  // namespace

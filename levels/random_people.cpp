@@ -23,7 +23,13 @@ void RandomPeople::update() {
         return;
     }
     const engine::Vec3 goal = target->position();
-    if (engine::NavMeshAgent* a = agent.get()) a->setDestination(goal);
+    if (engine::NavMeshAgent* a = agent.get()) {
+        if (!requestHeld_ || requestedFor_.get() != target || !(requestedGoal_ == goal)) {
+            requestHeld_ = a->setDestination(goal);
+            requestedFor_ = target;
+            requestedGoal_ = goal;
+        }
+    }
     if (engine::distance(object()->position(), goal) < kArriveDistance) SetNewDestination();
 }
 

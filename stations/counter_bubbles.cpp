@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "engine/render/camera.h"
 #include "engine/scene/scene_object.h"
@@ -19,6 +20,9 @@ using engine::render::UiRect;
 void CounterBubble::onEnable() {
     shift_ = {0, 0};
     placed_ = false;
+    rect_ = getComponent<engine::ui::RectTransform>();
+    anchor_ = getComponent<ScreenAnchor>();
+    canvas_ = object()->getComponentInParent<engine::ui::Canvas>();
     if (auto* layout = world().system<CounterBubbleLayout>()) layout->add(this);
 }
 
@@ -110,9 +114,9 @@ void CounterBubbleLayout::lateUpdate() {
     slots_.clear();
     Vec2 canvasSize{720, 1280};
     for (CounterBubble* b : bubbles_) {
-        auto* rect = b->getComponent<engine::ui::RectTransform>();
-        auto* anchor = b->getComponent<ScreenAnchor>();
-        auto* canvas = b->object()->getComponentInParent<engine::ui::Canvas>();
+        auto* rect = b->rect_.get();
+        auto* anchor = b->anchor_.get();
+        auto* canvas = b->canvas_.get();
         engine::SceneObject* target = anchor ? anchor->target.get() : nullptr;
         if (!rect || !canvas || !target) continue;
         canvasSize = canvas->size();
@@ -121,26 +125,35 @@ void CounterBubbleLayout::lateUpdate() {
         const Vec2 size = rect->sizeDelta;
         const UiRect base{at.x - rect->pivot.x * size.x, at.y - rect->pivot.y * size.y, size.x,
                           size.y};
-        slots_.push_back({b, base, {0, 0}});
+        slots_.push_back({b, base, {0, 0}, b->station.get(), rect, uint32_t(slots_.size())});
     }
+    // Only bubbles of one station are kept apart: the slots go station by station (in their
+    // order within a station), and each station's bubbles are compared among themselves only.
+    std::sort(slots_.begin(), slots_.end(), [](const Slot& a, const Slot& b) {
+        if (a.station != b.station) return std::less<>()(a.station, b.station);
+        return a.order < b.order;
+    });
     const UiRect player = playerRect(canvasSize);
     const bool hasPlayer = player.w > 0 || player.h > 0;
     // A few rounds settle the small groups a station has (two or three bubbles).
     for (int round = 0; round < 4; ++round) {
-        for (size_t i = 0; i < slots_.size(); ++i)
-            for (size_t j = i + 1; j < slots_.size(); ++j) {
-                Slot& a = slots_[i];
-                Slot& b = slots_[j];
-                if (a.bubble->station.get() != b.bubble->station.get() || !a.bubble->station)
-                    continue;
-                const UiRect ra = moved(a.base, a.goal), rb = moved(b.base, b.goal);
-                if (!overlaps(ra, rb)) continue;
-                // Apart sideways, each by half; the one further left goes left.
-                const bool aLeft = ra.x + ra.w * 0.5f <= rb.x + rb.w * 0.5f;
-                const float need = aLeft ? ra.right() + kGap - rb.x : rb.right() + kGap - ra.x;
-                a.goal.x += aLeft ? -need * 0.5f : need * 0.5f;
-                b.goal.x += aLeft ? need * 0.5f : -need * 0.5f;
-            }
+        for (size_t begin = 0, end = 0; begin < slots_.size(); begin = end) {
+            end = begin + 1;
+            while (end < slots_.size() && slots_[end].station == slots_[begin].station) ++end;
+            if (!slots_[begin].station) continue;
+            for (size_t i = begin; i < end; ++i)
+                for (size_t j = i + 1; j < end; ++j) {
+                    Slot& a = slots_[i];
+                    Slot& b = slots_[j];
+                    const UiRect ra = moved(a.base, a.goal), rb = moved(b.base, b.goal);
+                    if (!overlaps(ra, rb)) continue;
+                    // Apart sideways, each by half; the one further left goes left.
+                    const bool aLeft = ra.x + ra.w * 0.5f <= rb.x + rb.w * 0.5f;
+                    const float need = aLeft ? ra.right() + kGap - rb.x : rb.right() + kGap - ra.x;
+                    a.goal.x += aLeft ? -need * 0.5f : need * 0.5f;
+                    b.goal.x += aLeft ? need * 0.5f : -need * 0.5f;
+                }
+        }
         if (!hasPlayer) continue;
         const UiRect keepOut{player.x - kGap, player.y - kGap, player.w + 2 * kGap,
                              player.h + 2 * kGap};
@@ -154,7 +167,7 @@ void CounterBubbleLayout::lateUpdate() {
         CounterBubble& b = *s.bubble;
         b.shift_ = b.placed_ ? b.shift_ + (s.goal - b.shift_) * k : s.goal;
         b.placed_ = true;
-        auto* rect = b.getComponent<engine::ui::RectTransform>();
+        engine::ui::RectTransform* rect = s.rect;
         rect->anchorMin = {0, 0};
         rect->anchorMax = {0, 0};
         rect->anchoredPosition =

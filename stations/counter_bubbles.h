@@ -7,6 +7,7 @@
 // ease in over a fraction of a second, so a bubble glides aside as the islander walks under it.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/math/math.h"
@@ -19,7 +20,14 @@ namespace stack {
 class PlayerCollectable;
 }
 
+namespace engine::ui {
+class Canvas;
+class RectTransform;
+}  // namespace engine::ui
+
 namespace stations {
+
+class ScreenAnchor;
 
 class CounterBubble : public engine::Component {
   public:
@@ -34,6 +42,10 @@ class CounterBubble : public engine::Component {
 
   private:
     friend class CounterBubbleLayout;
+    // Looked up when the bubble is enabled, so the layout's frame makes no search.
+    engine::Ref<engine::ui::RectTransform> rect_;
+    engine::Ref<ScreenAnchor> anchor_;
+    engine::Ref<engine::ui::Canvas> canvas_;
     engine::Vec2 shift_{0, 0};
     bool placed_ = false;  // a bubble that just appeared takes its place at once
 };
@@ -60,6 +72,9 @@ class CounterBubbleLayout : public engine::WorldSystem {
         CounterBubble* bubble;
         engine::render::UiRect base;  // where the anchor puts it
         engine::Vec2 goal;
+        const engine::SceneObject* station = nullptr;  // null: kept apart from none
+        engine::ui::RectTransform* rect = nullptr;
+        uint32_t order = 0;  // place among the bubbles
     };
     engine::World& world_;
     std::vector<CounterBubble*> bubbles_;

@@ -39,6 +39,18 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             return super().guess_type(self.original)
         return super().guess_type(path)
 
+    def send_header(self, keyword, value):
+        if keyword.lower() == "content-length":
+            self.sent_length = int(value)
+        super().send_header(keyword, value)
+
+    def do_GET(self):
+        # Each response's body size on a line of its own: what a visit downloads (the browser
+        # test counts a first visit's bytes against the page's budget).
+        self.sent_length = 0
+        super().do_GET()
+        print(f"serve_web: sent {self.sent_length} bytes for {self.path}", flush=True)
+
     def end_headers(self):
         if getattr(self, "encoding", None):
             self.send_header("Content-Encoding", self.encoding)

@@ -29,6 +29,11 @@ for preset in release fuzz; do
   run_ctest "$preset"
 done
 
+# Every benchmark once, for a few iterations: a benchmark whose scenario no longer finishes
+# fails here rather than on the day someone measures.
+echo "== benchmark smoke run"
+bash tools/bench_smoke.sh build/release
+
 # A short soak in a sanitizer build (the clang one when it is built, else GCC's): ten game
 # minutes of autoplay, failing on any sanitizer report or on memory that keeps growing.
 soak_build=build/sanitize

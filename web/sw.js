@@ -9,8 +9,10 @@ var CACHE = 'driftwood-' + VERSION;
 
 self.addEventListener('install', function (event) {
   event.waitUntil(caches.open(CACHE).then(function (cache) {
-    // Fresh from the network, not from the browser's HTTP cache: the files of this build.
-    return cache.addAll(FILES.map(function (f) { return new Request(f, { cache: 'reload' }); }));
+    // The files of this build, checked with the server: a file the page has just downloaded
+    // comes from the browser's HTTP cache once the server says it is unchanged (a few hundred
+    // bytes, not the file again); a file of an older build is fetched afresh.
+    return cache.addAll(FILES.map(function (f) { return new Request(f, { cache: 'no-cache' }); }));
   }).then(function () { return self.skipWaiting(); }));
 });
 

@@ -108,10 +108,12 @@ class DesktopFrontend : public Frontend {
         const bool gles = platform::requestGlContext();
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        const bool sized = options_.windowWidth > 0 && options_.windowHeight > 0;
         window_ = SDL_CreateWindow(
-            "Driftwood Isle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+            "Driftwood Isle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+            sized ? options_.windowWidth : kWidth, sized ? options_.windowHeight : kHeight,
             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (!window_) {
+        if (!window_ && !sized) {
             // Small screens: fall back to a window that fits.
             window_ = SDL_CreateWindow(
                 "Driftwood Isle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 450, 800,
@@ -298,16 +300,18 @@ class DesktopFrontend : public Frontend {
                             {"instances", double(sum.instances) / frames},
                             {"triangles", double(sum.triangles) / frames},
                             {"ui_quads", double(sum.uiQuads) / frames},
-                            {"culled", double(sum.culled) / frames}};
+                            {"culled", double(sum.culled + collectionCulled_) / frames}};
     }
 
   private:
     void draw(engine::World& world) {
         int w = renderer_->width(), h = renderer_->height();
-        if (auto* rs = world.system<engine::RenderSystem>())
+        if (auto* rs = world.system<engine::RenderSystem>()) {
             rs->collect(frame_, h > 0 ? float(w) / float(h) : 720.0f / 1280.0f);
-        else
+            collectionCulled_ += int64_t(rs->culledLastFrame());
+        } else {
             frame_.clear();
+        }
         drawInterface(world, frame_.ui);
         renderer_->draw(frame_, sprites_);
     }
@@ -322,6 +326,8 @@ class DesktopFrontend : public Frontend {
     }
 
     static constexpr int kWidth = 720, kHeight = 1280;
+    /// Meshes the scene's collection left out (unseen, casting nothing in view), over the run.
+    int64_t collectionCulled_ = 0;
     Options options_;
     const InputScript* script_;
     std::optional<ScriptPlayer> player_;

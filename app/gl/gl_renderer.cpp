@@ -125,18 +125,6 @@ void setMat(GLint loc, const Mat4& m) {
     glUniformMatrix4fv(loc, 1, GL_FALSE, m.data());
 }
 
-Mat4 lookAlong(Vec3 eye, Vec3 forward) {
-    const Vec3 f = forward.normalized();
-    const Vec3 up = std::abs(f.y) > 0.95f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
-    const Vec3 s = engine::cross(f, up).normalized();
-    const Vec3 u = engine::cross(s, f);
-    Mat4 v;
-    v.at(0, 0) = s.x, v.at(0, 1) = s.y, v.at(0, 2) = s.z, v.at(0, 3) = -engine::dot(s, eye);
-    v.at(1, 0) = u.x, v.at(1, 1) = u.y, v.at(1, 2) = u.z, v.at(1, 3) = -engine::dot(u, eye);
-    v.at(2, 0) = -f.x, v.at(2, 1) = -f.y, v.at(2, 2) = -f.z, v.at(2, 3) = engine::dot(f, eye);
-    return v;
-}
-
 }  // namespace
 
 struct GlRenderer::Impl {
@@ -748,8 +736,7 @@ void GlRenderer::draw(const RenderFrame& frame, const SpriteRegistry& sprites) {
     const Mat4 viewProj = frame.camera.projection * frame.camera.view;
     const Vec3 camPos = frame.camera.position;
     const LightSettings& light = frame.light;
-    const Vec3 toLight =
-        -(light.direction.lengthSquared() > 0 ? light.direction.normalized() : Vec3{0, -1, 0});
+    const Vec3 toLight = towardLight(light);
 
     // ---- the light's box for the shadow map
     const ShadowSettings& sh = frame.shadow;
@@ -758,10 +745,8 @@ void GlRenderer::draw(const RenderFrame& frame, const SpriteRegistry& sprites) {
     float texelWorld = 0.0f;
     if (shadows) {
         const float r = sh.radius;
-        const float depth = r * 4.0f + 60.0f;
-        const Vec3 eye = sh.focus + toLight * (depth * 0.5f);
-        const Mat4 lv = lookAlong(eye, -toLight);
-        Mat4 lp = Mat4::ortho(-r, r, -r, r, 0.1f, depth);
+        const Mat4 lv = shadowView(sh, toLight);
+        Mat4 lp = shadowProjection(sh);
         // Snap to whole texels so shadows do not shimmer as the focus moves.
         const Mat4 m = lp * lv;
         const float half = float(g.shadowSize) * 0.5f;

@@ -682,6 +682,7 @@ void NavMeshAgent::onDisable() {
 
 bool NavMeshAgent::setDestination(Vec3 target) {
     NavigationSystem* s = system();
+    if (s) ++s->pathRequests_;
     if (!s || !s->crowd_ || crowdIndex_ < 0) {
         if (s && !s->crowd_) s->warnNoMesh(*this);
         return false;

@@ -71,6 +71,9 @@ class NavigationSystem : public WorldSystem {
     bool calculatePath(Vec3 from, Vec3 to, std::vector<Vec3>& corners,
                        bool* partial = nullptr) const;
 
+    /// Path requests the agents made so far (every setDestination, taken or refused).
+    int64_t pathRequests() const { return pathRequests_; }
+
     void onSceneBuilt() override { build(); }
     void frameUpdate() override;
     void onComponentDestroyed(Component& component) override;
@@ -98,6 +101,7 @@ class NavigationSystem : public WorldSystem {
     std::unique_ptr<dtCrowd, Deleters> crowd_;
     std::unique_ptr<dtQueryFilter> filter_;
     std::vector<NavMeshAgent*> agents_;
+    int64_t pathRequests_ = 0;
     int polygons_ = 0;
     bool warnedNoMesh_ = false;
     MeshSource lastSource_ = MeshSource::None;

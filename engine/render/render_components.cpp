@@ -28,6 +28,24 @@ Mat4 MeshRenderer::model() const {
     return object()->localToWorld() * local;
 }
 
+void MeshRenderer::refreshPlacement() {
+    const uint32_t version = object()->placementVersion();
+    const bool offsetsKept = localCached_ && offset == cachedOffset_ &&
+                             rotationOffset == cachedRotationOffset_ && size == cachedSize_;
+    if (placementCached_ && offsetsKept && version == cachedVersion_) return;
+    if (!offsetsKept) {
+        local_ = Mat4::trs(offset, Quat::euler(rotationOffset), size);
+        cachedOffset_ = offset;
+        cachedRotationOffset_ = rotationOffset;
+        cachedSize_ = size;
+        localCached_ = true;
+    }
+    model_ = object()->localToWorld() * local_;
+    bounds_ = render::boundsOf(model_);
+    cachedVersion_ = version;
+    placementCached_ = true;
+}
+
 void LineRenderer::SetPosition(int index, Vec3 p) {
     if (index < 0) return;
     if (size_t(index) >= positions.size()) positions.resize(size_t(index) + 1);
@@ -112,26 +130,53 @@ void Drawn::onDisable() {
     if (RenderSystem* r = world().system<RenderSystem>()) r->delist(this);
 }
 
+void RenderSystem::Listed::add(Drawn* drawn) {
+    if (drawn->listIndex_ >= 0) return;
+    drawn->listIndex_ = int32_t(items.size());
+    items.push_back(drawn);
+}
+
+void RenderSystem::Listed::remove(Drawn* drawn) {
+    const int32_t at = drawn->listIndex_;
+    if (at < 0 || size_t(at) >= items.size() || items[size_t(at)] != drawn) return;
+    items[size_t(at)] = nullptr;
+    drawn->listIndex_ = -1;
+    if (++holes * 2 < items.size()) return;
+    size_t kept = 0;
+    for (Drawn* d : items)
+        if (d) {
+            d->listIndex_ = int32_t(kept);
+            items[kept++] = d;
+        }
+    items.resize(kept);
+    holes = 0;
+}
+
 void RenderSystem::enlist(Drawn* drawn) {
-    drawn_.push_back(drawn);
+    (drawn->drawnKind() == DrawnKind::Mesh ? meshes_ : others_).add(drawn);
 }
 
 void RenderSystem::delist(Drawn* drawn) {
-    auto it = std::find(drawn_.begin(), drawn_.end(), drawn);
-    if (it != drawn_.end()) drawn_.erase(it);
+    (drawn->drawnKind() == DrawnKind::Mesh ? meshes_ : others_).remove(drawn);
+}
+
+void RenderSystem::drawMesh(MeshRenderer& mr, render::RenderFrame& frame) {
+    const render::Material material = mr.resolved();
+    render::MeshDraw& d = frame.mesh(mr.mesh, mr.model_, material.color);
+    d.material = material;
+    d.castsShadow = mr.castShadows && d.material.color.a > 0.99f;
+    d.receivesShadow = mr.receiveShadows;
+    d.silhouette = mr.silhouette;
+    d.silhouetteColor = mr.silhouetteColor;
 }
 
 void RenderSystem::draw(Drawn* comp, render::RenderFrame& frame) {
     SceneObject* o = comp->object();
     switch (comp->drawnKind()) {
         case DrawnKind::Mesh: {
-            auto* mr = static_cast<MeshRenderer*>(comp);
-            render::MeshDraw& d = frame.mesh(mr->mesh, mr->model(), mr->resolved().color);
-            d.material = mr->resolved();
-            d.castsShadow = mr->castShadows && d.material.color.a > 0.99f;
-            d.receivesShadow = mr->receiveShadows;
-            d.silhouette = mr->silhouette;
-            d.silhouetteColor = mr->silhouetteColor;
+            auto& mr = *static_cast<MeshRenderer*>(comp);
+            mr.refreshPlacement();
+            drawMesh(mr, frame);
             break;
         }
         case DrawnKind::Line: {
@@ -191,7 +236,8 @@ void RenderSystem::draw(Drawn* comp, render::RenderFrame& frame) {
 Camera* RenderSystem::collect(render::RenderFrame& frame, float aspect) {
     frame.clear();
     frame.water.enabled = false;
-    for (Drawn* d : drawn_) draw(d, frame);
+    for (Drawn* d : others_.items)
+        if (d) draw(d, frame);
     Camera* cam = Camera::main(world_);
     if (!cam) cam = Camera::any(world_);
     if (cam) {
@@ -205,6 +251,35 @@ Camera* RenderSystem::collect(render::RenderFrame& frame, float aspect) {
         Vec3 f = cam->object()->forward();
         float t = f.y < -0.05f ? -p.y / f.y : 15.0f;
         frame.shadow.focus = p + f * std::min(t, 60.0f);
+    }
+    culled_ = 0;
+    if (!cam) {
+        for (Drawn* d : meshes_.items)
+            if (d) draw(d, frame);
+        return cam;
+    }
+    // What the renderer would leave out gets no draw: a mesh outside the camera's view that
+    // casts no shadow into the light's box. The box is taken a little wider than the
+    // renderer's, which moves it by up to half a shadow-map texel (of 256 at the least).
+    const render::Frustum view =
+        render::Frustum::fromMatrix(frame.camera.projection * frame.camera.view);
+    const bool shadows = frame.shadow.enabled && frame.shadow.radius > 0.0f;
+    render::Frustum lightBox{};
+    if (shadows) {
+        const Mat4 lightView = render::shadowView(frame.shadow, render::towardLight(frame.light));
+        lightBox = render::Frustum::fromMatrix(
+            render::shadowProjection(frame.shadow, frame.shadow.radius / 128.0f) * lightView);
+    }
+    for (Drawn* d : meshes_.items) {
+        if (!d) continue;
+        auto& mr = *static_cast<MeshRenderer*>(d);
+        mr.refreshPlacement();
+        if (!view.intersects(mr.bounds_) &&
+            !(shadows && mr.castShadows && lightBox.intersects(mr.bounds_))) {
+            ++culled_;
+            continue;
+        }
+        drawMesh(mr, frame);
     }
     return cam;
 }

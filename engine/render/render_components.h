@@ -31,7 +31,10 @@ class Drawn : public Component {
     explicit Drawn(DrawnKind kind) : kind_(kind) {}
 
   private:
+    friend class RenderSystem;
     DrawnKind kind_;
+    /// Place in the RenderSystem's list while enlisted (-1: not listed).
+    int32_t listIndex_ = -1;
 };
 
 /// A colour material (an authored asset, shared by every renderer that uses it).
@@ -66,6 +69,20 @@ class MeshRenderer : public Drawn {
     void SetColor(Color c) { color = c; }
     render::Material resolved() const;
     Mat4 model() const;
+
+  private:
+    friend class RenderSystem;
+    /// Brings the cached model matrix and bounds up to date: recomputed only when the object
+    /// or an ancestor moved, or the offsets changed, since they were last made (the offsets'
+    /// own matrix only when they changed).
+    void refreshPlacement();
+    Vec3 cachedOffset_{}, cachedRotationOffset_{}, cachedSize_{};
+    uint32_t cachedVersion_ = 0;
+    bool placementCached_ = false;
+    bool localCached_ = false;
+    render::BoundingSphere bounds_;
+    Mat4 local_;
+    Mat4 model_;
 };
 
 /// The sun: a directional light along its object's forward axis.
@@ -167,18 +184,33 @@ class RenderSystem : public WorldSystem {
   public:
     explicit RenderSystem(World& world) : world_(world) {}
     /// Fills `frame` (cleared first) for the world's main camera. Returns the camera used, or
-    /// null when there is none (the frame then has an identity camera).
+    /// null when there is none (the frame then has an identity camera). A mesh the camera
+    /// cannot see and that casts no shadow into the light's box gets no draw (with a camera).
     Camera* collect(render::RenderFrame& frame, float aspect);
+    /// Meshes the last collection left out, as neither seen nor casting a shadow in view.
+    size_t culledLastFrame() const { return culled_; }
 
-    /// Used by Drawn components on enable and disable.
+    /// Used by Drawn components on enable and disable (constant time).
     void enlist(Drawn* drawn);
     void delist(Drawn* drawn);
 
   private:
+    /// Drawn components in the order they were enabled. A delisted one leaves a hole (null),
+    /// closed up once holes are half the list, so that de-listing is constant time (amortised)
+    /// and the order stays.
+    struct Listed {
+        std::vector<Drawn*> items;
+        size_t holes = 0;
+        void add(Drawn* drawn);
+        void remove(Drawn* drawn);
+    };
     void draw(Drawn* drawn, render::RenderFrame& frame);
+    void drawMesh(MeshRenderer& mesh, render::RenderFrame& frame);
     World& world_;
-    /// The enabled drawn components, in the order they were enabled.
-    std::vector<Drawn*> drawn_;
+    /// The enabled mesh renderers, and every other drawn component.
+    Listed meshes_;
+    Listed others_;
+    size_t culled_ = 0;
 };
 
 void registerRenderTypes();

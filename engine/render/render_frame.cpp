@@ -6,7 +6,11 @@
 namespace engine::render {
 
 BoundingSphere boundsOf(const MeshDraw& draw) {
-    const auto& m = draw.model.m;
+    return boundsOf(draw.model);
+}
+
+BoundingSphere boundsOf(const Mat4& model) {
+    const auto& m = model.m;
     // Every unit primitive fits in the cube of side 1 about its origin: half its diagonal.
     constexpr float kUnitRadius = 0.8660254f;
     float longest = 0.0f;
@@ -41,6 +45,40 @@ bool Frustum::intersects(const BoundingSphere& s) const {
 
 Mat4 viewMatrix(Vec3 position, Quat rotation) {
     return Mat4::scaling({1, 1, -1}) * Mat4::trs(position, rotation, Vec3::one()).inverse();
+}
+
+Vec3 towardLight(const LightSettings& light) {
+    return -(light.direction.lengthSquared() > 0 ? light.direction.normalized() : Vec3{0, -1, 0});
+}
+
+namespace {
+
+float shadowDepth(const ShadowSettings& shadow) {
+    return shadow.radius * 4.0f + 60.0f;
+}
+
+Mat4 lookAlong(Vec3 eye, Vec3 forward) {
+    const Vec3 f = forward.normalized();
+    const Vec3 up = std::abs(f.y) > 0.95f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
+    const Vec3 s = cross(f, up).normalized();
+    const Vec3 u = cross(s, f);
+    Mat4 v;
+    v.at(0, 0) = s.x, v.at(0, 1) = s.y, v.at(0, 2) = s.z, v.at(0, 3) = -dot(s, eye);
+    v.at(1, 0) = u.x, v.at(1, 1) = u.y, v.at(1, 2) = u.z, v.at(1, 3) = -dot(u, eye);
+    v.at(2, 0) = -f.x, v.at(2, 1) = -f.y, v.at(2, 2) = -f.z, v.at(2, 3) = dot(f, eye);
+    return v;
+}
+
+}  // namespace
+
+Mat4 shadowView(const ShadowSettings& shadow, Vec3 toLight) {
+    const Vec3 eye = shadow.focus + toLight * (shadowDepth(shadow) * 0.5f);
+    return lookAlong(eye, -toLight);
+}
+
+Mat4 shadowProjection(const ShadowSettings& shadow, float margin) {
+    const float r = shadow.radius + margin;
+    return Mat4::ortho(-r, r, -r, r, 0.1f, shadowDepth(shadow));
 }
 
 Affine2 Affine2::rotation(float degrees) {

@@ -47,6 +47,7 @@ struct BoundingSphere {
     float radius = 0.0f;
 };
 BoundingSphere boundsOf(const MeshDraw& draw);
+BoundingSphere boundsOf(const Mat4& model);
 
 /// The six planes of a view volume (a camera's frustum, or a light's box), taken from the matrix
 /// that maps world space to clip space (clip x, y, z in -1..1).
@@ -107,6 +108,14 @@ struct WaterSettings {
     float waveHeight = 0.06f;   ///< Amplitude of the gentle waves.
     float time = 0.0f;          ///< Seconds; drives the wave animation.
 };
+
+/// The unit direction toward the light (straight up when the light has no direction).
+Vec3 towardLight(const LightSettings& light);
+/// World to the light's eye space for the shadow map of `shadow`: looking along the light at
+/// the focus, from far enough back to hold everything that casts into the shadowed square.
+Mat4 shadowView(const ShadowSettings& shadow, Vec3 toLight);
+/// The light's box about the focus (the shadowed square, `margin` wider on every side).
+Mat4 shadowProjection(const ShadowSettings& shadow, float margin = 0.0f);
 
 /// A guide line: a flat camera-facing strip from a to b.
 struct LineDraw {

@@ -39,6 +39,15 @@ class Canvas : public UiComponent {
     friend class UiSystem;
     float scale_ = 1.0f;
     Vec2 size_{720, 1280};
+    // The layout's per-frame answers, kept while what they depend on stays: whether the
+    // canvas is nested in another (the placement version of its object, which re-parenting
+    // bumps, and the interface's canvas count of changes), and its scale (the screen size).
+    bool nested_ = false;
+    uint32_t nestedVersion_ = 0;
+    int64_t nestedEpoch_ = -1;
+    Vec2 scaledFor_{-1, -1};
+    Vec2 scaledReference_{-1, -1};
+    float scaledMatch_ = -1.0f;
 };
 
 /// Placement of an element inside its parent's rectangle.

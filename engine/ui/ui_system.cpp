@@ -41,6 +41,23 @@ render::FillMethod fillMethodOf(ImageFillMethod m) {
     return render::FillMethod::None;
 }
 
+/// The object's first live interface component of `kind` (found by kind, with no cast).
+UiComponent* interfaceComponent(const SceneObject& o, UiKind kind) {
+    for (const auto& owned : o.components()) {
+        Component* c = owned.get();
+        if (!c->destroyed() && c->isInterface() && static_cast<UiComponent*>(c)->uiKind() == kind)
+            return static_cast<UiComponent*>(c);
+    }
+    return nullptr;
+}
+
+/// Whether a canvas sits on `o` or one of its ancestors (a canvas under it is nested in it).
+bool canvasAtOrAbove(const SceneObject* o) {
+    for (; o; o = o->parent())
+        if (interfaceComponent(*o, UiKind::Canvas)) return true;
+    return false;
+}
+
 void applyClip(UiCommand& cmd, bool clipped, const UiRect& clip) {
     if (!clipped) return;
     cmd.clip = cmd.clipped ? cmd.clip.intersect(clip) : clip;
@@ -70,11 +87,13 @@ Services* UiSystem::services() const {
 // --- registration ----------------------------------------------------------------------------
 
 void UiSystem::addCanvas(Canvas* canvas) {
+    ++canvasEpoch_;
     if (std::find(canvases_.begin(), canvases_.end(), canvas) == canvases_.end())
         canvases_.push_back(canvas);
 }
 
 void UiSystem::removeCanvas(Canvas* canvas) {
+    ++canvasEpoch_;
     std::erase(canvases_, canvas);
 }
 
@@ -84,13 +103,20 @@ void UiSystem::animate(Window* window) {
     transitions_.emplace_back(window);
 }
 
+void UiSystem::onObjectDestroyed(SceneObject&) {
+    raycastLayoutCurrent_ = false;
+}
+
 void UiSystem::onComponentDestroyed(Component& component) {
-    if (auto* canvas = dynamic_cast<Canvas*>(&component)) removeCanvas(canvas);
+    raycastLayoutCurrent_ = false;
+    if (component.isInterface() && static_cast<UiComponent&>(component).uiKind() == UiKind::Canvas)
+        removeCanvas(static_cast<Canvas*>(&component));
 }
 
 // --- layout ----------------------------------------------------------------------------------
 
 void UiSystem::layout() {
+    raycastLayoutCurrent_ = false;
     laidOutFrame_ = world_.time().frameCount;
     changedSinceLayout_ = false;
     ++layoutsRun_;
@@ -117,9 +143,21 @@ void UiSystem::layout() {
     for (Canvas* c : order_) {
         if (!c->isActiveAndEnabled()) continue;
         SceneObject* o = c->object();
-        if (o->parent() && o->parent()->getComponentInParent<Canvas>()) continue;  // nested
+        if (c->nestedEpoch_ != canvasEpoch_ || c->nestedVersion_ != o->placementVersion()) {
+            c->nested_ = canvasAtOrAbove(o->parent());
+            c->nestedEpoch_ = canvasEpoch_;
+            c->nestedVersion_ = o->placementVersion();
+        }
+        if (c->nested_) continue;
         const Vec2 s = screen.x > 0 && screen.y > 0 ? screen : c->referenceResolution;
-        const float scale = Canvas::computeScale(s, c->referenceResolution, c->matchWidthOrHeight);
+        if (!(c->scaledFor_ == s) || !(c->scaledReference_ == c->referenceResolution) ||
+            c->scaledMatch_ != c->matchWidthOrHeight) {
+            c->scale_ = Canvas::computeScale(s, c->referenceResolution, c->matchWidthOrHeight);
+            c->scaledFor_ = s;
+            c->scaledReference_ = c->referenceResolution;
+            c->scaledMatch_ = c->matchWidthOrHeight;
+        }
+        const float scale = c->scale_;
         c->scale_ = scale;
         c->size_ = s / scale;
         if (first) {
@@ -282,7 +320,8 @@ void UiSystem::visit(SceneObject* o, int parent, const Frame& pf, bool root, boo
         float y = v.padding.y;
         for (SceneObject* child : o->children()) {
             if (!child->activeSelf()) continue;
-            RectTransform* crt = child->getComponent<RectTransform>();
+            auto* crt =
+                static_cast<RectTransform*>(interfaceComponent(*child, UiKind::RectTransform));
             if (!crt) continue;
             const float h = v.childHeight > 0 ? v.childHeight : crt->sizeDelta.y;
             crt->anchorMin.y = crt->anchorMax.y = 0.0f;
@@ -362,7 +401,10 @@ void UiSystem::route() {
     const bool pressed = in->pointerPressed(), held = in->pointerHeld(),
                released = in->pointerReleased();
     const float dt = world_.time().unscaledDeltaTime;
-    if (pressed || held || released) changedSinceLayout_ = true;
+    // A press, a release or a back action may change the interface; a held pointer only when
+    // it moves a scroll view or presses or lets go of a control. A held joystick moves its
+    // knob, which only the drawing's own layout shows.
+    if (pressed || released) changedSinceLayout_ = true;
     if (pressed) {
         beginPress(p);
     } else if (held || released) {
@@ -370,7 +412,7 @@ void UiSystem::route() {
     }
     if (released) endPress(p);
     if (!pressed && !held && !released) captured_ = false;
-    if (in->backPressed()) closeTopWindow();
+    if (in->backPressed() && closeTopWindow()) changedSinceLayout_ = true;
 
     Selectable* hover = nullptr;
     if (sv.platform == RuntimePlatform::Desktop && !held && !released) hover = selectableAt(p);
@@ -442,7 +484,12 @@ Selectable* UiSystem::selectableAt(Vec2 p) const {
 }
 
 SceneObject* UiSystem::raycast(Vec2 screenPoint) {
-    layout();
+    // Raycasts between two of the world's ticks (a front end trying several points) share one
+    // layout; the world's next tick or a destroyed object makes it stale.
+    const int64_t frame = world_.time().frameCount;
+    if (!raycastLayoutCurrent_ || raycastFrame_ != frame) layout();
+    raycastLayoutCurrent_ = true;
+    raycastFrame_ = frame;
     const int hit = hitTest(screenToCanvas(screenPoint));
     return hit >= 0 ? nodes_[size_t(hit)].object : nullptr;
 }
@@ -486,6 +533,7 @@ void UiSystem::movePress(Vec2 p, float dt) {
         sv->dragStartY_ = pressStart_.y;
         if (Selectable* s = pressSelectable_.get()) s->pressed_ = false;
         pressSelectable_.reset();
+        changedSinceLayout_ = true;
     }
     if (sv && scrolling_) {
         const float target =
@@ -494,10 +542,14 @@ void UiSystem::movePress(Vec2 p, float dt) {
             const float instant = (target - sv->scroll_) / dt;
             sv->velocity_ = lerp(sv->velocity_, instant, std::min(1.0f, dt * 10.0f));
         }
+        if (target != sv->scroll_) changedSinceLayout_ = true;
         sv->scroll_ = target;
     }
-    if (Selectable* s = pressSelectable_.get())
-        s->pressed_ = s->interactable && selectableAt(p) == s;
+    if (Selectable* s = pressSelectable_.get()) {
+        const bool pressedNow = s->interactable && selectableAt(p) == s;
+        if (pressedNow != s->pressed_) changedSinceLayout_ = true;
+        s->pressed_ = pressedNow;
+    }
 }
 
 void UiSystem::endPress(Vec2 p) {
@@ -522,6 +574,7 @@ void UiSystem::endPress(Vec2 p) {
 // --- animation -------------------------------------------------------------------------------
 
 void UiSystem::frameUpdate() {
+    raycastLayoutCurrent_ = false;
     const float dt = world_.time().unscaledDeltaTime;
     if (!canvases_.empty()) {
         ensureRouted();

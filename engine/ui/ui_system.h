@@ -34,6 +34,8 @@ class UiSystem : public WorldSystem {
     /// and press pops on unscaled time. The layout made for routing is kept unless the pointer
     /// did something that may change the interface.
     void frameUpdate() override;
+    void lateUpdate() override { raycastLayoutCurrent_ = false; }
+    void onObjectDestroyed(SceneObject& object) override;
     void onComponentDestroyed(Component& component) override;
 
     /// Appends the interface of this frame to `list` (lays out afresh first) and sets its
@@ -63,7 +65,8 @@ class UiSystem : public WorldSystem {
     bool closeTopWindow();
 
     /// The topmost element under a screen point that catches the pointer (null if none); a
-    /// modal window that blocks the point is returned as itself. Lays out first.
+    /// modal window that blocks the point is returned as itself. Lays out first, unless an
+    /// earlier raycast did since the world's last tick (nothing can have moved in between).
     SceneObject* raycast(Vec2 screenPoint);
     /// Screen pixels to canvas pixels of the first canvas.
     Vec2 screenToCanvas(Vec2 screenPoint) const { return screenPoint / primaryScale_; }
@@ -150,6 +153,8 @@ class UiSystem : public WorldSystem {
 
     World& world_;
     std::vector<Canvas*> canvases_;
+    /// Counts canvases added and removed (a canvas's cached nesting holds while it stays).
+    int64_t canvasEpoch_ = 0;
     std::vector<Canvas*> order_;
     std::vector<Node> nodes_;
     std::vector<Deferred> deferred_;
@@ -162,6 +167,9 @@ class UiSystem : public WorldSystem {
     /// again only then, so a frame lays out once.
     int64_t laidOutFrame_ = -1;
     bool changedSinceLayout_ = false;
+    /// The layout a raycast made holds for further raycasts until the world ticks again.
+    bool raycastLayoutCurrent_ = false;
+    int64_t raycastFrame_ = -1;
     int64_t layoutsRun_ = 0;
     bool captured_ = false;
     Ref<Selectable> pressSelectable_;

@@ -40,6 +40,11 @@ TEST(Options, GoodCommandLines) {
     EXPECT_TRUE(o->verbose);
     EXPECT_TRUE(o->version);
 
+    o = app::parseOptions({"--window", "360x640"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->windowWidth, 360);
+    EXPECT_EQ(o->windowHeight, 640);
+
     o = app::parseOptions({"--seconds", "2.5", "--check-content"}, error);
     ASSERT_TRUE(o) << error;
     EXPECT_DOUBLE_EQ(*o->seconds, 2.5);
@@ -85,6 +90,11 @@ const BadLine kBadLines[] = {
     {{"--frames", "10", "--seconds", "3"}, "cannot be used together"},
     {{"--screenshot", "x.png"}, "--screenshot needs --frames"},
     {{"--frames", "1", "--screenshot", "x.png", "--headless"}, "--headless"},
+    {{"--window", "360"}, "--window takes a size WIDTHxHEIGHT"},
+    {{"--window", "360x"}, "--window"},
+    {{"--window", "32x640"}, "--window"},
+    {{"--window", "360x9000"}, "--window"},
+    {{"--window", "-360x640"}, "--window"},
     {{"--until", "5"}, "--until needs --replay"},
     {{"--replay", "r.json", "--until", "-1"}, "--until"},
     {{"--replay", "r.json", "--seed", "3"}, "--seed cannot be used with --replay"},

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/render/camera.h"
 #include "engine/render/render_components.h"
@@ -93,6 +95,105 @@ TEST(RenderCollect, DrawsTheEnabledRenderersOnActiveObjectsWithoutWalkingTheScen
     EXPECT_EQ(meshes(), 1u);
     world.createObject("C")->addComponent<MeshRenderer>();
     EXPECT_EQ(meshes(), 2u);
+}
+
+TEST(RenderCollect, AMeshsMatrixFollowsItsObjectItsParentsAndItsOffsets) {
+    World world;
+    RenderSystem* render = world.addSystem<RenderSystem>(world);
+    SceneObject* rig = world.createObject("Rig");
+    SceneObject* o = world.createObject("Box", rig);
+    o->setLocalPosition({1, 0, 2});
+    MeshRenderer* mesh = o->addComponent<MeshRenderer>();
+    mesh->offset = {0, 0.5f, 0};
+    const auto drawn = [&] {
+        render::RenderFrame frame;
+        render->collect(frame, 1.0f);
+        EXPECT_EQ(frame.meshes.size(), 1u);
+        return frame.meshes.empty() ? Mat4{} : frame.meshes[0].model;
+    };
+    const auto expected = [&] {
+        return o->localToWorld() *
+               Mat4::trs(mesh->offset, Quat::euler(mesh->rotationOffset), mesh->size);
+    };
+    EXPECT_TRUE(sameBits(drawn(), expected()));
+    EXPECT_TRUE(sameBits(drawn(), expected())) << "unchanged, from the cache";
+    o->setLocalRotation(Quat::euler(0, 30, 0));
+    EXPECT_TRUE(sameBits(drawn(), expected())) << "the object turned";
+    rig->setPosition({-3, 1, 4});
+    EXPECT_TRUE(sameBits(drawn(), expected())) << "only an ancestor moved";
+    mesh->offset = {0.25f, 0, 0};
+    EXPECT_TRUE(sameBits(drawn(), expected())) << "the offset changed";
+    mesh->rotationOffset = {0, 0, 45};
+    EXPECT_TRUE(sameBits(drawn(), expected())) << "the rotation offset changed";
+    mesh->size = {2, 1, 1};
+    EXPECT_TRUE(sameBits(drawn(), expected())) << "the size changed";
+}
+
+TEST(RenderCollect, AMeshNeitherSeenNorCastingAShadowInViewGetsNoDraw) {
+    World world;
+    RenderSystem* render = world.addSystem<RenderSystem>(world);
+    SceneObject* eye = world.createObject("Camera");
+    eye->setTag("MainCamera");
+    eye->addComponent<Camera>();  // at the origin, looking along +Z
+    // The sun shines along +Z too: its box of shadows reaches back behind the camera.
+    world.createObject("Sun")->addComponent<DirectionalLight>();
+    const auto box = [&](const char* name, Vec3 at, bool casts) {
+        SceneObject* o = world.createObject(name);
+        o->setPosition(at);
+        MeshRenderer* m = o->addComponent<MeshRenderer>();
+        m->castShadows = casts;
+        return m;
+    };
+    MeshRenderer* ahead = box("Ahead", {0, 0, 10}, true);
+    box("Behind, casting into view", {0, 0, -5}, true);
+    box("Behind, casting nothing", {0, 0, -5}, false);
+    box("Far above and behind", {0, 60, -5}, true);
+    render::RenderFrame frame;
+    render->collect(frame, 1.0f);
+    EXPECT_EQ(frame.meshes.size(), 2u);
+    EXPECT_EQ(render->culledLastFrame(), 2u);
+    // Moving into view brings a mesh back.
+    world.find("Far above and behind")->setPosition({0, 0, 20});
+    render->collect(frame, 1.0f);
+    EXPECT_EQ(frame.meshes.size(), 3u);
+    EXPECT_EQ(render->culledLastFrame(), 1u);
+    // Without shadows only what the camera sees is drawn.
+    world.find("Sun")->getComponent<DirectionalLight>()->shadows = false;
+    render->collect(frame, 1.0f);
+    EXPECT_EQ(frame.meshes.size(), 2u);
+    EXPECT_TRUE(sameBits(frame.meshes[0].model, ahead->model()));
+    // Without a camera, nothing is left out.
+    eye->setActive(false);
+    render->collect(frame, 1.0f);
+    EXPECT_EQ(frame.meshes.size(), 4u);
+    EXPECT_EQ(render->culledLastFrame(), 0u);
+}
+
+TEST(RenderCollect, DrawsInTheOrderTheRenderersWereEnabledThroughManyDisables) {
+    World world;
+    RenderSystem* render = world.addSystem<RenderSystem>(world);
+    std::vector<MeshRenderer*> meshes;
+    for (int i = 0; i < 10; ++i) {
+        SceneObject* o = world.createObject("M" + std::to_string(i));
+        o->setPosition({float(i), 0, 0});
+        meshes.push_back(o->addComponent<MeshRenderer>());
+    }
+    const auto order = [&] {
+        render::RenderFrame frame;
+        render->collect(frame, 1.0f);
+        std::vector<int> at;
+        for (const render::MeshDraw& d : frame.meshes) at.push_back(int(d.model.m[3][0]));
+        return at;
+    };
+    // Enough disables to close the list's holes up, then one enabled again goes last.
+    for (int i : {1, 3, 4, 6, 7, 8}) meshes[size_t(i)]->setEnabled(false);
+    EXPECT_EQ(order(), (std::vector<int>{0, 2, 5, 9}));
+    meshes[3]->setEnabled(true);
+    meshes[0]->setEnabled(false);
+    EXPECT_EQ(order(), (std::vector<int>{2, 5, 9, 3}));
+    meshes[0]->setEnabled(true);
+    meshes[0]->setEnabled(true);  // twice: listed once
+    EXPECT_EQ(order(), (std::vector<int>{2, 5, 9, 3, 0}));
 }
 
 TEST(Placement, PositionAndRotationTogetherEqualOneThenTheOtherAndMarkTheSubtreeOnce) {

@@ -6,6 +6,7 @@
 #include "ambient_test_world.h"
 #include "engine/core/random.h"
 #include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/navigation_system.h"
 #include "levels/people_manager.h"
 #include "levels/random_people.h"
 
@@ -112,6 +113,56 @@ TEST(RandomPeople, WalkersReachTheirDestinationsAndPickNewOnes) {
         EXPECT_LE(std::abs(o->position().x), 10.0f);
         EXPECT_LE(std::abs(o->position().z), 10.0f);
     }
+}
+
+TEST(RandomPeople, AWalkerAsksForItsPathOnlyWhenItsDestinationChanges) {
+    Random::seed(11);
+    AmbientWorld w;
+    loadIsland(w, kCorners, {"Walker"});
+    auto* nav = w.world.system<NavigationSystem>();
+    ASSERT_NE(nav, nullptr);
+    w.frame();
+    auto* manager = levels::PeopleManager::Instance();
+    std::vector<levels::RandomPeople*> walkers;
+    for (auto& o : manager->peopleList) walkers.push_back(o->getComponent<levels::RandomPeople>());
+    int64_t changes = 0;
+    const int64_t requestsBefore = nav->pathRequests();
+    for (int f = 0; f < int(20 / kFrame); ++f) {
+        std::vector<SceneObject*> before;
+        for (auto* r : walkers) before.push_back(r->destination.get());
+        w.frame();
+        for (size_t i = 0; i < walkers.size(); ++i)
+            if (walkers[i]->destination.get() != before[i]) ++changes;
+    }
+    ASSERT_GT(changes, 10) << "the walkers arrive and go on";
+    // One request per new destination (made in the frame after it was drawn), none between.
+    const int64_t requests = nav->pathRequests() - requestsBefore;
+    EXPECT_GE(requests, changes - int64_t(walkers.size()));
+    EXPECT_LE(requests, changes + int64_t(walkers.size()));
+
+    // A destination point that moves is asked for again; one that stays is not.
+    SceneObject* goal = walkers[0]->destination.get();
+    const int64_t still = nav->pathRequests();
+    w.frame();
+    const int64_t afterStill = nav->pathRequests() - still;
+    goal->setPosition(goal->position() + Vec3{0.5f, 0, 0});
+    const int64_t moved = nav->pathRequests();
+    w.frame();
+    EXPECT_GE(nav->pathRequests() - moved, afterStill + 1);
+}
+
+TEST(RandomPeople, ARefusedRequestIsAskedAgain) {
+    AmbientWorld w;
+    // The only point is far off the walkable square: the walkers stand there, off the mesh,
+    // and every request is refused.
+    loadIsland(w, {{60, 0, 60}}, {"Walker"});
+    auto* nav = w.world.system<NavigationSystem>();
+    ASSERT_NE(nav, nullptr);
+    w.frame();
+    const int64_t before = nav->pathRequests();
+    w.run(0.5f);
+    EXPECT_GE(nav->pathRequests() - before, int64_t(0.5f / kFrame) * 10 - 10)
+        << "each walker asks again every frame";
 }
 
 TEST(RandomPeople, TheSeedDecidesEveryWalk) {

@@ -8,9 +8,11 @@ static host would), then, in one browser profile:
   1. a cold load of ?quick&frames=4 at device scale 1: the size budgets (brotli total, raw
      wasm), the time to a steerable player (held to its budget, with where the time went),
      every file counted by the loading bar, and the service worker taking the page's files;
+     a first visit's downloaded bytes (the service worker's included) held to the budget;
      then a copy of the page without its program: the reload card, not a blank page;
-  2. ?autoplay&seed=3&frames=N: the run's report (frames, level, stack, frame_ms) and a
-     screenshot that shows the island;
+  2. ?autoplay&seed=3&frames=N: the run's report (frames, level, stack, frame_ms, printed
+     beside the native build's frame of the same run at the same size) and a screenshot that
+     shows the island;
   3. ?fbclid=x&seconds=abc: the unknown parameter ignored, the bad value named on the page, the
      game playing without it; money tapped, then a reload without hiding keeps it;
   4. a second tab says the game is open elsewhere; its button makes the first tab save and stop
@@ -542,6 +544,61 @@ def cold_load(browser, base, timeout):
     return {"ms": seconds * 1000}
 
 
+def first_visit(browser, base, server_log, timeout):
+    """A first visit in a profile that forgot the origin: the page loads and its service worker
+    takes the page's files. Every byte the server sent for it (the service worker's own checks
+    included) is counted against the brotli budget: each file comes once."""
+    origin = base.rsplit("/", 1)[0]
+    browser.call("Page.navigate", session=True, url="about:blank")
+    time.sleep(0.5)
+    browser.call("Network.clearBrowserCache", session=True)
+    browser.call("Storage.clearDataForOrigin", session=True, origin=origin, storageTypes="all")
+    time.sleep(0.5)
+    start = server_log.stat().st_size
+    run_page(browser, f"{base}?quick&frames=4", timeout)
+    wait_for(browser, "the service worker did not take the page's files on a first visit",
+             lambda st: st.get("controlled"), timeout)
+    time.sleep(1.0)  # the server's last lines
+    with open(server_log, "rb") as f:
+        f.seek(start)
+        lines = f.read().decode(errors="replace").splitlines()
+    sent = [line.split() for line in lines if line.startswith("serve_web: sent ")]
+    total = sum(int(words[2]) for words in sent)
+    files = {}
+    for words in sent:
+        files[words[-1]] = files.get(words[-1], 0) + int(words[2])
+    print(f"browser_test: a first visit downloads {total} bytes in {len(sent)} requests (budget "
+          f"{BROTLI_BUDGET}): " + ", ".join(f"{name} {size}" for name, size in sorted(files.items())))
+    check(total <= BROTLI_BUDGET, "a first visit downloads more than the page's budget",
+          f"{total} bytes: " + ", ".join(f"{name} {size}" for name, size in sorted(files.items())))
+    return total
+
+
+def native_frame(frames, viewport):
+    """The native build's frame_ms for the same autoplay run at the same size (a window under
+    Xvfb when no display is set); None when there is no native build or no way to open a
+    window."""
+    native = ROOT / "build" / "release" / "app" / "driftwood"
+    if not native.is_file():
+        return None
+    folder = pathlib.Path(tempfile.mkdtemp(prefix="driftwood-native-frame-"))
+    try:
+        command = [str(native), "--autoplay", "--seed", "3", "--frames", str(frames), "--window",
+                   f"{viewport[0]}x{viewport[1]}", "--save-dir", str(folder / "save"),
+                   "--report", str(folder / "report.json")]
+        if not os.environ.get("DISPLAY"):
+            if not shutil.which("xvfb-run"):
+                return None
+            command = ["xvfb-run", "-a", "-s", "-screen 0 720x1280x24", *command]
+        subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
+        report = json.loads((folder / "report.json").read_text())
+        return report.get("frame_ms")
+    except (OSError, ValueError, subprocess.TimeoutExpired):
+        return None
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def failed_download(browser, site, out, timeout):
     """The page's files without the program (a download that fails while the script and the data
     come): the page shows its reload card naming the file, not a blank page."""
@@ -608,6 +665,7 @@ def main():
         wait_for(browser, "the service worker did not take the page's files",
                  lambda st: True, 1)
         browser.evaluate("navigator.serviceWorker.ready.then(() => true)")
+        first_visit(browser, base, out / "server.log", args.timeout)
 
         failed_download(browser, site, out, args.timeout)
 
@@ -630,6 +688,15 @@ def main():
               "the report has no frame_ms", f"frame_ms: {frame_ms}")
         print(f"browser_test: frame_ms at device scale 1: average {frame_ms['avg']:.2f}, "
               f"95th percentile {frame_ms['p95']:.1f}")
+        # The cost of the page (WebAssembly, WebGL in the browser) beside the native build's
+        # frame of the same run at the same size.
+        native = native_frame(args.frames, viewport)
+        if native and native.get("avg"):
+            print(f"browser_test: native frame_ms of the same run at {viewport[0]}x{viewport[1]}: "
+                  f"average {native['avg']:.2f}, 95th percentile {native['p95']:.1f}; the page "
+                  f"takes {frame_ms['avg'] / native['avg']:.2f} times the native frame")
+        else:
+            print("browser_test: no native frame to compare (no build/release, or no window)")
         saved = first.get("save_keys", {})
         check(saved.get("HasPlayed") == 1, "the autoplay run did not save HasPlayed",
               f"save_keys: {saved}")
