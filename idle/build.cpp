@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "effects/effects.h"
 #include "engine/content/library.h"
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
@@ -40,6 +41,30 @@ void Build::OnEnableInit(frame::ReferenceManager* hub) {
     referenceManager = hub;
 }
 
+void Build::start() {
+    if (rd_Build) {
+        restoreRows(world(), rd_Build->buildAmounts, rd_Build->buildPrices,
+                    frame::keys::build_count, frame::keys::build_price);
+    }
+    grantIncome();
+}
+
+void Build::grantIncome() const {
+    effects::Effects* effects = effects::Effects::Instance();
+    if (!effects) return;
+    double income = 0.0;
+    const size_t rows = cd_Build ? cd_Build->buildItems.size() : 0;
+    for (size_t i = 0; i < rows; ++i) {
+        const BuildModel& model = cd_Build->buildItems[i];
+        const int32_t amount = valueAt(rd_Build ? &rd_Build->buildAmounts : nullptr, i);
+        // Only what stands earns: a saved count above the row's points builds what fits.
+        const size_t standing =
+            std::min(size_t(std::max(amount, 0)), model.itemPrefab.objPoints.size());
+        income += double(standing) * model.incomePerSecond;
+    }
+    effects->setShare(effects::Source::Buildings, effects::Effect::Income, income);
+}
+
 void Build::Initialize() {
     if (!data || !data->loadBuild) return;
     GetVariables();
@@ -71,6 +96,7 @@ void Build::CreatePrefabs() {
         setSprite(item->iconImage, model.itemSprite);
         setLabel(item->titleText, model.itemTitle);
         setLabel(item->descText, model.itemDesc);
+        setLabel(item->effectText, effects::describeIncome(model.incomePerSecond));
         priceTexts[i] = item->priceText;
         statusTexts[i] = item->statusText;
         statusImages[i] = item->statusImage;
@@ -98,6 +124,7 @@ void Build::LoadIsland() {
                                                  "newBuild", {1, 1, 1}));
     }
     if (data) data->gameLoaded = true;
+    grantIncome();
     publishReport();
 }
 
@@ -142,6 +169,7 @@ void Build::BuildButton(int32_t buttonID) {
     engine::traceEvent("build", [&] {
         return nlohmann::json{{"row", buttonID}, {"count", newAmount}, {"price", newPrice}};
     });
+    grantIncome();
     publishReport();
 }
 

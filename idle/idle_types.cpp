@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "effects/effects.h"
 #include "engine/content/registry.h"
 #include "engine/core/run_report.h"
 #include "engine/render/render_components.h"
@@ -16,13 +17,13 @@
 #include "idle/build.h"
 #include "idle/idle_manager.h"
 #include "idle/offline_earnings.h"
-#include "ui/splash_manager.h"
 #include "idle/on_resource_collect.h"
 #include "idle/reward_manager.h"
 #include "idle/stats_manager.h"
 #include "idle/upgrade.h"
 #include "idle/upgrade_button.h"
 #include "idle/world_manager.h"
+#include "ui/splash_manager.h"
 
 namespace idle {
 
@@ -209,6 +210,31 @@ void checkRowLists(engine::LoadContext& ctx, const char* assetField, bool presen
                     "has " + std::to_string(prices) + need);
 }
 
+// A research level gives a positive amount of its effect; one that counts items (a bigger back,
+// a helper's load) gives whole items.
+void checkEffectAmount(engine::LoadContext& ctx, const std::string& row, const UpgradeModel& m) {
+    const double amount = m.EffectPerLevel;
+    const std::string field = row + ".EffectPerLevel";
+    if (!std::isfinite(amount) || !(amount > 0.0)) {
+        ctx.errorAt(field, "must be a positive amount of " +
+                               std::string(effects::kEffectNames[size_t(m.Effect)]) +
+                               " per level, is " + std::to_string(amount));
+        return;
+    }
+    const bool counted =
+        m.Effect == effects::Effect::CarryCapacity || m.Effect == effects::Effect::HelperCapacity;
+    if (counted && amount != std::floor(amount))
+        ctx.errorAt(field, std::string("counts items of ") +
+                               effects::kEffectNames[size_t(m.Effect)] +
+                               ": must be a whole number, is " + std::to_string(amount));
+    const bool share = !counted && m.Effect != effects::Effect::Income &&
+                       m.Effect != effects::Effect::WelcomeBackCap;
+    if (share && amount > 1.0)
+        ctx.errorAt(field, std::string("is a share of ") + effects::kEffectNames[size_t(m.Effect)] +
+                               " added per level (0.1 is ten percent): at most 1, is " +
+                               std::to_string(amount));
+}
+
 void registerCatalogues(engine::Registry& r) {
     r.record<ObjectsModel>("ObjectsModel")
         .field("objPrefab", &ObjectsModel::objPrefab)
@@ -217,7 +243,9 @@ void registerCatalogues(engine::Registry& r) {
         .field("itemSprite", &BuildModel::itemSprite)
         .field("itemTitle", &BuildModel::itemTitle)
         .field("itemDesc", &BuildModel::itemDesc)
-        .field("itemPrefab", &BuildModel::itemPrefab);
+        .field("itemPrefab", &BuildModel::itemPrefab)
+        .field("incomePerSecond", &BuildModel::incomePerSecond)
+        .required();
     r.asset<CD_Build>("CD_Build")
         .field("ItemPrefab", &CD_Build::ItemPrefab)
         .field("buildItems", &CD_Build::buildItems)
@@ -228,6 +256,12 @@ void registerCatalogues(engine::Registry& r) {
                 if (!c.buildItems[i].itemPrefab.objPrefab)
                     ctx.errorAt("buildItems[" + std::to_string(i) + "].itemPrefab.objPrefab",
                                 "every row needs the template of its building");
+            for (size_t i = 0; i < c.buildItems.size(); ++i) {
+                const double income = c.buildItems[i].incomePerSecond;
+                if (!std::isfinite(income) || income < 0.0)
+                    ctx.errorAt("buildItems[" + std::to_string(i) + "].incomePerSecond",
+                                "must be money a second, 0 or more, is " + std::to_string(income));
+            }
         });
     r.asset<RD_Build>("RD_Build")
         .field("buildAmounts", &RD_Build::buildAmounts)
@@ -242,7 +276,11 @@ void registerCatalogues(engine::Registry& r) {
         .field("ResearchType", &UpgradeModel::ResearchType)
         .field("ItemPrice", &UpgradeModel::ItemPrice)
         .field("ItemIcon", &UpgradeModel::ItemIcon)
-        .field("UpgradeType", &UpgradeModel::UpgradeType);
+        .field("UpgradeType", &UpgradeModel::UpgradeType)
+        .field("Effect", &UpgradeModel::Effect)
+        .required()
+        .field("EffectPerLevel", &UpgradeModel::EffectPerLevel)
+        .required();
     r.asset<CD_Upgrade>("CD_Upgrade")
         .field("UpgradeItemsCommon", &CD_Upgrade::UpgradeItemsCommon)
         .field("UpgradeItemsPink", &CD_Upgrade::UpgradeItemsPink)
@@ -254,6 +292,9 @@ void registerCatalogues(engine::Registry& r) {
         .check([](const CD_Upgrade& c, engine::LoadContext& ctx) {
             if (!c.UpgradeItemsCommon.empty())
                 checkRowTemplate(ctx, "ShopItemPrefab", c.ShopItemPrefab, "UpgradeItem");
+            for (size_t i = 0; i < c.UpgradeItemsCommon.size(); ++i)
+                checkEffectAmount(ctx, "UpgradeItemsCommon[" + std::to_string(i) + "]",
+                                  c.UpgradeItemsCommon[i]);
         });
     r.asset<RD_Upgrade>("RD_Upgrade")
         .field("upgradeAmounts", &RD_Upgrade::upgradeAmounts)
@@ -271,6 +312,7 @@ void registerTypes() {
         if (RewardManager::reportedPending >= 0)
             report["rewards_pending"] = RewardManager::reportedPending;
     });
+    effects::registerTypes();  // research rows name their effects
     auto& r = engine::Registry::get();
     registerCatalogues(r);
     registerIdleReport();
@@ -315,6 +357,7 @@ void registerTypes() {
         .field("statusImage", &BuildItem::statusImage)
         .field("statusText", &BuildItem::statusText)
         .field("priceText", &BuildItem::priceText)
+        .field("effectText", &BuildItem::effectText)
         .field("btnNo", &BuildItem::btnNo)
         .op("ButtonClick", &BuildItem::ButtonClick);
     r.component<Build>("Build")
@@ -345,6 +388,7 @@ void registerTypes() {
         .field("statusText", &UpgradeItem::statusText)
         .field("priceText", &UpgradeItem::priceText)
         .field("actionText", &UpgradeItem::actionText)
+        .field("effectText", &UpgradeItem::effectText)
         .field("btnNo", &UpgradeItem::btnNo)
         .op("ButtonClick", &UpgradeItem::ButtonClick);
     r.component<Upgrade>("Upgrade")
@@ -447,7 +491,15 @@ void registerTypes() {
         .field("worldPrices", &CD_WorldData::worldPrices)
         .required()
         .field("worldProfits", &CD_WorldData::worldProfits)
-        .required();
+        .required()
+        .check([](const CD_WorldData& d, engine::LoadContext& ctx) {
+            // The factor multiplies the income and the market's coins.
+            for (size_t i = 0; i < d.worldProfits.size(); ++i)
+                if (d.worldProfits[i] < 1)
+                    ctx.errorAt(
+                        "worldProfits[" + std::to_string(i) + "]",
+                        "a profit factor is 1 or more, is " + std::to_string(d.worldProfits[i]));
+        });
     r.component<WorldManager>("WorldManager")
         .field("referenceManager", &WorldManager::referenceManager)
         .field("data", &WorldManager::data)

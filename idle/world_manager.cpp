@@ -14,6 +14,23 @@
 
 namespace idle {
 
+double shownWorldProfitFactor() {
+    const WorldManager* m = WorldManager::instance.get();
+    if (!m || !m->worldData) return 1.0;
+    const std::vector<int32_t>& profits = m->worldData->worldProfits;
+    // The world shown is the one made active last; before any is, the first active one.
+    size_t shown = 0;
+    const engine::SceneObject* active = m->worldParent.get();
+    for (size_t i = 0; i < m->worldObjects.size(); ++i) {
+        const engine::SceneObject* o = m->worldObjects[i].get();
+        if (o && (active ? o == active : o->activeSelf())) {
+            shown = i;
+            break;
+        }
+    }
+    return shown < profits.size() && profits[shown] > 0 ? double(profits[shown]) : 1.0;
+}
+
 void WorldManager::OnEnableInit(frame::ReferenceManager* hub) {
     referenceManager = hub;
 }

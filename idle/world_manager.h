@@ -32,7 +32,7 @@ namespace idle {
 class CD_WorldData : public engine::Asset {
   public:
     std::vector<int32_t> worldPrices;
-    /// Shown in the window only; the income does not use it.
+    /// The factor of the idle income and of the market's coins while the world is shown.
     std::vector<int32_t> worldProfits;
 };
 
@@ -85,6 +85,11 @@ class WorldManager : public engine::Component {
     /// Number of worlds: the shortest of the per-world lists (content makes them equal).
     int32_t worldCount() const;
 };
+
+/// The profit factor of the world shown on the island (the active one of the world window's
+/// worlds), which multiplies the idle income and the market's coins; 1 without a world window.
+/// The one place that reads it.
+double shownWorldProfitFactor();
 
 /// One colour of a world's look: `target` and every mesh under it take `color`.
 struct GroundPaint {

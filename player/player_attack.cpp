@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "effects/effects.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/world.h"
 #include "player/animation_motor.h"
@@ -18,7 +19,9 @@ void PlayerAttack::start() {
 engine::Routine PlayerAttack::checkLoop() {
     while (true) {
         FindTargets();
-        co_await _attackDelayWait;
+        // Faster chopping swings more often.
+        const float pace = float(effects::Effects::factorOf(effects::Effect::ChopSpeed));
+        co_await engine::WaitSeconds{_attackDelayWait.seconds / pace};
     }
 }
 
