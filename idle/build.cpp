@@ -1,6 +1,7 @@
 #include "idle/build.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "effects/effects.h"
@@ -31,6 +32,14 @@ int32_t doublePrice(int32_t price) {
     const int64_t doubled = int64_t(price) * 2;
     return int32_t(std::clamp<int64_t>(doubled, std::numeric_limits<int32_t>::min(),
                                        std::numeric_limits<int32_t>::max()));
+}
+
+int32_t grownPrice(int32_t price, double growth) {
+    if (!(growth > 1.0) || !std::isfinite(growth)) return doublePrice(price);
+    if (growth == 2.0) return doublePrice(price);
+    const double next = std::max(std::round(double(price) * growth), double(price) + 1.0);
+    return int32_t(std::clamp(next, double(std::numeric_limits<int32_t>::min()),
+                              double(std::numeric_limits<int32_t>::max())));
 }
 
 void BuildItem::ButtonClick() {
@@ -154,7 +163,7 @@ void Build::BuildButton(int32_t buttonID) {
     if (gamePreferences && gamePreferences->Stats) AddAmountToTotalBuildSpent(price);
 
     const int32_t newAmount = amount + 1;
-    const int32_t newPrice = doublePrice(price);
+    const int32_t newPrice = grownPrice(price, cd_Build->priceGrowth);
     rd_Build->buildAmounts[row] = newAmount;
     rd_Build->buildPrices[row] = newPrice;
     showPurchase(world(), refAt(statusImages, row), refAt(statusTexts, row), refAt(priceTexts, row),

@@ -58,6 +58,8 @@ class CD_Build : public engine::Asset {
     /// The row template (carries a BuildItem).
     const engine::Template* ItemPrefab = nullptr;
     std::vector<BuildModel> buildItems;
+    /// What a row's price is multiplied by at each purchase.
+    double priceGrowth = 2.0;
 };
 
 /// Copies bought and the next price, per row; restored from the preference store.
@@ -146,5 +148,9 @@ class Build : public engine::Component, public frame::SingleInstance<Build> {
 /// Doubles a price; a result outside the 32-bit signed range stays at its end
 /// (2147483647 upward).
 int32_t doublePrice(int32_t price);
+/// The next price after a purchase: `price` x `growth`, rounded to the nearest whole amount and
+/// at least one more than `price` (a growth of 2 doubles it); it stays at the end of the 32-bit
+/// signed range.
+int32_t grownPrice(int32_t price, double growth);
 
 }  // namespace idle

@@ -210,6 +210,14 @@ void checkRowLists(engine::LoadContext& ctx, const char* assetField, bool presen
                     "has " + std::to_string(prices) + need);
 }
 
+void checkPriceGrowth(engine::LoadContext& ctx, double growth) {
+    if (!std::isfinite(growth) || !(growth > 1.0) || growth > 10.0)
+        ctx.errorAt("priceGrowth",
+                    "a price grows by a factor above 1 (at most 10) at each "
+                    "purchase, is " +
+                        std::to_string(growth));
+}
+
 // A research level gives a positive amount of its effect; one that counts items (a bigger back,
 // a helper's load) gives whole items.
 void checkEffectAmount(engine::LoadContext& ctx, const std::string& row, const UpgradeModel& m) {
@@ -249,7 +257,9 @@ void registerCatalogues(engine::Registry& r) {
     r.asset<CD_Build>("CD_Build")
         .field("ItemPrefab", &CD_Build::ItemPrefab)
         .field("buildItems", &CD_Build::buildItems)
+        .field("priceGrowth", &CD_Build::priceGrowth)
         .check([](const CD_Build& c, engine::LoadContext& ctx) {
+            checkPriceGrowth(ctx, c.priceGrowth);
             if (c.buildItems.empty()) return;
             checkRowTemplate(ctx, "ItemPrefab", c.ItemPrefab, "BuildItem");
             for (size_t i = 0; i < c.buildItems.size(); ++i)
@@ -289,7 +299,9 @@ void registerCatalogues(engine::Registry& r) {
         .field("MaxRetrievableScores", &CD_Upgrade::MaxRetrievableScores)
         .field("MaxRetrievableScoresPink", &CD_Upgrade::MaxRetrievableScoresPink)
         .field("isGold", &CD_Upgrade::isGold)
+        .field("priceGrowth", &CD_Upgrade::priceGrowth)
         .check([](const CD_Upgrade& c, engine::LoadContext& ctx) {
+            checkPriceGrowth(ctx, c.priceGrowth);
             if (!c.UpgradeItemsCommon.empty())
                 checkRowTemplate(ctx, "ShopItemPrefab", c.ShopItemPrefab, "UpgradeItem");
             for (size_t i = 0; i < c.UpgradeItemsCommon.size(); ++i)
@@ -427,6 +439,10 @@ void registerTypes() {
         .field("currentBattery", &UpgradeButton::currentBattery)
         .field("buttonType", &UpgradeButton::buttonType)
         .op("OnMouseDown", &UpgradeButton::OnMouseDown);
+    r.record<BoostOffer>("BoostOffer")
+        .field("factor", &BoostOffer::factor)
+        .field("button", &BoostOffer::button)
+        .field("label", &BoostOffer::label);
     r.component<BoostManager>("BoostManager")
         .field("referenceManager", &BoostManager::referenceManager)
         .field("data", &BoostManager::data)
@@ -436,7 +452,20 @@ void registerTypes() {
         .field("BoostInfoPrefab", &BoostManager::BoostInfoPrefab)
         .field("boostTimeText", &BoostManager::boostTimeText)
         .field("currentBoostAmount", &BoostManager::currentBoostAmount)
-        .op("BoostGame", &BoostManager::BoostGame);
+        .field("freeFactor", &BoostManager::freeFactor)
+        .field("offers", &BoostManager::offers)
+        .field("idleText", &BoostManager::idleText)
+        .field("useText", &BoostManager::useText)
+        .field("videoText", &BoostManager::videoText)
+        .field("runningText", &BoostManager::runningText)
+        .op("BoostGame", &BoostManager::BoostGame)
+        .check([](const BoostManager& m, engine::LoadContext& ctx) {
+            for (size_t i = 0; i < m.offers.size(); ++i)
+                if (m.offers[i].factor < 1)
+                    ctx.fieldError("offers[" + std::to_string(i) + "].factor",
+                                   "a boost multiplies the income by 1 or more, is " +
+                                       std::to_string(m.offers[i].factor));
+        });
     r.component<RewardManager>("RewardManager")
         .field("referenceManager", &RewardManager::referenceManager)
         .field("data", &RewardManager::data)
@@ -448,6 +477,8 @@ void registerTypes() {
         .required()
         .field("rewardWindow", &RewardManager::rewardWindow)
         .required()
+        .field("collectButton", &RewardManager::collectButton)
+        .field("noRewardText", &RewardManager::noRewardText)
         .field("currentRewardNo", &RewardManager::currentRewardNo)
         .op("CollectRewardButton", &RewardManager::CollectRewardButton)
         .validate([](const RewardManager& m, engine::LoadContext& ctx) {

@@ -153,7 +153,7 @@ void Upgrade::ResearchButton(int32_t buttonID) {
     if (gamePreferences && gamePreferences->Stats) AddAmountToTotalUpgradeSpent(price);
 
     const int32_t newLevel = level + 1;
-    const int32_t newPrice = doublePrice(price);
+    const int32_t newPrice = grownPrice(price, cd_Upgrade->priceGrowth);
     rd_Upgrade->upgradeAmounts[row] = newLevel;
     rd_Upgrade->upgradePrices[row] = newPrice;
     showPurchase(world(), refAt(statusImages, row), refAt(statusTexts, row), refAt(priceTexts, row),

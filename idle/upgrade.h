@@ -69,6 +69,8 @@ class CD_Upgrade : public engine::Asset {
     int32_t MaxRetrievableScores = 0;
     int32_t MaxRetrievableScoresPink = 0;
     bool isGold = false;
+    /// What a row's price is multiplied by at each level.
+    double priceGrowth = 2.0;
 };
 
 /// Level and next price per row; restored from the preference store.

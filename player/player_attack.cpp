@@ -19,10 +19,13 @@ void PlayerAttack::start() {
 engine::Routine PlayerAttack::checkLoop() {
     while (true) {
         FindTargets();
-        // Faster chopping swings more often.
-        const float pace = float(effects::Effects::factorOf(effects::Effect::ChopSpeed));
-        co_await engine::WaitSeconds{_attackDelayWait.seconds / pace};
+        co_await engine::WaitSeconds{CheckSeconds()};
     }
+}
+
+float PlayerAttack::CheckSeconds() const {
+    // Faster chopping swings more often.
+    return _attackDelayWait.seconds / float(effects::Effects::factorOf(effects::Effect::ChopSpeed));
 }
 
 bool PlayerAttack::Facing(engine::Vec3 position, engine::Vec3 forward, engine::Vec3 target) {
