@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "effects/effects.h"
 #include "engine/anim/animator.h"
 #include "engine/content/library.h"
 #include "engine/core/trace.h"
@@ -34,13 +35,16 @@ bool live(const T* c) {
 // --- values --------------------------------------------------------------------------------------
 
 int32_t Helper::currentCapacity() const {
-    if (step_ > 0 && size_t(step_) <= steps.size()) return steps[size_t(step_) - 1].capacity;
-    return capacity;
+    const int32_t own =
+        step_ > 0 && size_t(step_) <= steps.size() ? steps[size_t(step_) - 1].capacity : capacity;
+    const double bonus = effects::Effects::totalOf(effects::Effect::HelperCapacity);
+    return own + int32_t(std::floor(std::max(bonus, 0.0)));
 }
 
 float Helper::currentSpeed() const {
-    if (step_ > 0 && size_t(step_) <= steps.size()) return steps[size_t(step_) - 1].speed;
-    return speed;
+    const float own =
+        step_ > 0 && size_t(step_) <= steps.size() ? steps[size_t(step_) - 1].speed : speed;
+    return own * float(effects::Effects::factorOf(effects::Effect::HelperSpeed));
 }
 
 frame::ResourceType Helper::kind() const {
@@ -119,6 +123,8 @@ void Helper::update() {
     const float moved = flatDistance(here, lastPosition_);
     lastPosition_ = here;
     const float pace = currentSpeed();
+    // The helpers' speed research can change while it walks.
+    if (engine::NavMeshAgent* a = agent_.get(); a && a->speed != pace) a->speed = pace;
     animate(dt > 0.0f && pace > 0.0f ? std::min(moved / (dt * pace), 1.0f) : 0.0f, dt);
     if (!hired_) return;
     const double now = world().time().time;

@@ -1,11 +1,14 @@
 #include "idle/arcade_manager.h"
 
+#include <algorithm>
+
 #include "engine/core/trace.h"
 #include "engine/platform/services.h"
 #include "engine/scene/world.h"
 #include "engine/ui/graphics.h"
 #include "frame/reference_manager.h"
 #include "idle/on_resource_collect.h"
+#include "idle/world_manager.h"
 #include "stack/player_collectable.h"
 #include "ui/camera/smooth_camera.h"
 
@@ -113,7 +116,10 @@ stack::PlayerCollectable* ArcadeManager::CarriedStack() {
 void ArcadeManager::SellResourceButton() {
     const int32_t rate = ArcadeData ? ArcadeData->ResourceToCoinMultiply : 0;
     const int32_t logs = Counter(1);
-    const int32_t coins = rate == 0 ? 0 : int32_t(int64_t(logs) / rate);
+    // The world shown multiplies what the logs fetch.
+    const int64_t sold = rate == 0 ? 0 : int64_t(logs) / rate;
+    const double paid = double(sold) * shownWorldProfitFactor();
+    const int32_t coins = int32_t(std::clamp(paid, -2147483648.0, 2147483647.0));
     stack::PlayerCollectable* carried = CarriedStack();
     if (coins <= 0) {
         // No empty coin flight, and no logs lost for nothing: the player is told instead.

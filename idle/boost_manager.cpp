@@ -1,11 +1,15 @@
 #include "idle/boost_manager.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
+#include "ads/sdk.h"
 #include "engine/core/to_chars.h"
 #include "engine/core/trace.h"
 #include "engine/scene/world.h"
+#include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
 #include "frame/idle_data.h"
 #include "frame/reference_manager.h"
@@ -38,7 +42,7 @@ void BoostManager::OnEnableInit(frame::ReferenceManager* hub) {
 
 void BoostManager::start() {
     if (data) SetBoostAmount(data->gameSpeed);
-    if (boostData && boostData->isBoostActive) SetBoostTimeText(boostData->boostTime);
+    showOffers();
 }
 
 void BoostManager::update() {
@@ -56,17 +60,62 @@ void BoostManager::update() {
     boostData->boostTime = boostData->boostLength;
     data->gameSpeed = 1.0f;
     SetBoostAmount(1.0f);
+    showOffers();
     engine::traceEvent("boost_end");
 }
 
 void BoostManager::BoostGame(int32_t multiply) {
     if (!data || !boostData) return;
+    // A running boost is not restarted for nothing, and one video at a time.
+    if (boostData->isBoostActive || videoPending()) return;
+    if (multiply <= freeFactor) {
+        startBoost(multiply);
+        return;
+    }
+    videoAskedAt_ = world().time().time;
+    engine::traceEvent("boost_video", [&] { return nlohmann::json{{"factor", multiply}}; });
+    engine::Ref<BoostManager> self(this);
+    Pelko::Sdk::showVideo([self, multiply](Pelko::AdState state) {
+        if (BoostManager* boosts = self.get())
+            boosts->OnVideoResult(multiply, state == Pelko::AdState::SUCC);
+    });
+}
+
+bool BoostManager::videoPending() const {
+    return videoAskedAt_ >= 0.0 && world().time().time - videoAskedAt_ < kVideoWaitSeconds;
+}
+
+void BoostManager::OnVideoResult(int32_t multiply, bool watched) {
+    videoAskedAt_ = -1.0;
+    if (watched && boostData && !boostData->isBoostActive) startBoost(multiply);
+}
+
+void BoostManager::startBoost(int32_t multiply) {
     boostData->isBoostActive = true;
     data->gameSpeed = float(multiply);
     SetBoostAmount(data->gameSpeed);
     boostData->boostTime = boostData->boostLength;
     reportedBoost = data->gameSpeed;
+    showOffers();
     engine::traceEvent("boost", [&] { return nlohmann::json{{"factor", multiply}}; });
+}
+
+void BoostManager::showOffers() {
+    const bool running = boostData && boostData->isBoostActive;
+    const int32_t factor = data ? int32_t(data->gameSpeed) : 1;
+    for (const BoostOffer& offer : offers) {
+        if (auto* button = offer.button.get()) button->interactable = !running;
+        if (auto* label = offer.label.get()) {
+            if (running && offer.factor == factor)
+                label->setText(runningText);
+            else
+                label->setText(offer.factor <= freeFactor ? useText : videoText);
+        }
+    }
+    if (running && boostData)
+        SetBoostTimeText(boostData->boostTime);
+    else if (auto* label = boostTimeText.get())
+        label->setText(idleText);
 }
 
 void BoostManager::SetBoostAmount(float value) {
@@ -88,24 +137,16 @@ void BoostManager::SetBoostTimeText(float value) {
 }
 
 size_t BoostManager::FormatTimeInto(float time, char* out, size_t size) {
-    // Truncation toward zero of values beyond the 32-bit range saturates instead of being
-    // undefined.
-    auto truncate = [](float v) -> int32_t {
-        if (!(v == v)) return 0;
-        if (v >= 2147483647.0f) return 2147483647;
-        if (v <= -2147483648.0f) return -2147483647 - 1;
-        return int32_t(v);
-    };
-    const int32_t t = truncate(time);
-    const int32_t m = t / 60;
-    const int32_t s = t - m * 60;
-    const float fraction = (time - float(m * 60) - float(s)) * 1000.0f;
-    const int32_t f = truncate(fraction);
+    // What is left, in whole seconds rounded up (a boost of 60 s shows 1:00 on its first frame
+    // and 0:00 only once it is over); nothing left is 0:00, never less.
+    double left = std::isfinite(time) ? std::ceil(double(time) - 1e-4) : 0.0;
+    left = std::clamp(left, 0.0, 359999.0);
+    const auto seconds = int64_t(left);
     char* p = out;
     char* end = out + size;
-    p = writePadded(p, end, s, 2);
+    p = writePadded(p, end, seconds / 60, 1);
     if (p < end) *p++ = ':';
-    p = writePadded(p, end, f, 3);
+    p = writePadded(p, end, seconds % 60, 2);
     return size_t(p - out);
 }
 

@@ -1,8 +1,10 @@
 #include "idle/build.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
+#include "effects/effects.h"
 #include "engine/content/library.h"
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
@@ -32,12 +34,44 @@ int32_t doublePrice(int32_t price) {
                                        std::numeric_limits<int32_t>::max()));
 }
 
+int32_t grownPrice(int32_t price, double growth) {
+    if (!(growth > 1.0) || !std::isfinite(growth)) return doublePrice(price);
+    if (growth == 2.0) return doublePrice(price);
+    const double next = std::max(std::round(double(price) * growth), double(price) + 1.0);
+    return int32_t(std::clamp(next, double(std::numeric_limits<int32_t>::min()),
+                              double(std::numeric_limits<int32_t>::max())));
+}
+
 void BuildItem::ButtonClick() {
     if (Build* build = Build::Instance()) build->BuildButton(btnNo);
 }
 
 void Build::OnEnableInit(frame::ReferenceManager* hub) {
     referenceManager = hub;
+}
+
+void Build::start() {
+    if (rd_Build) {
+        restoreRows(world(), rd_Build->buildAmounts, rd_Build->buildPrices,
+                    frame::keys::build_count, frame::keys::build_price);
+    }
+    grantIncome();
+}
+
+void Build::grantIncome() const {
+    effects::Effects* effects = effects::Effects::Instance();
+    if (!effects) return;
+    double income = 0.0;
+    const size_t rows = cd_Build ? cd_Build->buildItems.size() : 0;
+    for (size_t i = 0; i < rows; ++i) {
+        const BuildModel& model = cd_Build->buildItems[i];
+        const int32_t amount = valueAt(rd_Build ? &rd_Build->buildAmounts : nullptr, i);
+        // Only what stands earns: a saved count above the row's points builds what fits.
+        const size_t standing =
+            std::min(size_t(std::max(amount, 0)), model.itemPrefab.objPoints.size());
+        income += double(standing) * model.incomePerSecond;
+    }
+    effects->setShare(effects::Source::Buildings, effects::Effect::Income, income);
 }
 
 void Build::Initialize() {
@@ -71,6 +105,7 @@ void Build::CreatePrefabs() {
         setSprite(item->iconImage, model.itemSprite);
         setLabel(item->titleText, model.itemTitle);
         setLabel(item->descText, model.itemDesc);
+        setLabel(item->effectText, effects::describeIncome(model.incomePerSecond));
         priceTexts[i] = item->priceText;
         statusTexts[i] = item->statusText;
         statusImages[i] = item->statusImage;
@@ -98,6 +133,7 @@ void Build::LoadIsland() {
                                                  "newBuild", {1, 1, 1}));
     }
     if (data) data->gameLoaded = true;
+    grantIncome();
     publishReport();
 }
 
@@ -127,7 +163,7 @@ void Build::BuildButton(int32_t buttonID) {
     if (gamePreferences && gamePreferences->Stats) AddAmountToTotalBuildSpent(price);
 
     const int32_t newAmount = amount + 1;
-    const int32_t newPrice = doublePrice(price);
+    const int32_t newPrice = grownPrice(price, cd_Build->priceGrowth);
     rd_Build->buildAmounts[row] = newAmount;
     rd_Build->buildPrices[row] = newPrice;
     showPurchase(world(), refAt(statusImages, row), refAt(statusTexts, row), refAt(priceTexts, row),
@@ -142,6 +178,7 @@ void Build::BuildButton(int32_t buttonID) {
     engine::traceEvent("build", [&] {
         return nlohmann::json{{"row", buttonID}, {"count", newAmount}, {"price", newPrice}};
     });
+    grantIncome();
     publishReport();
 }
 

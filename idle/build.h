@@ -48,6 +48,8 @@ struct BuildModel {
     std::string itemTitle;
     std::string itemDesc;
     ObjectsModel itemPrefab;
+    /// Money a second each copy standing on the island adds to the idle income.
+    double incomePerSecond = 0.0;
 };
 
 /// The authored catalogue.
@@ -56,6 +58,8 @@ class CD_Build : public engine::Asset {
     /// The row template (carries a BuildItem).
     const engine::Template* ItemPrefab = nullptr;
     std::vector<BuildModel> buildItems;
+    /// What a row's price is multiplied by at each purchase.
+    double priceGrowth = 2.0;
 };
 
 /// Copies bought and the next price, per row; restored from the preference store.
@@ -77,6 +81,8 @@ class BuildItem : public engine::Component {
     engine::Ref<engine::ui::Image> statusImage;
     engine::Ref<engine::ui::Text> statusText;
     engine::Ref<engine::ui::Text> priceText;
+    /// What each copy adds to the income ("+$0.5/秒").
+    engine::Ref<engine::ui::Text> effectText;
     int32_t btnNo = 0;
 
     /// Bound to the row's button: buys one copy of this row.
@@ -108,6 +114,8 @@ class Build : public engine::Component, public frame::SingleInstance<Build> {
     /// Publishes this manager as the single instance.
     void onEnable() override { PublishInstance(); }
     void OnEnableInit(frame::ReferenceManager* hub);
+    /// The income of the buildings bought in earlier runs counts from the first frame.
+    void start() override;
 
     /// Called by the start screen loader on its 80th frame, after it raised loadBuild: makes
     /// the rows and rebuilds the island's bought buildings.
@@ -131,6 +139,8 @@ class Build : public engine::Component, public frame::SingleInstance<Build> {
 
   private:
     void publishReport() const;
+    /// The buildings' share of the income: each standing copy's amount.
+    void grantIncome() const;
     /// Lists a building on the island for the run report.
     static void noteBuilding(int32_t row, engine::SceneObject* building);
 };
@@ -138,5 +148,9 @@ class Build : public engine::Component, public frame::SingleInstance<Build> {
 /// Doubles a price; a result outside the 32-bit signed range stays at its end
 /// (2147483647 upward).
 int32_t doublePrice(int32_t price);
+/// The next price after a purchase: `price` x `growth`, rounded to the nearest whole amount and
+/// at least one more than `price` (a growth of 2 doubles it); it stays at the end of the 32-bit
+/// signed range.
+int32_t grownPrice(int32_t price, double growth);
 
 }  // namespace idle

@@ -1,5 +1,6 @@
 #include "idle/idle_manager.h"
 
+#include "effects/effects.h"
 #include "engine/core/prefs.h"
 #include "engine/core/run_report.h"
 #include "engine/core/trace.h"
@@ -12,6 +13,7 @@
 #include "idle/catalogue_rows.h"
 #include "idle/economy.h"
 #include "idle/stats_manager.h"
+#include "idle/world_manager.h"
 #include "ui/window_manager.h"
 
 namespace idle {
@@ -20,8 +22,21 @@ void IdleManager::OnEnableInit(frame::ReferenceManager* hub) {
     referenceManager = hub;
 }
 
+double IdleManager::UnboostedIncomePerSecond() const {
+    if (!data) return 0.0;
+    const double base = double(data->moneyPerSecond) * kIncomeStepsPerSecond;
+    const double effects = effects::Effects::totalOf(effects::Effect::Income);
+    return (base + effects) * shownWorldProfitFactor();
+}
+
+double IdleManager::IncomePerStep() const {
+    if (!data) return 0.0;
+    return UnboostedIncomePerSecond() / kIncomeStepsPerSecond * double(data->gameSpeed);
+}
+
 void IdleManager::noteBalance() {
     IdleReport& report = IdleReport::get();
+    report.incomePerSecond = IncomePerSecond();
     report.money = data->moneyAmountDouble;
     report.farmWorth = data->farmWorth;
     report.ledger = data->ledger;
@@ -34,11 +49,11 @@ void IdleManager::update() {
     const engine::Time& time = world().time();
     const int64_t steps = frame::ticksThisFrame(time, kIncomeStepsPerSecond);
     if (steps == 0) return;
-    const float income = data->moneyPerSecond * data->gameSpeed;
+    const double income = IncomePerStep();
     for (int64_t i = 0; i < steps; ++i) {
-        data->farmWorth += double(income);
-        data->moneyAmountDouble += double(income);
-        data->ledger.earned[frame::MoneyLedger::Income] += double(income);
+        data->farmWorth += income;
+        data->moneyAmountDouble += income;
+        data->ledger.earned[frame::MoneyLedger::Income] += income;
     }
     noteBalance();
     if (ui::WindowManager* windows = ui::WindowManager::Instance()) windows->SetMoneyText();
@@ -59,6 +74,7 @@ void IdleManager::traceEconomy() {
     engine::traceEvent("economy", [&] {
         nlohmann::json out = ledgerJson(data->ledger);
         out["balance"] = data->moneyAmountDouble;
+        out["income_per_second"] = IncomePerSecond();
         engine::PreferenceStore* prefs = world().services().prefs;
         out["level"] = prefs ? prefs->getInt(frame::keys::LevelNo, 0) : 0;
         const auto cheapest = cheapestUsefulPurchase(world());
@@ -127,6 +143,7 @@ void registerIdleReport() {
         for (const auto& [row, p] : r.buildings)
             standing.push_back({{"row", row}, {"position", {p.x, p.y, p.z}}});
         out["buildings"] = std::move(standing);
+        if (r.incomePerSecond) out["income_per_second"] = *r.incomePerSecond;
     });
 }
 

@@ -54,6 +54,14 @@ class IdleManager : public engine::Component, public frame::SingleInstance<IdleM
     /// The tap reward: counts the tap (statistic 0) and earns 5.
     void IdleAction();
 
+    /// What one income step adds: moneyPerSecond and the effects' income (a second's worth
+    /// spread over its steps), times the world's profit factor and the boost.
+    double IncomePerStep() const;
+    /// The income a game second with every effect, the world's factor and the boost.
+    double IncomePerSecond() const { return IncomePerStep() * kIncomeStepsPerSecond; }
+    /// The same without the boost (boosts do not run while the game is closed).
+    double UnboostedIncomePerSecond() const;
+
     /// Game seconds between two `economy` trace events (balance, ledger, level and the cheapest
     /// useful purchase).
     static constexpr double kEconomyTraceEvery = 10.0;
@@ -75,12 +83,14 @@ struct IdleReport {
     std::vector<int32_t> research;
     /// The buildings of the build catalogue placed on the island: row and world position.
     std::vector<std::pair<int32_t, engine::Vec3>> buildings;
+    /// The income a second as last paid.
+    std::optional<double> incomePerSecond;
     static IdleReport& get();
 };
 
-/// Adds `money`, `farm_worth`, `earned` (by source), `spent` (by kind), `builds`, `research`
-/// and `buildings` (row and position of each building placed) to the run report (once per
-/// process).
+/// Adds `money`, `farm_worth`, `earned` (by source), `spent` (by kind), `builds`, `research`,
+/// `buildings` (row and position of each building placed) and `income_per_second` to the run
+/// report (once per process).
 void registerIdleReport();
 
 }  // namespace idle

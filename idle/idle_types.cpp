@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "effects/effects.h"
 #include "engine/content/registry.h"
 #include "engine/core/run_report.h"
 #include "engine/render/render_components.h"
@@ -16,13 +17,13 @@
 #include "idle/build.h"
 #include "idle/idle_manager.h"
 #include "idle/offline_earnings.h"
-#include "ui/splash_manager.h"
 #include "idle/on_resource_collect.h"
 #include "idle/reward_manager.h"
 #include "idle/stats_manager.h"
 #include "idle/upgrade.h"
 #include "idle/upgrade_button.h"
 #include "idle/world_manager.h"
+#include "ui/splash_manager.h"
 
 namespace idle {
 
@@ -209,6 +210,39 @@ void checkRowLists(engine::LoadContext& ctx, const char* assetField, bool presen
                     "has " + std::to_string(prices) + need);
 }
 
+void checkPriceGrowth(engine::LoadContext& ctx, double growth) {
+    if (!std::isfinite(growth) || !(growth > 1.0) || growth > 10.0)
+        ctx.errorAt("priceGrowth",
+                    "a price grows by a factor above 1 (at most 10) at each "
+                    "purchase, is " +
+                        std::to_string(growth));
+}
+
+// A research level gives a positive amount of its effect; one that counts items (a bigger back,
+// a helper's load) gives whole items.
+void checkEffectAmount(engine::LoadContext& ctx, const std::string& row, const UpgradeModel& m) {
+    const double amount = m.EffectPerLevel;
+    const std::string field = row + ".EffectPerLevel";
+    if (!std::isfinite(amount) || !(amount > 0.0)) {
+        ctx.errorAt(field, "must be a positive amount of " +
+                               std::string(effects::kEffectNames[size_t(m.Effect)]) +
+                               " per level, is " + std::to_string(amount));
+        return;
+    }
+    const bool counted =
+        m.Effect == effects::Effect::CarryCapacity || m.Effect == effects::Effect::HelperCapacity;
+    if (counted && amount != std::floor(amount))
+        ctx.errorAt(field, std::string("counts items of ") +
+                               effects::kEffectNames[size_t(m.Effect)] +
+                               ": must be a whole number, is " + std::to_string(amount));
+    const bool share = !counted && m.Effect != effects::Effect::Income &&
+                       m.Effect != effects::Effect::WelcomeBackCap;
+    if (share && amount > 1.0)
+        ctx.errorAt(field, std::string("is a share of ") + effects::kEffectNames[size_t(m.Effect)] +
+                               " added per level (0.1 is ten percent): at most 1, is " +
+                               std::to_string(amount));
+}
+
 void registerCatalogues(engine::Registry& r) {
     r.record<ObjectsModel>("ObjectsModel")
         .field("objPrefab", &ObjectsModel::objPrefab)
@@ -217,17 +251,27 @@ void registerCatalogues(engine::Registry& r) {
         .field("itemSprite", &BuildModel::itemSprite)
         .field("itemTitle", &BuildModel::itemTitle)
         .field("itemDesc", &BuildModel::itemDesc)
-        .field("itemPrefab", &BuildModel::itemPrefab);
+        .field("itemPrefab", &BuildModel::itemPrefab)
+        .field("incomePerSecond", &BuildModel::incomePerSecond)
+        .required();
     r.asset<CD_Build>("CD_Build")
         .field("ItemPrefab", &CD_Build::ItemPrefab)
         .field("buildItems", &CD_Build::buildItems)
+        .field("priceGrowth", &CD_Build::priceGrowth)
         .check([](const CD_Build& c, engine::LoadContext& ctx) {
+            checkPriceGrowth(ctx, c.priceGrowth);
             if (c.buildItems.empty()) return;
             checkRowTemplate(ctx, "ItemPrefab", c.ItemPrefab, "BuildItem");
             for (size_t i = 0; i < c.buildItems.size(); ++i)
                 if (!c.buildItems[i].itemPrefab.objPrefab)
                     ctx.errorAt("buildItems[" + std::to_string(i) + "].itemPrefab.objPrefab",
                                 "every row needs the template of its building");
+            for (size_t i = 0; i < c.buildItems.size(); ++i) {
+                const double income = c.buildItems[i].incomePerSecond;
+                if (!std::isfinite(income) || income < 0.0)
+                    ctx.errorAt("buildItems[" + std::to_string(i) + "].incomePerSecond",
+                                "must be money a second, 0 or more, is " + std::to_string(income));
+            }
         });
     r.asset<RD_Build>("RD_Build")
         .field("buildAmounts", &RD_Build::buildAmounts)
@@ -242,7 +286,11 @@ void registerCatalogues(engine::Registry& r) {
         .field("ResearchType", &UpgradeModel::ResearchType)
         .field("ItemPrice", &UpgradeModel::ItemPrice)
         .field("ItemIcon", &UpgradeModel::ItemIcon)
-        .field("UpgradeType", &UpgradeModel::UpgradeType);
+        .field("UpgradeType", &UpgradeModel::UpgradeType)
+        .field("Effect", &UpgradeModel::Effect)
+        .required()
+        .field("EffectPerLevel", &UpgradeModel::EffectPerLevel)
+        .required();
     r.asset<CD_Upgrade>("CD_Upgrade")
         .field("UpgradeItemsCommon", &CD_Upgrade::UpgradeItemsCommon)
         .field("UpgradeItemsPink", &CD_Upgrade::UpgradeItemsPink)
@@ -251,9 +299,14 @@ void registerCatalogues(engine::Registry& r) {
         .field("MaxRetrievableScores", &CD_Upgrade::MaxRetrievableScores)
         .field("MaxRetrievableScoresPink", &CD_Upgrade::MaxRetrievableScoresPink)
         .field("isGold", &CD_Upgrade::isGold)
+        .field("priceGrowth", &CD_Upgrade::priceGrowth)
         .check([](const CD_Upgrade& c, engine::LoadContext& ctx) {
+            checkPriceGrowth(ctx, c.priceGrowth);
             if (!c.UpgradeItemsCommon.empty())
                 checkRowTemplate(ctx, "ShopItemPrefab", c.ShopItemPrefab, "UpgradeItem");
+            for (size_t i = 0; i < c.UpgradeItemsCommon.size(); ++i)
+                checkEffectAmount(ctx, "UpgradeItemsCommon[" + std::to_string(i) + "]",
+                                  c.UpgradeItemsCommon[i]);
         });
     r.asset<RD_Upgrade>("RD_Upgrade")
         .field("upgradeAmounts", &RD_Upgrade::upgradeAmounts)
@@ -272,6 +325,7 @@ void registerTypes() {
         if (RewardManager::reportedPending >= 0)
             report["rewards_pending"] = RewardManager::reportedPending;
     });
+    effects::registerTypes();  // research rows name their effects
     auto& r = engine::Registry::get();
     registerCatalogues(r);
     registerIdleReport();
@@ -316,6 +370,7 @@ void registerTypes() {
         .field("statusImage", &BuildItem::statusImage)
         .field("statusText", &BuildItem::statusText)
         .field("priceText", &BuildItem::priceText)
+        .field("effectText", &BuildItem::effectText)
         .field("btnNo", &BuildItem::btnNo)
         .op("ButtonClick", &BuildItem::ButtonClick);
     r.component<Build>("Build")
@@ -346,6 +401,7 @@ void registerTypes() {
         .field("statusText", &UpgradeItem::statusText)
         .field("priceText", &UpgradeItem::priceText)
         .field("actionText", &UpgradeItem::actionText)
+        .field("effectText", &UpgradeItem::effectText)
         .field("btnNo", &UpgradeItem::btnNo)
         .op("ButtonClick", &UpgradeItem::ButtonClick);
     r.component<Upgrade>("Upgrade")
@@ -384,6 +440,10 @@ void registerTypes() {
         .field("currentBattery", &UpgradeButton::currentBattery)
         .field("buttonType", &UpgradeButton::buttonType)
         .op("OnMouseDown", &UpgradeButton::OnMouseDown);
+    r.record<BoostOffer>("BoostOffer")
+        .field("factor", &BoostOffer::factor)
+        .field("button", &BoostOffer::button)
+        .field("label", &BoostOffer::label);
     r.component<BoostManager>("BoostManager")
         .field("referenceManager", &BoostManager::referenceManager)
         .field("data", &BoostManager::data)
@@ -393,7 +453,20 @@ void registerTypes() {
         .field("BoostInfoPrefab", &BoostManager::BoostInfoPrefab)
         .field("boostTimeText", &BoostManager::boostTimeText)
         .field("currentBoostAmount", &BoostManager::currentBoostAmount)
-        .op("BoostGame", &BoostManager::BoostGame);
+        .field("freeFactor", &BoostManager::freeFactor)
+        .field("offers", &BoostManager::offers)
+        .field("idleText", &BoostManager::idleText)
+        .field("useText", &BoostManager::useText)
+        .field("videoText", &BoostManager::videoText)
+        .field("runningText", &BoostManager::runningText)
+        .op("BoostGame", &BoostManager::BoostGame)
+        .check([](const BoostManager& m, engine::LoadContext& ctx) {
+            for (size_t i = 0; i < m.offers.size(); ++i)
+                if (m.offers[i].factor < 1)
+                    ctx.fieldError("offers[" + std::to_string(i) + "].factor",
+                                   "a boost multiplies the income by 1 or more, is " +
+                                       std::to_string(m.offers[i].factor));
+        });
     r.component<RewardManager>("RewardManager")
         .field("referenceManager", &RewardManager::referenceManager)
         .field("data", &RewardManager::data)
@@ -405,6 +478,8 @@ void registerTypes() {
         .required()
         .field("rewardWindow", &RewardManager::rewardWindow)
         .required()
+        .field("collectButton", &RewardManager::collectButton)
+        .field("noRewardText", &RewardManager::noRewardText)
         .field("currentRewardNo", &RewardManager::currentRewardNo)
         .op("CollectRewardButton", &RewardManager::CollectRewardButton)
         .validate([](const RewardManager& m, engine::LoadContext& ctx) {
@@ -448,7 +523,15 @@ void registerTypes() {
         .field("worldPrices", &CD_WorldData::worldPrices)
         .required()
         .field("worldProfits", &CD_WorldData::worldProfits)
-        .required();
+        .required()
+        .check([](const CD_WorldData& d, engine::LoadContext& ctx) {
+            // The factor multiplies the income and the market's coins.
+            for (size_t i = 0; i < d.worldProfits.size(); ++i)
+                if (d.worldProfits[i] < 1)
+                    ctx.errorAt(
+                        "worldProfits[" + std::to_string(i) + "]",
+                        "a profit factor is 1 or more, is " + std::to_string(d.worldProfits[i]));
+        });
     r.component<WorldManager>("WorldManager")
         .field("referenceManager", &WorldManager::referenceManager)
         .field("data", &WorldManager::data)

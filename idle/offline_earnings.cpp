@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ads/sdk.h"
+#include "effects/effects.h"
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
 #include "engine/core/run_report.h"
@@ -23,7 +24,7 @@
 namespace idle {
 
 OfflineOffer OfflineEarnings::Evaluate(std::optional<double> lastSeen, double now,
-                                       double moneyPerStep) const {
+                                       double moneyPerStep, double extraHours) const {
     OfflineOffer offer;
     if (!lastSeen || !std::isfinite(*lastSeen) || !std::isfinite(now)) return offer;
     const double away = now - *lastSeen;
@@ -31,7 +32,7 @@ OfflineOffer OfflineEarnings::Evaluate(std::optional<double> lastSeen, double no
     if (!(away >= 0.0)) return offer;
     offer.away = away;
     if (away < minimumAwaySeconds) return offer;
-    const double cap = std::max(maximumHours, 0.0) * 3600.0;
+    const double cap = std::max(maximumHours + extraHours, 0.0) * 3600.0;
     double earning = away;
     if (earning > cap) {
         earning = cap;
@@ -88,8 +89,12 @@ void OfflineEarnings::evaluateNow() {
     if (const auto it = store->entries().find(frame::keys::lastSeenUtc);
         it != store->entries().end())
         if (const double* v = std::get_if<double>(&it->second)) lastSeen = *v;
-    const double perStep = data ? double(data->moneyPerSecond) : 0.0;
-    offer_ = Evaluate(lastSeen, now, perStep);
+    // The island earned at its income as it stands (effects and world, no boost).
+    const IdleManager* idle = IdleManager::instance.get();
+    double perStep = data ? double(data->moneyPerSecond) : 0.0;
+    if (idle && idle->data) perStep = idle->UnboostedIncomePerSecond() / kIncomeStepsPerSecond;
+    offer_ = Evaluate(lastSeen, now, perStep,
+                      effects::Effects::totalOf(effects::Effect::WelcomeBackCap));
     // The offer is made once: the next save (or a crash before it) must not offer it again.
     store->setDouble(frame::keys::lastSeenUtc, now);
     if (!lastSeen) return;

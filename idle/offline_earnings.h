@@ -58,7 +58,9 @@ class OfflineEarnings : public engine::Component {
 
     /// The offer for `now` given the saved "lastSeenUtc" (empty: missing or corrupt) and the
     /// income of one step at gameSpeed 1.
-    OfflineOffer Evaluate(std::optional<double> lastSeen, double now, double moneyPerStep) const;
+    /// `extraHours` lengthens the cap (the welcome-back research).
+    OfflineOffer Evaluate(std::optional<double> lastSeen, double now, double moneyPerStep,
+                          double extraHours = 0.0) const;
 
     void awake() override;
     void update() override;

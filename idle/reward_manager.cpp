@@ -109,6 +109,18 @@ void RewardManager::CheckReward(int32_t rewardNo) {
         text->setText(std::string_view(buf, size_t(end - buf)));
     }
     shown_ = true;
+    if (engine::SceneObject* collect = collectButton.get()) collect->setActive(true);
+    if (auto* window = rewardWindow.get()) window->Open();
+}
+
+void RewardManager::OpenRewardWindow() {
+    if (!RewardItems.empty()) {
+        openNewestReward();
+        if (shown_) return;
+    }
+    shown_ = false;
+    if (auto* text = rewardText.get()) text->setText(noRewardText);
+    if (engine::SceneObject* collect = collectButton.get()) collect->setActive(false);
     if (auto* window = rewardWindow.get()) window->Open();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/scene/component.h"
@@ -43,6 +44,10 @@ class RewardManager : public engine::Component, public frame::SingleInstance<Rew
     engine::Ref<engine::ui::Text> rewardText;
     const engine::Template* rewardButtonPrefab = nullptr;
     engine::Ref<engine::ui::Window> rewardWindow;
+    /// The window's collect button: offered only while a pending reward is on show.
+    engine::Ref<engine::SceneObject> collectButton;
+    /// The amount label's text with nothing pending.
+    std::string noRewardText = "暂无奖励";
     /// The reward shown in the window.
     int32_t currentRewardNo = 0;
     /// The amount of each pending reward, in order of appearance.
@@ -66,6 +71,9 @@ class RewardManager : public engine::Component, public frame::SingleInstance<Rew
     /// The collect button: pays the reward shown and removes its button. Does nothing unless a
     /// pending reward is on show in the open window.
     void CollectRewardButton();
+    /// The HUD's reward button: the window on the newest pending reward, or, with none
+    /// pending, saying so without a collect button.
+    void OpenRewardWindow();
 
     /// Whether the window currently shows a pending reward opened through CheckReward.
     bool rewardShown() const { return shown_; }

@@ -1,5 +1,7 @@
 #include "idle/upgrade.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "engine/core/log.h"
@@ -30,6 +32,48 @@ void Upgrade::OnEnableInit(frame::ReferenceManager* hub) {
     referenceManager = hub;
 }
 
+void Upgrade::start() {
+    // The levels of earlier runs count from the first frame, not from the loader's 100th.
+    if (rd_Upgrade) {
+        restoreRows(world(), rd_Upgrade->upgradeAmounts, rd_Upgrade->upgradePrices,
+                    frame::keys::researchStatus, frame::keys::researchPrice);
+    }
+    grantEffects();
+}
+
+void Upgrade::grantEffects() const {
+    effects::Effects* effects = effects::Effects::Instance();
+    if (!effects) return;
+    std::array<double, effects::kEffectCount> granted{};
+    const size_t rows = cd_Upgrade ? cd_Upgrade->UpgradeItemsCommon.size() : 0;
+    for (size_t i = 0; i < rows; ++i) {
+        const UpgradeModel& model = cd_Upgrade->UpgradeItemsCommon[i];
+        const auto effect = size_t(model.Effect);
+        if (effect >= effects::kEffectCount) continue;
+        const int32_t level = valueAt(rd_Upgrade ? &rd_Upgrade->upgradeAmounts : nullptr, i);
+        granted[effect] += double(std::clamp(level, 0, kMaxLevel)) * model.EffectPerLevel;
+    }
+    for (size_t e = 0; e < effects::kEffectCount; ++e)
+        effects->setShare(effects::Source::Research, effects::Effect(e), granted[e]);
+}
+
+std::string Upgrade::EffectText(size_t row, int32_t level) const {
+    if (!cd_Upgrade || row >= cd_Upgrade->UpgradeItemsCommon.size()) return {};
+    const UpgradeModel& model = cd_Upgrade->UpgradeItemsCommon[row];
+    level = std::clamp(level, 0, kMaxLevel);
+    std::string text = effects::describe(model.Effect, double(level) * model.EffectPerLevel);
+    if (level >= kMaxLevel) return text;
+    // "容量 +3 → +4": the next level's amount without repeating the effect's name.
+    const std::string next =
+        effects::describe(model.Effect, double(level + 1) * model.EffectPerLevel);
+    const size_t space = next.find(' ');
+    return text + " → " + (space == std::string::npos ? next : next.substr(space + 1));
+}
+
+void Upgrade::showEffect(size_t row, int32_t level) const {
+    setLabel(refAt(effectTexts, row), EffectText(row, level));
+}
+
 void Upgrade::Initialize() {
     if (!data || !data->loadUpgrade) return;
     GetVariables();
@@ -51,6 +95,7 @@ void Upgrade::CreateUpgradePrefabs() {
     statusImages.assign(rows, {});
     statusTexts.assign(rows, {});
     priceTexts.assign(rows, {});
+    effectTexts.assign(rows, {});
     for (size_t i = 0; i < rows; ++i) {
         const UpgradeModel& model = cd_Upgrade->UpgradeItemsCommon[i];
         UpgradeItem* item = makeRow<UpgradeItem>(world(), cd_Upgrade->ShopItemPrefab,
@@ -63,6 +108,7 @@ void Upgrade::CreateUpgradePrefabs() {
         setLabel(item->descText, model.ItemDesc);
         setLabel(item->actionText, "研究");
         priceTexts[i] = item->priceText;
+        effectTexts[i] = item->effectText;
         statusTexts[i] = item->statusText;
         statusImages[i] = item->statusImage;
         upgradeButtons[i] = item->upgradeButtonGUI;
@@ -76,7 +122,9 @@ void Upgrade::LoadUpgrades() {
         const int32_t price = valueAt(rd_Upgrade ? &rd_Upgrade->upgradePrices : nullptr, i);
         showRow(refAt(statusImages, i), refAt(statusTexts, i), refAt(priceTexts, i), level, price,
                 progressOf(level, size_t(kMaxLevel)));
+        showEffect(i, level);
     }
+    grantEffects();
     publishReport();
 }
 
@@ -105,7 +153,7 @@ void Upgrade::ResearchButton(int32_t buttonID) {
     if (gamePreferences && gamePreferences->Stats) AddAmountToTotalUpgradeSpent(price);
 
     const int32_t newLevel = level + 1;
-    const int32_t newPrice = doublePrice(price);
+    const int32_t newPrice = grownPrice(price, cd_Upgrade->priceGrowth);
     rd_Upgrade->upgradeAmounts[row] = newLevel;
     rd_Upgrade->upgradePrices[row] = newPrice;
     showPurchase(world(), refAt(statusImages, row), refAt(statusTexts, row), refAt(priceTexts, row),
@@ -115,6 +163,8 @@ void Upgrade::ResearchButton(int32_t buttonID) {
         prefs->setInt(frame::keys::indexed(frame::keys::researchPrice, buttonID), newPrice);
     }
     UpgradeValue(type);
+    showEffect(row, newLevel);
+    grantEffects();
     engine::traceEvent("research", [&] {
         return nlohmann::json{{"row", buttonID}, {"level", newLevel}, {"price", newPrice}};
     });

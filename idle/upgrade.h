@@ -1,11 +1,13 @@
 // Research: rows of ten levels each, bought with the balance at a price that doubles with
-// every level; each level raises one of the idle record's four upgrade counters.
+// every level; each level adds its row's authored effect (a bigger back, faster chopping, more
+// income ...) and raises one of the idle record's four upgrade counters.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "effects/effects.h"
 #include "engine/content/asset.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
@@ -51,6 +53,9 @@ struct UpgradeModel {
     /// Sprite name of the row icon.
     std::string ItemIcon;
     idle::UpgradeType UpgradeType = idle::UpgradeType::Default;
+    /// What every level of the row gives, and how much of it.
+    effects::Effect Effect = effects::Effect::Income;
+    double EffectPerLevel = 0.0;
 };
 
 /// The authored research catalogue; the research window shows UpgradeItemsCommon.
@@ -64,6 +69,8 @@ class CD_Upgrade : public engine::Asset {
     int32_t MaxRetrievableScores = 0;
     int32_t MaxRetrievableScoresPink = 0;
     bool isGold = false;
+    /// What a row's price is multiplied by at each level.
+    double priceGrowth = 2.0;
 };
 
 /// Level and next price per row; restored from the preference store.
@@ -86,6 +93,8 @@ class UpgradeItem : public engine::Component {
     engine::Ref<engine::ui::Text> statusText;
     engine::Ref<engine::ui::Text> priceText;
     engine::Ref<engine::ui::Text> actionText;
+    /// What the row gives now and at its next level.
+    engine::Ref<engine::ui::Text> effectText;
     int32_t btnNo = 0;
 
     /// Bound to the row's button: researches one level of this row.
@@ -119,6 +128,8 @@ class Upgrade : public engine::Component, public frame::SingleInstance<Upgrade> 
     /// Publishes this manager as the single instance.
     void onEnable() override { PublishInstance(); }
     void OnEnableInit(frame::ReferenceManager* hub);
+    /// Grants the effects of the levels bought in earlier runs at once, before the rows exist.
+    void start() override;
 
     /// Called by the start screen loader on its 100th frame, after it raised loadUpgrade.
     void Initialize();
@@ -134,8 +145,17 @@ class Upgrade : public engine::Component, public frame::SingleInstance<Upgrade> 
     /// Adds to statistic 2 (money spent on research) and refreshes its line.
     void AddAmountToTotalUpgradeSpent(int32_t amount);
 
+    /// What row `row` gives at `level` ("容量 +3"), and the row's effect line: what it gives
+    /// now and at the next level ("容量 +3 → +4"; at the top level only the first part).
+    std::string EffectText(size_t row, int32_t level) const;
+
   private:
     void publishReport() const;
+    /// The research share of every effect, from the rows' levels.
+    void grantEffects() const;
+    void showEffect(size_t row, int32_t level) const;
+    /// The effect line of each row (the description label shows the row's text, then it).
+    std::vector<engine::Ref<engine::ui::Text>> effectTexts;
 };
 
 }  // namespace idle

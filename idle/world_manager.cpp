@@ -19,6 +19,13 @@
 
 namespace idle {
 
+double shownWorldProfitFactor() {
+    const WorldManager* m = WorldManager::instance.get();
+    if (!m) return 1.0;
+    const int32_t factor = m->shownProfitFactor();
+    return factor > 0 ? double(factor) : 1.0;
+}
+
 void WorldManager::OnEnableInit(frame::ReferenceManager* hub) {
     referenceManager = hub;
 }

@@ -35,7 +35,7 @@ namespace idle {
 class CD_WorldData : public engine::Asset {
   public:
     std::vector<int32_t> worldPrices;
-    /// The profit factor of each world ("x2"), for the world shown (WorldManager).
+    /// The factor of the idle income and of the market's coins while the world is shown.
     std::vector<int32_t> worldProfits;
 };
 
@@ -108,6 +108,11 @@ class WorldManager : public engine::Component {
 
 /// Adds the report key "world" (the world shown), once.
 void registerWorldReport();
+
+/// The profit factor of the world shown on the island (the active one of the world window's
+/// worlds), which multiplies the idle income and the market's coins; 1 without a world window.
+/// The one place that reads it.
+double shownWorldProfitFactor();
 
 /// One colour of a world's look: `target` and every mesh under it take `color`.
 struct GroundPaint {

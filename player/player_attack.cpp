@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "effects/effects.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/world.h"
 #include "player/animation_motor.h"
@@ -18,8 +19,13 @@ void PlayerAttack::start() {
 engine::Routine PlayerAttack::checkLoop() {
     while (true) {
         FindTargets();
-        co_await _attackDelayWait;
+        co_await engine::WaitSeconds{CheckSeconds()};
     }
+}
+
+float PlayerAttack::CheckSeconds() const {
+    // Faster chopping swings more often.
+    return _attackDelayWait.seconds / float(effects::Effects::factorOf(effects::Effect::ChopSpeed));
 }
 
 bool PlayerAttack::Facing(engine::Vec3 position, engine::Vec3 forward, engine::Vec3 target) {

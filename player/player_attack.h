@@ -31,6 +31,8 @@ class PlayerAttack : public engine::Component {
     engine::Ref<AnimationMotor> _animation;
 
     void start() override;
+    /// Seconds to the next check: the authored delay, shortened by the chopping speed effect.
+    float CheckSeconds() const;
     /// One check: damages every node in range that the character faces or stands against.
     void FindTargets();
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "effects/effects.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/world.h"
 #include "player/player_types.h"
@@ -32,7 +33,8 @@ void PlayerMotor::MoveForward(float _h, float _v) {
     engine::Rigidbody* body = rb.get();
     if (!body) return;
     const engine::Vec3 f = object()->forward();
-    const float s = _moveSpeed ? _moveSpeed->Value : 0.0f;
+    const float s = (_moveSpeed ? _moveSpeed->Value : 0.0f) *
+                    float(effects::Effects::factorOf(effects::Effect::WalkSpeed));
     const float dt = world().time().currentDelta();
     body->setVelocity((f * s * dt) * (std::fabs(_h) + std::fabs(_v)) * body->mass);
 }

@@ -1,10 +1,12 @@
 #include "stack/player_collectable.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
 #include "ads/sdk.h"
+#include "effects/effects.h"
 #include "engine/audio/audio_source.h"
 #include "engine/content/library.h"
 #include "engine/core/log.h"
@@ -257,6 +259,7 @@ bool PlayerCollectable::SignShown() const {
 }
 
 void PlayerCollectable::update() {
+    ApplyCapacityEffect();
     if (signHideAt_ < 0.0 || world().time().time < signHideAt_) return;
     signHideAt_ = -1.0;
     if (engine::SceneObject* panel = signPanel.get()) panel->setActive(false);
@@ -322,7 +325,7 @@ engine::Routine PlayerCollectable::DelayedGive(engine::Vec3 _targetPosition, int
     // Every item goes to the taker of this hand-over, into a slot it reserved there.
     const engine::Ref<stations::Taker> receiver = currentTaker;
     for (int32_t i = n - 1; i > stop; --i) {
-        co_await engine::WaitSeconds{kStepSeconds};
+        co_await engine::WaitSeconds{StepSeconds()};
         // The counter is the truth of what is carried: nothing left of the kind ends it.
         if (CounterValue(_takerType) <= 0) break;
         // The taker filled meanwhile (a helper's items, a batch still flying): it ends here;
@@ -398,7 +401,7 @@ engine::Routine PlayerCollectable::DelayedPurchase(frame::ResourceType _purchasa
     int32_t stop = n - _price - 1;
     if (stop < -1) stop = -1;
     for (int32_t i = n - 1; i > stop; --i) {
-        co_await engine::WaitSeconds{kStepSeconds};
+        co_await engine::WaitSeconds{StepSeconds()};
         if (CounterValue(_purchasableType) <= 0) break;
         bool fromList = false;
         engine::SceneObject* item = TakeNewest(_purchasableType, fromList);
@@ -483,13 +486,36 @@ engine::Routine PlayerCollectable::trashAllCollectables(engine::Ref<engine::Scen
 
 void PlayerCollectable::start() {
     LoadCapacity();
+    ApplyCapacityEffect();
     RebuildFromCounters();
+}
+
+void PlayerCollectable::ApplyCapacityEffect() {
+    const effects::Effects* effects = effects::Effects::Instance();
+    if (!effects || effects->version() == effectsVersion_) return;
+    effectsVersion_ = effects->version();
+    const auto bonus =
+        int32_t(std::floor(std::max(effects->total(effects::Effect::CarryCapacity), 0.0)));
+    if (bonus == capacityBonus_ || !MaxCollectableCount) return;
+    MaxCollectableCount->Value += bonus - capacityBonus_;
+    capacityBonus_ = bonus;
+}
+
+void PlayerCollectable::onDestroy() {
+    // The asset outlives a scene load; it is gone with the content when the game ends.
+    if (capacityBonus_ != 0 && MaxCollectableCount && engine::ContentLibrary::current())
+        MaxCollectableCount->Value -= capacityBonus_;
+    capacityBonus_ = 0;
+}
+
+float PlayerCollectable::StepSeconds() const {
+    return kStepSeconds / float(effects::Effects::factorOf(effects::Effect::HandOverPace));
 }
 
 void PlayerCollectable::LoadCapacity() {
     engine::PreferenceStore* prefs = world().services().prefs;
     if (MaxCollectableCount && prefs && prefs->hasKey(frame::keys::PlayerMaxCapacity))
-        MaxCollectableCount->Value = prefs->getInt(frame::keys::PlayerMaxCapacity);
+        MaxCollectableCount->Value = prefs->getInt(frame::keys::PlayerMaxCapacity) + capacityBonus_;
 }
 
 void PlayerCollectable::UpgradeMaxCapacity() {
@@ -504,7 +530,8 @@ void PlayerCollectable::OnVideoResult(Pelko::AdState state) {
     MaxCollectableCount->Value += capacityUpgradeStep;
     const int32_t capacity = MaxCollectableCount->Value;
     if (engine::PreferenceStore* prefs = world().services().prefs) {
-        prefs->setInt(frame::keys::PlayerMaxCapacity, capacity);
+        // The saved capacity is the one the videos bought; the effects come on top at start.
+        prefs->setInt(frame::keys::PlayerMaxCapacity, capacity - capacityBonus_);
         prefs->save();
     }
     engine::traceEvent("capacity", [&] { return nlohmann::json{{"value", capacity}}; });

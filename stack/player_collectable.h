@@ -75,8 +75,10 @@ class PlayerCollectable : public engine::Component {
     /// Restores the saved capacity, then rebuilds the carried items from the counters (they
     /// outlive a scene load; the items on the back do not).
     void start() override;
-    /// Takes the sign down once its time is up.
+    /// Takes the sign down once its time is up; follows the carrying capacity's effect.
     void update() override;
+    /// Leaves the capacity asset at the capacity without effects (it outlives the scene).
+    void onDestroy() override;
     /// Keeps what the run report shows (the scene is torn down before the report is written).
     void onApplicationQuit() override;
 
@@ -116,6 +118,9 @@ class PlayerCollectable : public engine::Component {
     const engine::Template* ReturnCollectPrefab(frame::ResourceType _collectableType) const;
 
     void LoadCapacity();
+    /// Adds the change of the carrying capacity's effect to MaxCollectableCount, which so
+    /// always holds the capacity with every effect.
+    void ApplyCapacityEffect();
     void UpgradeMaxCapacity();
     /// The host's answer to the rewarded video of UpgradeMaxCapacity (on the main thread):
     /// every SUCC raises the capacity by capacityUpgradeStep, saves it and shows the popup.
@@ -159,8 +164,15 @@ class PlayerCollectable : public engine::Component {
     /// The value of the kind's counter (0 when unset).
     int32_t CounterValue(frame::ResourceType kind) const;
 
+    /// Seconds between two items of a hand-over or a payment, at the pace's effect.
+    float StepSeconds() const;
+
   private:
     double signHideAt_ = -1.0;
+    /// The carrying capacity's effect as added to MaxCollectableCount, and the version of the
+    /// effects it was read at.
+    int32_t capacityBonus_ = 0;
+    uint32_t effectsVersion_ = 0;
     /// The item a transfer step sends: the newest of the kind's list, or, when the list holds
     /// none although the counter is positive, a copy of the kind's template made at the top
     /// slot of the stack. `fromList` tells which. Null when neither exists.

@@ -50,8 +50,8 @@ def cheapest_text(c):
 
 
 def table(samples, every):
-    head = ("min", "balance") + tuple("+" + s for s in SOURCES) + tuple("-" + k for k in KINDS) + (
-        "level", "cheapest useful")
+    head = ("min", "balance", "income/s") + tuple("+" + s for s in SOURCES) + tuple(
+        "-" + k for k in KINDS) + ("level", "cheapest useful")
     rows = []
     next_t = every
     for e in samples:
@@ -62,6 +62,7 @@ def table(samples, every):
         rows.append((
             "%d" % round(e["t"] / 60),
             "%.0f" % e["balance"],
+            "%.1f" % e.get("income_per_second", 0),
             *("%.0f" % e["earned"].get(s, 0) for s in SOURCES),
             *("%.0f" % e["spent"].get(k, 0) for k in KINDS),
             "%d" % (e["level"] + 1),
@@ -122,7 +123,31 @@ def figures(events, seconds):
     hours = int((seconds + 3599) // 3600)
     per_hour = [sum(1 for e in spends if h * 3600 <= e["t"] < (h + 1) * 3600) for h in range(hours)]
     out.append(("idle purchases per hour", ", ".join(str(n) for n in per_hour),
-                all(n > 0 for n in per_hour)))
+                all(n >= 15 for n in per_hour)))
+    # The longest wait for the next purchase, leaving out the saving for a world (a wait that
+    # ends in a world bought); the wait after the last purchase counts up to the run's end.
+    waits = []
+    for before, after in zip(spends, spends[1:]):
+        if after.get("what") != "world":
+            waits.append((after["t"] - before["t"], before["t"]))
+    if spends and samples:
+        waits.append((samples[-1]["t"] - spends[-1]["t"], spends[-1]["t"]))
+    if waits:
+        wait, at = max(waits)
+        out.append(("longest wait for the next purchase (not saving for a world)",
+                    "%.1f min (from %.1f min)" % (wait / 60, at / 60), wait <= 480))
+    # The income grows with what is bought: the last ten minutes against minutes 10 to 20.
+    def income_between(a, b):
+        inside = [e for e in samples if a <= e["t"] <= b]
+        if len(inside) < 2:
+            return None
+        return inside[-1]["earned"].get("income", 0) - inside[0]["earned"].get("income", 0)
+    early = income_between(600, 1200)
+    end = samples[-1]["t"] if samples else 0
+    late = income_between(end - 600, end)
+    if early and late is not None:
+        out.append(("income in the last ten minutes / minutes 10 to 20",
+                    "%.1f (%.0f against %.0f)" % (late / early, late, early), late >= 5 * early))
     worlds = [e for e in events if e["ev"] == "world_bought"]
     out.append(("worlds bought", ", ".join("world %d at %.1f min" % (e["index"] + 1, e["t"] / 60)
                                           for e in worlds) or "none", len(worlds) > 0))

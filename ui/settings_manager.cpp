@@ -29,11 +29,36 @@ void SettingsManager::awake() {
     bind(recordingButton, &SettingsManager::SaveRecording, "SaveRecording");
 }
 
+void SettingsManager::hideRow(engine::SceneObject* row) {
+    if (!row || !row->activeSelf()) return;
+    row->setActive(false);
+    // The rows below it move up into its place, and the panel is a row shorter.
+    const auto* hidden = row->getComponent<engine::ui::RectTransform>();
+    if (engine::SceneObject* panel = row->parent(); panel && hidden)
+        for (engine::SceneObject* sibling : panel->children())
+            if (auto* rect = sibling->getComponent<engine::ui::RectTransform>();
+                rect && sibling != row && rect->anchoredPosition.y > hidden->anchoredPosition.y)
+                rect->anchoredPosition.y -= recordingRowSpace;
+    if (auto* panel = settingsPanel.get()) panel->sizeDelta.y -= recordingRowSpace;
+}
+
+bool SettingsManager::CanShowMoreGames() const {
+    const engine::Services& services = world().services();
+    if (!services.links) return false;
+    if (services.platform == engine::RuntimePlatform::Android) return !androidDeveloperPage.empty();
+    if (services.platform == engine::RuntimePlatform::IPhone) return !iosDeveloperPage.empty();
+    return false;
+}
+
 void SettingsManager::start() {
-    if (engine::SceneObject* row = recordingRow.get(); row && !world().services().recording) {
-        row->setActive(false);
-        if (auto* panel = settingsPanel.get()) panel->sizeDelta.y -= recordingRowSpace;
-    }
+    // A row that would do nothing here is not offered: the recording row outside a recorded
+    // run, more games away from the phone platforms with a developer page, and sharing, which
+    // no platform of the game offers.
+    if (!world().services().recording)
+        if (engine::SceneObject* row = recordingRow.get()) hideRow(row);
+    if (!CanShowMoreGames())
+        if (auto* button = moreGamesButton.get()) hideRow(button->object()->parent());
+    if (auto* button = shareButton.get()) hideRow(button->object()->parent());
     const engine::PreferenceStore* prefs = world().services().prefs;
     if (!prefs) return;
     if (prefs->getInt(frame::keys::musicOn, 1) == 0) MusicOff();

@@ -87,10 +87,15 @@ class SettingsManager : public engine::Component {
     void Language();
     /// Opens the developer page of the running phone platform; does nothing elsewhere.
     void MoreGames();
+    /// Whether MoreGames opens a page here (a phone platform with its developer page).
+    bool CanShowMoreGames() const;
+    /// Sharing: no platform of the game offers it, so its row is never shown.
     void ShareGame() {}
     void SaveRecording();
 
   private:
+    /// Hides a row of the settings panel, closing the gap it leaves.
+    void hideRow(engine::SceneObject* row);
     struct Binding {
         engine::Ref<engine::ui::Button> button;
         uint32_t listener = 0;

@@ -1,7 +1,5 @@
 #include "ui/ui_types.h"
 
-#include "guide/guide_types.h"
-
 #include <string>
 
 #include "engine/content/registry.h"
@@ -11,8 +9,10 @@
 #include "frame/game_preferences.h"
 #include "frame/idle_data.h"
 #include "frame/reference_manager.h"
-#include "ui/panel_controller.h"
+#include "guide/guide_types.h"
+#include "investor/investor_gift.h"
 #include "ui/cd_panel.h"
+#include "ui/panel_controller.h"
 #include "ui/settings_manager.h"
 #include "ui/sfx_controller.h"
 #include "ui/start_scene_loader.h"
@@ -33,7 +33,8 @@ void requireSet(bool set, const char* field, engine::LoadContext& ctx) {
 }  // namespace
 
 void registerTypes() {
-    guide::registerTypes();  // the guide line follows the hint planner
+    guide::registerTypes();     // the guide line follows the hint planner
+    investor::registerTypes();  // the investor badge the guide shows when it is over
     static bool done = false;
     if (done) return;
     done = true;

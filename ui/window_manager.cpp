@@ -10,6 +10,7 @@
 #include "frame/idle_data.h"
 #include "frame/reference_manager.h"
 #include "idle/idle_manager.h"
+#include "idle/reward_manager.h"
 #include "ui/cd_panel.h"
 
 namespace ui {
@@ -90,6 +91,11 @@ void WindowManager::IdleButton() {
 }
 
 void WindowManager::OpenRandomRewardWindow() {
+    // The reward window shows a reward to collect, or that there is none.
+    if (idle::RewardManager* rewards = idle::RewardManager::instance.get()) {
+        rewards->OpenRewardWindow();
+        return;
+    }
     openWindow(RandomRewardWindow);
 }
 void WindowManager::OpenStatsWindow() {

@@ -3,6 +3,7 @@
 // was bought restored: counts and prices, buildings at their points, rewards as buttons.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -79,6 +80,21 @@ nlohmann::json catalogueRowPoints() {
     return rows;
 }
 
+/// The shipped build catalogue's starting prices and the growth of a price at each purchase.
+struct CataloguePrices {
+    std::vector<int> start;
+    double growth = 2.0;
+    int after(int price) const { return int(std::lround(double(price) * growth)); }
+};
+CataloguePrices cataloguePrices() {
+    std::ifstream in(fs::path(DRIFTWOOD_SOURCE_DIR) / "content" / "assets" / "idle" / "build.json");
+    const nlohmann::json assets = nlohmann::json::parse(in, nullptr, false);
+    CataloguePrices prices;
+    for (const auto& p : assets["state"]["buildPrices"]) prices.start.push_back(p.get<int>());
+    prices.growth = assets["catalogue"].value("priceGrowth", 2.0);
+    return prices;
+}
+
 int saved(const gamerun::GameRun& r, const std::string& key) {
     return r.save["ints"].value(key, -1);
 }
@@ -98,19 +114,24 @@ TEST(IdleWindowsRun, PurchasesThroughTheWindowsAreSpentTracedAndRestoredOnTheNex
     // Every purchase was paid at its price, in the order pressed.
     std::vector<std::pair<std::string, int>> spent;
     for (const auto& e : first.events("spend")) spent.emplace_back(e["what"], e["price"]);
+    const CataloguePrices prices = cataloguePrices();
+    ASSERT_GE(prices.start.size(), 2u);
+    const int second0 = prices.after(prices.start[0]);
+    const int third0 = prices.after(second0);
+    const int second1 = prices.after(prices.start[1]);
     ASSERT_EQ(spent.size(), 5u);
-    EXPECT_EQ(spent[0], (std::pair<std::string, int>{"build", 100}));
-    EXPECT_EQ(spent[1], (std::pair<std::string, int>{"build", 200}));
-    EXPECT_EQ(spent[2], (std::pair<std::string, int>{"build", 400}));
+    EXPECT_EQ(spent[0], (std::pair<std::string, int>{"build", prices.start[0]}));
+    EXPECT_EQ(spent[1], (std::pair<std::string, int>{"build", second0}));
+    EXPECT_EQ(spent[2], (std::pair<std::string, int>{"build", prices.start[1]}));
     EXPECT_EQ(spent[3].first, "research");
     EXPECT_EQ(spent[4].first, "world");
     const auto builds = first.events("build");
     ASSERT_EQ(builds.size(), 3u);
     EXPECT_EQ(builds[1]["row"], 0);
     EXPECT_EQ(builds[1]["count"], 2);
-    EXPECT_EQ(builds[1]["price"], 400);
+    EXPECT_EQ(builds[1]["price"], third0);
     EXPECT_EQ(builds[2]["row"], 1);
-    EXPECT_EQ(builds[2]["price"], 800);
+    EXPECT_EQ(builds[2]["price"], second1);
     const auto research = first.events("research");
     ASSERT_EQ(research.size(), 1u);
     EXPECT_EQ(research[0]["row"], 0);
@@ -135,9 +156,9 @@ TEST(IdleWindowsRun, PurchasesThroughTheWindowsAreSpentTracedAndRestoredOnTheNex
 
     // The save holds what was bought.
     EXPECT_EQ(saved(first, "build_count0"), 2);
-    EXPECT_EQ(saved(first, "build_price0"), 400);
+    EXPECT_EQ(saved(first, "build_price0"), third0);
     EXPECT_EQ(saved(first, "build_count1"), 1);
-    EXPECT_EQ(saved(first, "build_price1"), 800);
+    EXPECT_EQ(saved(first, "build_price1"), second1);
     EXPECT_EQ(saved(first, "researchStatus0"), 1);
     EXPECT_EQ(saved(first, "researchPrice0"), research[0]["price"].get<int>());
     EXPECT_EQ(saved(first, "worldLevel"), 1);
@@ -166,22 +187,21 @@ TEST(IdleWindowsRun, PurchasesThroughTheWindowsAreSpentTracedAndRestoredOnTheNex
                     << "building " << i;
         }
     }
-    EXPECT_EQ(saved(second, "build_price0"), 400);
+    EXPECT_EQ(saved(second, "build_price0"), third0);
     EXPECT_EQ(saved(second, "worldLevel"), 1);
 }
 
 TEST(IdleWindowsRun, SavedRewardsComeBackAsButtonsThatPayOut) {
     const std::string name = "idle-rewards";
     seedSave(name, 10.0, 2);
-    // The loader restores the two rewards at its 40th frame; both buttons are pressed and
-    // collected, one after the other.
-    const std::string script = "[" + press(8.0, "HUD/RewardButtons/RewardButton") + "," +
-                               press(8.7, "HUD/RewardWindow/Collect") + "," +
-                               press(9.5, "HUD/RewardButtons/RewardButton") + "," +
-                               press(10.2, "HUD/RewardWindow/Collect") + "," +
-                               // No reward is on show any more: collecting again pays nothing.
-                               press(10.9, "HUD/RewardWindowButton") + "," +
-                               press(11.5, "HUD/RewardWindow/Collect") + "]";
+    // The loader restores the two rewards at its 40th frame; one is collected through its
+    // button in the column, the other through the HUD's reward button, whose window collects
+    // the newest pending reward. With none left that window offers no collect button (a press
+    // on a hidden object would end the script).
+    const std::string script =
+        "[" + press(8.0, "HUD/RewardButtons/RewardButton") + "," +
+        press(8.7, "HUD/RewardWindow/Collect") + "," + press(9.5, "HUD/RewardWindowButton") + "," +
+        press(10.2, "HUD/RewardWindow/Collect") + "," + press(10.9, "HUD/RewardWindowButton") + "]";
     const gamerun::GameRun run = gamerun::run(name, "--seconds 12", script, false);
     ASSERT_EQ(run.exitCode, 0) << run.log;
     // Both saved rewards were on the HUD as buttons to press.

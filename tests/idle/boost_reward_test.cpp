@@ -15,15 +15,16 @@ using namespace extrastest;
 using idle::BoostManager;
 using idle::RewardManager;
 
-TEST(BoostFormat, SecondsWithinTheMinuteAndThousandths) {
+// The boost label: minutes and seconds of what is left, rounded up, never below 0:00 (a saved
+// countdown can come back already past its end).
+TEST(BoostFormat, MinutesAndSecondsLeftNeverNegative) {
     struct Case {
         float time;
         const char* text;
     };
     const Case cases[] = {
-        {30.0f, "30:000"},  {75.25f, "15:250"},  // the minute is dropped
-        {0.0f, "00:000"},   {5.5f, "05:500"},   {3600.5f, "00:500"},
-        {-0.5f, "00:-500"},  // a countdown that has just passed 0, as the countdown shows it
+        {60.0f, "1:00"}, {59.2f, "1:00"},   {75.25f, "1:16"},   {5.0f, "0:05"},     {0.2f, "0:01"},
+        {0.0f, "0:00"},  {-0.027f, "0:00"}, {-58.642f, "0:00"}, {3600.5f, "60:01"},
     };
     for (const Case& c : cases) EXPECT_EQ(BoostManager::FormatTime(c.time), c.text) << c.time;
 }
@@ -44,14 +45,22 @@ struct BoostScene : IdleWorld {
         manager->boostData = &boost;
         manager->boostTimeText = time;
         manager->currentBoostAmount = amount;
+        for (int32_t factor : {2, 5}) {
+            const std::string name = "Use" + std::to_string(factor);
+            engine::ui::Button* use = button(name.c_str());
+            manager->offers.push_back({factor, use, label("Label", use->object())});
+        }
         begin();
     }
+    const idle::BoostOffer& offer(size_t i) const { return manager->offers.at(i); }
 };
 
 TEST(Boost, MultipliesUntilTheCountdownRunsOutThenFallsBackToOne) {
     TraceCapture trace;
     BoostScene s(0.5f);
     EXPECT_EQ(s.amount->text, "x1");  // the start shows the current multiplier
+    EXPECT_EQ(s.time->text, "未加速");
+    s.manager->freeFactor = 3;
 
     s.manager->BoostGame(3);
     EXPECT_TRUE(s.boost.isBoostActive);
@@ -63,11 +72,11 @@ TEST(Boost, MultipliesUntilTheCountdownRunsOutThenFallsBackToOne) {
     // Before the loader raised loadBoost nothing counts down.
     s.frames(20);
     EXPECT_FLOAT_EQ(s.boost.boostTime, 0.5f);
-    EXPECT_EQ(s.time->text, "authored");
+    EXPECT_EQ(s.time->text, "0:01");
 
     s.idle.loadBoost = true;
     s.frames(1);
-    EXPECT_EQ(s.time->text, "00:500");  // the value before this frame's step
+    EXPECT_EQ(s.time->text, "0:01");  // the value before this frame's step
     EXPECT_FLOAT_EQ(s.boost.boostTime, 0.5f - kFrame);
 
     // 0.5 game seconds: 30 frames of 1/60 s, and the frame that finds the time run out.
@@ -79,9 +88,7 @@ TEST(Boost, MultipliesUntilTheCountdownRunsOutThenFallsBackToOne) {
     EXPECT_FLOAT_EQ(s.idle.gameSpeed, 1.0f);
     EXPECT_EQ(s.amount->text, "x1");
     EXPECT_FLOAT_EQ(s.boost.boostTime, 0.5f);  // ready for the next boost
-    const std::string last = s.time->text;
-    s.frames(5);
-    EXPECT_EQ(s.time->text, last);  // the time label keeps its last text
+    EXPECT_EQ(s.time->text, "未加速");
 }
 
 // The countdown takes each frame's scaled time: a boost lasts its length in game seconds at any
@@ -110,21 +117,66 @@ TEST(Boost, LastsItsLengthInGameSecondsAtAnyFrameRate) {
     }
 }
 
-TEST(Boost, FirstFrameShowsTheWholeLengthAndARestartTakesTheNewFactor) {
+// x2 is free; x5 costs a video and only a watched one starts it; a boost that runs shows on its
+// button and no press restarts it.
+TEST(Boost, TheHigherFactorNeedsAWatchedVideoAndARunningBoostIsNotRestarted) {
+    TraceCapture trace;
     BoostScene s(30.0f);
     s.idle.loadBoost = true;
-    s.manager->BoostGame(2);
-    s.frames(1);
-    EXPECT_EQ(s.time->text, "30:000");
-    s.frames(100);
-    s.manager->BoostGame(5);  // pressed while a boost runs: restarts at the full length
-    EXPECT_FLOAT_EQ(s.boost.boostTime, 30.0f);
+    EXPECT_EQ(s.offer(0).label->text, "使用");
+    EXPECT_EQ(s.offer(1).label->text, "看视频");
+
+    s.manager->BoostGame(5);  // no host here: the video is asked for, nothing starts
+    EXPECT_FALSE(s.boost.isBoostActive);
+    EXPECT_TRUE(s.manager->videoPending());
+    s.manager->BoostGame(2);  // nor does a free one while the video is on
+    EXPECT_FALSE(s.boost.isBoostActive);
+    s.manager->OnVideoResult(5, false);  // skipped or failed
+    EXPECT_FALSE(s.boost.isBoostActive);
+    EXPECT_FLOAT_EQ(s.idle.gameSpeed, 1.0f);
+    EXPECT_EQ(trace.named("boost_video").size(), 1u);
+
+    s.manager->BoostGame(5);
+    s.manager->OnVideoResult(5, true);
+    EXPECT_TRUE(s.boost.isBoostActive);
     EXPECT_FLOAT_EQ(s.idle.gameSpeed, 5.0f);
-    s.manager->BoostGame(0);  // stops the income for the length of the boost
-    EXPECT_FLOAT_EQ(s.idle.gameSpeed, 0.0f);
-    EXPECT_EQ(s.amount->text, "x0");
-    s.manager->SetBoostAmount(1.5f);
-    EXPECT_EQ(s.amount->text, "x1.5");
+    EXPECT_EQ(s.offer(1).label->text, "加速中");
+    EXPECT_FALSE(s.offer(0).button->interactable);
+    EXPECT_FALSE(s.offer(1).button->interactable);
+    s.frames(1);
+    EXPECT_EQ(s.time->text, "0:30");
+
+    s.frames(600);  // ten seconds in, every press leaves the boost as it runs
+    const float left = s.boost.boostTime;
+    s.manager->BoostGame(2);
+    s.manager->BoostGame(5);
+    s.manager->OnVideoResult(2, true);  // a late answer starts nothing over a running boost
+    EXPECT_FLOAT_EQ(s.boost.boostTime, left);
+    EXPECT_FLOAT_EQ(s.idle.gameSpeed, 5.0f);
+    EXPECT_EQ(trace.named("boost").size(), 1u);
+
+    s.frames(1300);  // over: the buttons are offered again
+    EXPECT_FALSE(s.boost.isBoostActive);
+    EXPECT_TRUE(s.offer(0).button->interactable);
+    EXPECT_EQ(s.offer(1).label->text, "看视频");
+    s.manager->BoostGame(2);
+    EXPECT_FLOAT_EQ(s.idle.gameSpeed, 2.0f);
+}
+
+// A boost saved with its countdown already past its end (a restart at the wrong moment) shows
+// 0:00, never a negative time, and ends.
+TEST(Boost, AResumedCountdownPastItsEndShowsZeroAndEnds) {
+    BoostScene s(60.0f);
+    s.boost.isBoostActive = true;
+    s.boost.boostTime = -0.027f;
+    s.idle.gameSpeed = 2.0f;
+    s.manager->start();
+    EXPECT_EQ(s.time->text, "0:00");
+    s.idle.loadBoost = true;
+    s.frames(1);
+    EXPECT_FALSE(s.boost.isBoostActive);
+    EXPECT_FLOAT_EQ(s.idle.gameSpeed, 1.0f);
+    EXPECT_EQ(s.time->text, "未加速");
 }
 
 struct RewardScene : IdleWorld {
@@ -132,6 +184,7 @@ struct RewardScene : IdleWorld {
     engine::ui::Window* rewardWindow = nullptr;
     engine::ui::Text* amount = nullptr;
     engine::SceneObject* row = nullptr;
+    engine::SceneObject* collect = nullptr;
 
     /// `reloaded`: the level scene loaded again within a launch: the records keep what the
     /// earlier scene left (loaded flags up, the timer where it was) and the start screen
@@ -147,15 +200,17 @@ struct RewardScene : IdleWorld {
         }
         row = object("RewardButtons");
         object("WindowManager")->addComponent<ui::WindowManager>()->rewardButtonsContainer = row;
-        object("IdleManager")->addComponent<idle::IdleManager>();
+        object("IdleManager")->addComponent<idle::IdleManager>()->data = &idle;
         rewardWindow = window("RewardWindow");
         amount = label("Amount", rewardWindow->object());
+        collect = object("Collect", rewardWindow->object());
         manager = object("RewardManager")->addComponent<RewardManager>();
         manager->data = &idle;
         manager->rewardData = &rewards;
         manager->rewardText = amount;
         manager->rewardButtonPrefab = templates.get("RewardButton");
         manager->rewardWindow = rewardWindow;
+        manager->collectButton = collect;
         begin();
     }
     engine::ui::Button* buttonOf(size_t i) {
@@ -221,6 +276,39 @@ TEST(Rewards, AnyButtonOpensTheNewestAndCollectingPaysItAndRemovesItsButton) {
     s.frames(1);
     EXPECT_EQ(s.world.find("RewardButtons/RewardButton"), first);  // the second is gone
     EXPECT_EQ(s.row->children().size(), 1u);
+}
+
+// The HUD's reward button: the window opens on the newest pending reward and its collect button
+// pays that one; with none pending it says so and offers no collect button.
+TEST(Rewards, TheHudButtonOpensARewardToCollectAndNoCollectWithNonePending) {
+    TraceCapture trace;
+    RewardScene s(2);
+    s.load();
+    s.manager->Initialize();
+    ui::WindowManager* windows = ui::WindowManager::instance.get();
+    ASSERT_NE(windows, nullptr);
+    const double before = s.idle.moneyAmountDouble;
+
+    for (int32_t left : {1, 0}) {
+        windows->OpenRandomRewardWindow();
+        EXPECT_TRUE(s.rewardWindow->isOpen());
+        EXPECT_EQ(s.amount->text, "$5000");
+        EXPECT_TRUE(s.collect->activeSelf());
+        s.manager->CollectRewardButton();
+        EXPECT_EQ(s.rewards.randomRewardAmount, left);
+        EXPECT_FALSE(s.rewardWindow->isOpen());
+        s.frames(1);
+    }
+    EXPECT_DOUBLE_EQ(s.idle.moneyAmountDouble, before + 10000.0);
+    EXPECT_EQ(trace.named("reward_collected").size(), 2u);
+
+    windows->OpenRandomRewardWindow();  // nothing pending
+    EXPECT_TRUE(s.rewardWindow->isOpen());
+    EXPECT_EQ(s.amount->text, "暂无奖励");
+    EXPECT_FALSE(s.collect->activeSelf());
+    s.manager->CollectRewardButton();
+    EXPECT_DOUBLE_EQ(s.idle.moneyAmountDouble, before + 10000.0);
+    EXPECT_EQ(s.rewards.randomRewardAmount, 0);
 }
 
 TEST(Rewards, CollectWithoutAPendingRewardOnShowDoesNothing) {

@@ -2,6 +2,7 @@
 // cap, the stored keys across a restart, switches, counters and trace.
 #include <limits>
 
+#include "effects/effects.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "frame/pref_keys.h"
@@ -216,6 +217,69 @@ TEST(BuildCatalogue, CountsPricesAndBuildingsComeBackAfterARestart) {
     EXPECT_EQ(second.rdUpgrade.upgradePrices[0], 200);
     // The upgrade counters are not stored: every run starts from the authored values.
     EXPECT_EQ(second.data.Upgrade1, 1);
+}
+
+// Each building standing on the island adds its row's income, from the first frame of the next
+// launch too; the row says what one adds, and the income step pays it.
+TEST(BuildCatalogue, EachStandingBuildingRaisesTheIncome) {
+    TempDir dir;
+    const auto save = dir.path / "save.json";
+    Authored a;
+    a.buildIncomes = {0.5, 2.0};
+    double base = 0.0;
+    {
+        Launch first(save, a);
+        first.loadCatalogues();
+        base = first.idle->IncomePerSecond();
+        EXPECT_DOUBLE_EQ(base, 0.5 * 6);  // moneyPerSecond a step, six steps a second
+        auto* item = row(first.buildContainer, 0)->getComponent<idle::BuildItem>();
+        ASSERT_NE(item->effectText.get(), nullptr);
+        EXPECT_EQ(item->effectText->text, "+$0.5/秒");
+        first.data.moneyAmountDouble = 100000;
+        first.build->BuildButton(0);
+        first.build->BuildButton(0);
+        first.build->BuildButton(1);
+        EXPECT_DOUBLE_EQ(first.idle->IncomePerSecond(), base + 0.5 + 0.5 + 2.0);
+        first.data.gameSpeed = 2.0f;  // a boost multiplies the buildings' income too
+        EXPECT_DOUBLE_EQ(first.idle->IncomePerSecond(), 2.0 * (base + 3.0));
+        first.data.gameSpeed = 1.0f;
+        first.data.loadIdleManager = true;
+        const double before = first.data.moneyAmountDouble;
+        first.frames(600);  // ten seconds: sixty income steps
+        EXPECT_NEAR(first.data.moneyAmountDouble - before, 10.0 * (base + 3.0), 1e-6);
+        first.quit();
+    }
+    Launch second(save, a);
+    EXPECT_DOUBLE_EQ(second.idle->IncomePerSecond(), base + 3.0);  // before the catalogue loads
+}
+
+// A research row shows what it gives now and at its next level, and gives it at once.
+TEST(Research, TheRowShowsItsEffectNowAndNextAndGrantsItAtOnce) {
+    TempDir dir;
+    Authored a;
+    a.researchEffects = {{effects::Effect::CarryCapacity, 1.0},
+                         {effects::Effect::ChopSpeed, 0.1},
+                         {effects::Effect::Income, 1.5}};
+    Launch l(dir.path / "save.json", a);
+    l.loadCatalogues();
+    auto effectOf = [&](size_t i) {
+        return row(l.upgradeContainer, i)->getComponent<idle::UpgradeItem>()->effectText->text;
+    };
+    EXPECT_EQ(effectOf(0), "容量 +0 → +1");
+    EXPECT_EQ(effectOf(1), "砍树 +0% → +10%");
+    EXPECT_EQ(effectOf(2), "收入 +$0.0/秒 → +$1.5/秒");
+    l.data.moneyAmountDouble = 1.0e9;
+    for (int i = 0; i < 3; ++i) l.upgrade->ResearchButton(0);
+    l.upgrade->ResearchButton(2);
+    EXPECT_EQ(effectOf(0), "容量 +3 → +4");
+    EXPECT_EQ(effectOf(2), "收入 +$1.5/秒 → +$3.0/秒");
+    effects::Effects* totals = effects::Effects::Instance();
+    EXPECT_DOUBLE_EQ(totals->total(effects::Effect::CarryCapacity), 3.0);
+    EXPECT_DOUBLE_EQ(totals->total(effects::Effect::Income), 1.5);
+    EXPECT_DOUBLE_EQ(l.idle->IncomePerSecond(), 0.5 * 6 + 1.5);
+    for (int i = 0; i < 20; ++i) l.upgrade->ResearchButton(1);  // stops at the tenth level
+    EXPECT_EQ(effectOf(1), "砍树 +100%");
+    EXPECT_DOUBLE_EQ(totals->total(effects::Effect::ChopSpeed), 1.0);
 }
 
 TEST(BuildCatalogue, StoredValuesOutsideTheCatalogueAreNotTrusted) {

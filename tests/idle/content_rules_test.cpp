@@ -35,17 +35,21 @@ std::vector<std::string> check(const std::string& assets) {
 }
 
 std::string assets(const std::string& rowTemplate, const std::string& objPrefab,
-                   const std::string& buildPrices, const std::string& researchLevels) {
+                   const std::string& buildPrices, const std::string& researchLevels,
+                   const std::string& effect = R"("Effect": "carryCapacity", "EffectPerLevel": 1)",
+                   const std::string& buildIncome = "0.5") {
     return R"({"build": {"type": "CD_Build", "ItemPrefab": )" + rowTemplate +
            R"(, "buildItems": [
-                 {"itemTitle": "a", "itemPrefab": {"objPrefab": "House", "objPoints": [[0, 0, 0]]}},
-                 {"itemTitle": "b", "itemPrefab": {"objPrefab": )" +
+                 {"itemTitle": "a", "incomePerSecond": )" +
+           buildIncome + R"(, "itemPrefab": {"objPrefab": "House", "objPoints": [[0, 0, 0]]}},
+                 {"itemTitle": "b", "incomePerSecond": 1, "itemPrefab": {"objPrefab": )" +
            objPrefab + R"(, "objPoints": []}}]},
        "buildState": {"type": "RD_Build", "buildAmounts": [0, 0], "buildPrices": )" +
            buildPrices + R"(},
        "research": {"type": "CD_Upgrade", "ShopItemPrefab": )" +
            rowTemplate +
-           R"(, "UpgradeItemsCommon": [{"ItemTitle": "r", "UpgradeType": "Upgrade3"}]},
+           R"(, "UpgradeItemsCommon": [{"ItemTitle": "r", "UpgradeType": "Upgrade3", )" + effect +
+           R"(}]},
        "researchState": {"type": "RD_Upgrade", "upgradeAmounts": )" +
            researchLevels + R"(, "upgradePrices": [10]}})";
 }
@@ -77,6 +81,26 @@ TEST(CatalogueContent, BrokenCataloguesAreNamedByFileObjectAndField) {
         {assets("null", "\"House\"", "[100, 200]", "[0]"), "CD_Build", "ItemPrefab"},
         {assets("\"Row\"", "null", "[100, 200]", "[0]"), "CD_Build",
          "buildItems[1].itemPrefab.objPrefab"},
+        // A research row's effect: one the game knows, a positive amount, whole items where it
+        // counts items, a share of at most one.
+        {assets("\"Row\"", "\"House\"", "[100, 200]", "[0]",
+                R"("Effect": "jumpHeight", "EffectPerLevel": 1)"),
+         "assets/idle/catalogues.json: research: CD_Upgrade", "UpgradeItemsCommon[0].Effect"},
+        {assets("\"Row\"", "\"House\"", "[100, 200]", "[0]", R"("EffectPerLevel": 1)"),
+         "assets/idle/catalogues.json: research: CD_Upgrade", "Effect"},
+        {assets("\"Row\"", "\"House\"", "[100, 200]", "[0]",
+                R"("Effect": "income", "EffectPerLevel": -2)"),
+         "assets/idle/catalogues.json: research: CD_Upgrade",
+         "UpgradeItemsCommon[0].EffectPerLevel"},
+        {assets("\"Row\"", "\"House\"", "[100, 200]", "[0]",
+                R"("Effect": "carryCapacity", "EffectPerLevel": 1.5)"),
+         "CD_Upgrade", "UpgradeItemsCommon[0].EffectPerLevel"},
+        {assets("\"Row\"", "\"House\"", "[100, 200]", "[0]",
+                R"("Effect": "walkSpeed", "EffectPerLevel": 5)"),
+         "CD_Upgrade", "UpgradeItemsCommon[0].EffectPerLevel"},
+        {assets("\"Row\"", "\"House\"", "[100, 200]", "[0]",
+                R"("Effect": "income", "EffectPerLevel": 1)", "-1"),
+         "assets/idle/catalogues.json: build: CD_Build", "buildItems[0].incomePerSecond"},
     };
     for (const Case& c : cases) {
         auto problems = check(c.assets);

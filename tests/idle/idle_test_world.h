@@ -11,9 +11,12 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "ads/ads_types.h"
+#include "effects/effects.h"
 #include "engine/content/library.h"
 #include "engine/core/prefs.h"
 #include "engine/engine_types.h"
@@ -87,6 +90,10 @@ struct Authored {
     std::vector<int32_t> researchPrices{50, 80, 120};
     std::vector<idle::UpgradeType> researchTypes{
         idle::UpgradeType::Upgrade1, idle::UpgradeType::Default, idle::UpgradeType::Upgrade4};
+    /// Income a second of each building, by row (none: 0).
+    std::vector<double> buildIncomes;
+    /// The effect of each research row and its amount a level (none: income, 0).
+    std::vector<std::pair<effects::Effect, double>> researchEffects;
     bool sfx = true, vibration = true, stats = true;
 };
 
@@ -139,6 +146,7 @@ struct Launch {
             m.itemTitle = "building " + std::to_string(row);
             m.itemDesc = "desc " + std::to_string(row);
             m.itemPrefab.objPrefab = content.findTemplate("buildings/FishingHut");
+            if (row < a.buildIncomes.size()) m.incomePerSecond = a.buildIncomes[row];
             for (size_t k = 0; k < a.buildPoints[row]; ++k)
                 m.itemPrefab.objPoints.push_back(pointOf(row, k));
             cdBuild.buildItems.push_back(m);
@@ -152,6 +160,8 @@ struct Launch {
             m.ItemTitle = "research " + std::to_string(row);
             m.ItemIcon = "star";
             m.UpgradeType = a.researchTypes[row];
+            if (row < a.researchEffects.size())
+                std::tie(m.Effect, m.EffectPerLevel) = a.researchEffects[row];
             cdUpgrade.UpgradeItemsCommon.push_back(m);
         }
         rdUpgrade.upgradeAmounts.assign(a.researchPrices.size(), 0);

@@ -2,10 +2,15 @@
 // the lines of the window and the refresh of one line.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "engine/core/prefs.h"
 #include "engine/platform/services.h"
 #include "engine/render/render_components.h"
 #include "extras_test_world.h"
+#include "frame/variables.h"
+#include "idle/arcade_manager.h"
 #include "idle/idle_manager.h"
 #include "idle/stats_manager.h"
 #include "idle/world_manager.h"
@@ -18,6 +23,7 @@ using idle::WorldManager;
 struct WorldScene : IdleWorld {
     idle::CD_WorldData worldData;
     WorldManager* manager = nullptr;
+    idle::IdleManager* idleManager = nullptr;
     engine::ui::Button* back = nullptr;
     engine::ui::Button* next = nullptr;
     engine::ui::Button* purchase = nullptr;
@@ -34,7 +40,8 @@ struct WorldScene : IdleWorld {
         world.services().prefs = &store;
         worldData.worldPrices = {0, 1000, 5000};
         worldData.worldProfits = {1, 2, 4};
-        object("IdleManager")->addComponent<idle::IdleManager>();
+        idleManager = object("IdleManager")->addComponent<idle::IdleManager>();
+        idleManager->data = &idle;
         manager = object("WorldManager")->addComponent<WorldManager>();
         for (int i = 0; i < 3; ++i) {
             previews.push_back(object(("Preview" + std::to_string(i)).c_str()));
@@ -222,6 +229,48 @@ TEST(Worlds, AWorldsLookRepaintsSkySeaSunAndGroundWhenItBecomesActive) {
     EXPECT_EQ(sun->color, look->sunColor);
     EXPECT_EQ(a->color, engine::Color::hex(0xeef3f7));
     EXPECT_EQ(patch->color, engine::Color::hex(0xd5e0e8));  // later entries repaint
+}
+
+// The world shown multiplies the idle income and what the market pays for logs; paging alone
+// changes neither.
+TEST(Worlds, TheWorldShownMultipliesTheIncomeAndTheMarketsCoins) {
+    WorldScene s;
+    s.idle.moneyPerSecond = 1.5f;
+    s.idle.gameSpeed = 1.0f;
+    std::vector<std::unique_ptr<frame::IntVariable>> counters;
+    idle::ArcadeData market;
+    for (auto& c : market.CurrentResources) {
+        counters.push_back(std::make_unique<frame::IntVariable>());
+        c = counters.back().get();
+    }
+    market.ResourceToCoinMultiply = 2;
+    auto* arcade = s.object("ArcadeManager")->addComponent<idle::ArcadeManager>();
+    arcade->ArcadeData = &market;
+    auto sell = [&](int32_t logs) {
+        market.CurrentResources[0]->Value = 0;
+        market.CurrentResources[1]->Value = logs;
+        arcade->SellResourceButton();
+        return market.CurrentResources[0]->Value;
+    };
+    EXPECT_DOUBLE_EQ(s.idleManager->IncomePerSecond(), 9.0);
+    EXPECT_EQ(sell(11), 5);  // whole coins of two logs each
+
+    s.manager->ButtonAction(1);
+    s.manager->ButtonAction(1);
+    EXPECT_DOUBLE_EQ(s.idleManager->IncomePerSecond(), 9.0);  // only paged to
+    s.idle.moneyAmountDouble = 6000;
+    s.manager->PurchaseButtonAction();  // world 2, x4
+    EXPECT_DOUBLE_EQ(s.idleManager->IncomePerSecond(), 36.0);
+    EXPECT_EQ(sell(11), 20);
+    s.idle.gameSpeed = 2.0f;  // with a boost on top
+    EXPECT_DOUBLE_EQ(s.idleManager->IncomePerSecond(), 72.0);
+
+    s.idle.gameSpeed = 1.0f;
+    s.idle.loadIdleManager = true;
+    s.idle.gameLoaded = true;
+    const double before = s.idle.moneyAmountDouble;
+    s.frames(600);
+    EXPECT_NEAR(s.idle.moneyAmountDouble - before, 360.0, 1e-6);
 }
 
 struct StatsScene : IdleWorld {
