@@ -92,7 +92,8 @@ void OfflineEarnings::evaluateNow() {
     // The island earned at its income as it stands (effects and world, no boost).
     const IdleManager* idle = IdleManager::instance.get();
     double perStep = data ? double(data->moneyPerSecond) : 0.0;
-    if (idle && idle->data) perStep = idle->UnboostedIncomePerSecond() / kIncomeStepsPerSecond;
+    if (idle && idle->data)
+        perStep = idle->UnboostedIncomePerSecond() / IdleManager::kIncomeStepsPerSecond;
     offer_ = Evaluate(lastSeen, now, perStep,
                       effects::Effects::totalOf(effects::Effect::WelcomeBackCap));
     // The offer is made once: the next save (or a crash before it) must not offer it again.
