@@ -220,9 +220,7 @@ TEST(IdleWindowsRun, ARewardEarnedOnTheTimerWaitsAsAButtonAfterARestart) {
 TEST(IdleWindowsRun, ATapOnTheCapacityToastClosesItAndBuysNothingUnderIt) {
     const std::string name = "idle-toast";
     seedSave(name, 100000.0, 0);
-    const auto tap = [](double t) {
-        return nlohmann::json{{"t", t}, {"tap", {575, 400}}}.dump();
-    };
+    const auto tap = [](double t) { return nlohmann::json{{"t", t}, {"tap", {575, 400}}}.dump(); };
     const std::string script = "[" + press(8.0, "HUD/CapacityButton") + "," +
                                press(8.3, "HUD/BuildWindowButton") + "," + tap(8.9) + "," +
                                tap(10.0) + "]";
