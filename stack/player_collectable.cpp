@@ -562,6 +562,15 @@ void PlayerCollectable::ShowPopup(const std::string& message) {
     popupTween = popup;
 }
 
+void PlayerCollectable::ClosePopup() {
+    engine::SceneObject* panel = popupPanel.get();
+    if (!panel || !panel->activeSelf()) return;
+    if (engine::TweenSystem* tweens = engine::TweenSystem::of(world()))
+        tweens->kill(popupTween, false);
+    panel->setActive(false);
+    engine::traceEvent("popup_closed");
+}
+
 // --- report --------------------------------------------------------------------------------------
 
 void PlayerCollectable::onApplicationQuit() {

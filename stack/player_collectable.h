@@ -126,6 +126,8 @@ class PlayerCollectable : public engine::Component {
     /// every SUCC raises the capacity by capacityUpgradeStep, saves it and shows the popup.
     void OnVideoResult(Pelko::AdState state);
     void ShowPopup(const std::string& message);
+    /// A tap on the popup: it goes at once (the tap goes no further).
+    void ClosePopup();
 
     /// Hand-over to a taker (one item every 0.1 s, newest of the kind first).
     void Give(stations::Taker* _taker, engine::Vec3 _targetPosition, int32_t _amount,

@@ -103,6 +103,7 @@ void registerTypes() {
         .op("LoadCapacity", &PlayerCollectable::LoadCapacity)
         .op("UpgradeMaxCapacity", &PlayerCollectable::UpgradeMaxCapacity)
         .op("ShowPopup", &PlayerCollectable::ShowPopup)
+        .op("ClosePopup", &PlayerCollectable::ClosePopup)
         .op("StopGiving", &PlayerCollectable::StopGiving)
         .op("StopPurchasing", &PlayerCollectable::StopPurchasing);
 

@@ -217,8 +217,8 @@ TEST(IdleWindowsRun, SavedRewardsComeBackAsButtonsThatPayOut) {
 TEST(IdleWindowsRun, ARewardEarnedOnTheTimerWaitsAsAButtonAfterARestart) {
     const std::string name = "idle-reward-timer";
     seedSave(name, 10.0, 0);
-    // The reward timer (216 units of 0.01 a frame: six game minutes) fills once after the
-    // loader's 40th frame.
+    // The reward timer (216 units of 0.01 every 1/60 s: six game minutes) fills once after the
+    // loader's count of 40.
     const gamerun::GameRun first = gamerun::run(name, "--seconds 375", "", false);
     ASSERT_EQ(first.exitCode, 0) << first.log;
     ASSERT_EQ(first.events("reward_added").size(), 1u);
@@ -233,6 +233,26 @@ TEST(IdleWindowsRun, ARewardEarnedOnTheTimerWaitsAsAButtonAfterARestart) {
     ASSERT_EQ(second.events("reward_collected").size(), 1u);
     EXPECT_EQ(second.report["rewards_pending"], 0);
     EXPECT_EQ(saved(second, "randomRewardCount"), 0);
+}
+
+// The capacity toast lies over the build window's first row, over its buy button: a tap on the
+// toast closes it and buys nothing; the same tap once it is gone buys the row.
+TEST(IdleWindowsRun, ATapOnTheCapacityToastClosesItAndBuysNothingUnderIt) {
+    const std::string name = "idle-toast";
+    seedSave(name, 100000.0, 0);
+    const auto tap = [](double t) { return nlohmann::json{{"t", t}, {"tap", {575, 400}}}.dump(); };
+    const std::string script = "[" + press(8.0, "HUD/CapacityButton") + "," +
+                               press(8.3, "HUD/BuildWindowButton") + "," + tap(8.9) + "," +
+                               tap(10.0) + "]";
+    const gamerun::GameRun run = gamerun::run(name, "--seconds 11", script, false);
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.events("capacity").size(), 1u) << "the toast came up";
+    const auto closed = run.events("popup_closed");
+    ASSERT_EQ(closed.size(), 1u) << "the first tap closed the toast";
+    EXPECT_NEAR(closed[0]["t"].get<double>(), 8.9, 0.05);
+    const auto builds = run.events("build");
+    ASSERT_EQ(builds.size(), 1u) << "only the tap after the toast bought the row";
+    EXPECT_GT(builds[0]["t"].get<double>(), 9.9);
 }
 
 }  // namespace

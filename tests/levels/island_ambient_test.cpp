@@ -11,6 +11,9 @@
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_components.h"
+#include "engine/ui/graphics.h"
+#include "frame/idle_data.h"
+#include "frame/pref_keys.h"
 #include "helpers/helpers_types.h"
 #include "idle/idle_types.h"
 #include "levels/drone.h"
@@ -23,6 +26,7 @@
 #include "stations/stations_types.h"
 #include "ui/camera/camera_types.h"
 #include "ui/ui_types.h"
+#include "ui/window_manager.h"
 
 namespace ambienttest {
 namespace {
@@ -53,9 +57,12 @@ class ShippedIsland : public testing::Test {
         ASSERT_TRUE(w->library.load(std::string(DRIFTWOOD_SOURCE_DIR) + "/content", problems))
             << ::testing::PrintToString(problems);
         w->library.attachTo(w->world);
+        seed(prefs);
         ASSERT_TRUE(w->world.loadSceneNow("Main"));
     }
     void TearDown() override { Trace::get().close(); }
+    /// What the save holds before the island loads.
+    virtual void seed(PreferenceStore&) {}
 
     PreferenceStore prefs;
     RecordingVibration vibration;
@@ -127,6 +134,34 @@ TEST_F(ShippedIsland, ATapOnTheFlyingDroneCollectsIt) {
     int collected = 0;
     for (auto& e : Trace::get().events()) collected += e["ev"] == "drone_collected";
     EXPECT_EQ(collected, 1);
+}
+
+// A returning player with money: the HUD shows the saved balance from the island's first frame
+// on, at 10 frames a second too, long before the loader lets the income run.
+class ShippedIslandWithMoney : public ShippedIsland {
+  protected:
+    void seed(PreferenceStore& store) override {
+        store.setInt(frame::keys::HasPlayed, 1);
+        store.setInt(frame::keys::Tutorial, 1);
+        store.setFloat(frame::keys::money, 1234.5f);
+    }
+};
+
+TEST_F(ShippedIslandWithMoney, TheBalanceShowsFromTheFirstFrameAtTenFramesASecond) {
+    auto* balance = w->world.find("HUD/MoneyHud/Balance/Amount")->getComponent<engine::ui::Text>();
+    auto* windows = ::ui::WindowManager::Instance();
+    ASSERT_NE(balance, nullptr);
+    ASSERT_NE(windows, nullptr);
+    ASSERT_NE(windows->data, nullptr);
+    char shown[::ui::WindowManager::kMoneyBufferSize];
+    for (int frame = 1; frame <= 30; ++frame) {
+        w->frame(0.1f);
+        ASSERT_GE(windows->data->moneyAmountDouble, 1234.5) << "frame " << frame;
+        ASSERT_EQ(balance->text,
+                  ::ui::WindowManager::FormatMoney(windows->data->moneyAmountDouble, shown))
+            << "frame " << frame;
+    }
+    EXPECT_GT(windows->data->moneyAmountDouble, 1234.5) << "the income runs by now";
 }
 
 }  // namespace
