@@ -2,8 +2,9 @@
 // helpers a level offers, and at what prices, comes from the level asset (`helperPrices`, by
 // the helper's name in the scene); a level without an entry shows none of its points. Paying
 // the hire point sets the helper to work and shows the first step point beside it; each step
-// point bought shows the next. Nothing is saved: a new level starts with no helper hired, as its
-// machines start unbought.
+// point bought shows the next. A new level starts with no helper hired, as its machines start
+// unbought; within a level the points are saved with the level's others (progress/), and a point
+// put back as bought hires or steps the helper as its purchase did.
 #pragma once
 
 #include <cstdint>

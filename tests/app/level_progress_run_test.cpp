@@ -106,6 +106,9 @@ TEST(LevelProgressRun, ABoughtWorldStaysShownThroughARestartAndALevelWon) {
     for (const auto& e : played.events("spend")) EXPECT_NE(e["what"], "world") << e.dump();
     EXPECT_EQ(played.save["ints"].value("worldLevel", -1), 1);
     EXPECT_EQ(played.save["ints"].value("worldOwned", -1), 1);
+    // The won level left nothing of itself: the saved level is the one played now.
+    EXPECT_EQ(played.save["ints"].value("level.number", -1),
+              played.save["ints"].value("LevelNo", -2));
 }
 
 TEST(LevelProgressRun, SavesWithoutTheLevelOrFromAnotherLevelStartAFreshLevel) {
