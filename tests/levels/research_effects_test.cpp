@@ -26,6 +26,7 @@
 #include "player/player_attack.h"
 #include "player/player_motor.h"
 #include "player/player_types.h"
+#include "progress/level_progress.h"
 #include "stack/player_collectable.h"
 #include "stack/stack_types.h"
 #include "stations/stations_types.h"
@@ -58,6 +59,7 @@ Measured launch(const std::vector<int32_t>& levels) {
     stack::registerTypes();
     stations::registerTypes();
     helpers::registerTypes();
+    progress::registerTypes();
     ::ui::registerCameraTypes();
     AmbientWorld w;
     PreferenceStore prefs;
