@@ -43,7 +43,7 @@ enum class Source : int32_t { Research = 0, Buildings = 1 };
 inline constexpr size_t kSourceCount = 2;
 
 /// The short text of what `amount` of an effect gives, as a research row shows it
-/// ("容量 +3", "砍树 +20%", "收入 +$1.5/秒", "离线 +2小时").
+/// ("容量 +3", "砍树 +20%", "收入 +$1.5/秒", "离线收益 +2小时").
 std::string describe(Effect effect, double amount);
 /// "+$0.5/秒": what a building adds to the income.
 std::string describeIncome(double perSecond);
@@ -63,7 +63,9 @@ class Effects : public engine::Component, public frame::SingleInstance<Effects> 
     void clearShares(Source source);
     double share(Source source, Effect effect) const;
     /// The sum of every source's share of `effect`.
-    double total(Effect effect) const { return totals_[size_t(effect)]; }
+    double total(Effect effect) const {
+        return size_t(effect) < kEffectCount ? totals_[size_t(effect)] : 0.0;
+    }
     /// Changes whenever a total changes.
     uint32_t version() const { return version_; }
 
@@ -80,5 +82,7 @@ class Effects : public engine::Component, public frame::SingleInstance<Effects> 
     uint32_t version_ = 1;
 };
 
+/// Registers the effect names and the Effects component (once per process).
 void registerTypes();
+
 }  // namespace effects

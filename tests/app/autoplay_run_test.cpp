@@ -1,9 +1,11 @@
 // The demo player plays through the input layer only, so its runs are whole-game checks: it
 // must win the levels, play the idle layer, and two runs with the same seed must match exactly.
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/app/game_run.h"
 
@@ -100,6 +102,33 @@ TEST(EconomyRun, TheLedgerAddsUpAndOutlivesARestart) {
     EXPECT_TRUE(samples.back()["cheapest"].contains("price"));
     EXPECT_LE(samples.back()["earned"]["income"].get<double>(),
               r["earned"]["income"].get<double>());
+    // The income's rate with every effect: at least the base (9 a second) once research or a
+    // building was bought, and the income the ledger shows between two samples is that rate.
+    ASSERT_TRUE(r.contains("income_per_second")) << r.dump();
+    EXPECT_GE(r["income_per_second"].get<double>(), 9.0);
+    for (const auto& e : samples) EXPECT_TRUE(e.contains("income_per_second")) << e.dump();
+    std::vector<double> boostChanges;
+    for (const char* ev : {"boost", "boost_end", "scene_load"})
+        for (const auto& e : first.events(ev)) boostChanges.push_back(e["t"].get<double>());
+    size_t compared = 0;
+    for (size_t i = 1; i < samples.size(); ++i) {
+        const auto& a = samples[i - 1];
+        const auto& b = samples[i];
+        const double from = a["t"].get<double>(), to = b["t"].get<double>();
+        const bool changed = std::any_of(boostChanges.begin(), boostChanges.end(),
+                                         [&](double t) { return t >= from - 1 && t <= to + 1; });
+        if (changed || a["income_per_second"] != b["income_per_second"] || a["spent"] != b["spent"])
+            continue;  // the rate changed in between
+        ++compared;
+        const double seconds = b["t"].get<double>() - a["t"].get<double>();
+        const double earned =
+            b["earned"]["income"].get<double>() - a["earned"]["income"].get<double>();
+        EXPECT_NEAR(earned, seconds * a["income_per_second"].get<double>(),
+                    a["income_per_second"].get<double>() * 0.5)
+            << a.dump() << "\n"
+            << b.dump();
+    }
+    EXPECT_GT(compared, 0u);
     for (const auto& start : first.events("level_start"))
         EXPECT_EQ(start["stores"].size(), start["slots"].get<size_t>()) << start.dump();
 

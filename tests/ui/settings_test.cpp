@@ -37,9 +37,15 @@ struct SettingsScene : shelltest::ShellWorld {
     engine::ui::Window *credits = nullptr, *language = nullptr;
 
     /// `prefs` and `features`: the save and the feature switches the manager starts with.
+    /// The settings panel's last rows: more games, share, and a row under them.
+    engine::ui::RectTransform *panelRect = nullptr, *moreGamesRow = nullptr, *shareRow = nullptr,
+                              *lastRow = nullptr;
+
     explicit SettingsScene(engine::PreferenceStore* prefs = nullptr,
-                           frame::GamePreferences* features = nullptr) {
+                           frame::GamePreferences* features = nullptr,
+                           engine::RuntimePlatform platform = engine::RuntimePlatform::Headless) {
         services.prefs = prefs;
+        services.platform = platform;
         panel.vibrationSpriteOn = "vibration_on";
         panel.vibrationSpriteOff = "vibration_off";
         silence(track, 30);
@@ -62,6 +68,18 @@ struct SettingsScene : shelltest::ShellWorld {
             musicButton = musicImage->object()->addComponent<engine::ui::Button>();
             soundImage = w.createObject("Sound", window)->addComponent<engine::ui::Image>();
             vibrationImage = w.createObject("Vibration", window)->addComponent<engine::ui::Image>();
+            panelRect = window->addComponent<engine::ui::RectTransform>();
+            panelRect->sizeDelta = {600, 988};
+            auto row = [&](const char* name, float y) {
+                auto* rect = w.createObject(name, window)->addComponent<engine::ui::RectTransform>();
+                rect->anchoredPosition = {0, y};
+                return rect;
+            };
+            moreGamesRow = row("MoreGames", 630);
+            shareRow = row("Share", 726);
+            lastRow = row("Recording", 822);
+            auto* moreGamesIcon = w.createObject("Icon", moreGamesRow->object());
+            auto* shareIcon = w.createObject("Icon", shareRow->object());
             credits = w.createObject("Credits")->addComponent<engine::ui::Window>();
             language = w.createObject("Language")->addComponent<engine::ui::Window>();
 
@@ -75,6 +93,9 @@ struct SettingsScene : shelltest::ShellWorld {
             settings->musicButton = musicButton;
             settings->creditsWindow = credits;
             settings->languageWindow = language;
+            settings->moreGamesButton = moreGamesIcon->addComponent<engine::ui::Button>();
+            settings->shareButton = shareIcon->addComponent<engine::ui::Button>();
+            settings->settingsPanel = panelRect;
             settings->androidDeveloperPage = "https://example.org/android";
             settings->iosDeveloperPage = "https://example.org/ios";
         };
@@ -203,6 +224,28 @@ TEST(Settings, MoreGamesOpensThePageOfTheRunningPhonePlatformOnly) {
         s.settings->MoreGames();
         s.settings->ShareGame();
         EXPECT_EQ(s.links.opened, c.opened) << int(c.platform);
+    }
+}
+
+// A row that would do nothing is not offered: more games only on a phone with its page, sharing
+// nowhere; the rows under a hidden one move up and the panel is shorter.
+TEST(Settings, RowsThatWouldDoNothingAreNotShown) {
+    struct Case {
+        engine::RuntimePlatform platform;
+        bool moreGames;
+    };
+    const Case cases[] = {{engine::RuntimePlatform::Headless, false},
+                          {engine::RuntimePlatform::Desktop, false},
+                          {engine::RuntimePlatform::Android, true},
+                          {engine::RuntimePlatform::IPhone, true}};
+    for (const Case& c : cases) {
+        SettingsScene s(nullptr, nullptr, c.platform);
+        SCOPED_TRACE(int(c.platform));
+        EXPECT_EQ(s.moreGamesRow->object()->activeSelf(), c.moreGames);
+        EXPECT_FALSE(s.shareRow->object()->activeSelf());
+        const int hidden = c.moreGames ? 1 : 2;
+        EXPECT_FLOAT_EQ(s.lastRow->anchoredPosition.y, 822.0f - 96.0f * float(hidden));
+        EXPECT_FLOAT_EQ(s.panelRect->sizeDelta.y, 988.0f - 96.0f * float(hidden));
     }
 }
 
