@@ -170,7 +170,20 @@ def ratio(figure, value, limit, what):
 s1, s16 = by_name.get("BM_ScaleStations/1"), by_name.get("BM_ScaleStations/16")
 if s1 and s16:
     ratio("`BM_ScaleStations/16` / `BM_ScaleStations/1` (CPU time)",
-          s16["cpu_time"] / s1["cpu_time"], 18, "from the two rows above")
+          s16["cpu_time"] / s1["cpu_time"], 3, "from the two rows above")
+# The drawing preparation (headless, no GL context) beside the headless frame: its time is the
+# collection's and the draw list's processor time alone (manual time).
+d1, d16 = (by_name.get(f"BM_DrawPreparation/{n}/manual_time") for n in (1, 16))
+if d1 and d16:
+    ratio("`BM_DrawPreparation/16` / `BM_DrawPreparation/1` (the preparation's time)",
+          d16["real_time"] / d1["real_time"], 4, "from the two rows above")
+if d1:
+    rows.append(f"| `BM_DrawPreparation/1`: the scene's collection and the interface's draw list "
+                f"| {d1['real_time']:.1f} us (target at most 15 us; `scene_us` "
+                f"{d1.get('scene_us', 0):.1f}, `ui_us` {d1.get('ui_us', 0):.1f}) | beside "
+                f"`BM_ScaleStations/1`, the headless frame: "
+                f"{s1['cpu_time']:.1f} us |" if s1 else
+                f"| `BM_DrawPreparation/1` | {d1['real_time']:.1f} us (target at most 15 us) | |")
 k100, k1000 = by_name.get("BM_ScaleStack/100"), by_name.get("BM_ScaleStack/1000")
 if k100 and k1000 and k100.get("handover_ms"):
     ratio("`BM_ScaleStack/1000` / `BM_ScaleStack/100`, whole hand-over (`handover_ms`)",

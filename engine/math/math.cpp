@@ -348,6 +348,21 @@ Mat4 Mat4::operator*(const Mat4& o) const {
     return r;
 }
 
+Mat4 Mat4::affineTimes(const Mat4& o) const {
+    // operator* adds the same terms in the same order; the ones left out are this matrix's
+    // last column times o's zeros (and o's last column's 1). The sum starts at +0 and never
+    // becomes -0, so adding a zero term changes no bit.
+    Mat4 r;
+    for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 3; ++row) {
+            float s = 0.0f;
+            for (int k = 0; k < 3; ++k) s += m[k][row] * o.m[col][k];
+            if (col == 3) s += m[3][row];
+            r.m[col][row] = s;
+        }
+    return r;
+}
+
 Vec4 Mat4::operator*(Vec4 v) const {
     return {m[0][0] * v.x + m[1][0] * v.y + m[2][0] * v.z + m[3][0] * v.w,
             m[0][1] * v.x + m[1][1] * v.y + m[2][1] * v.z + m[3][1] * v.w,

@@ -212,6 +212,9 @@ struct Mat4 {
     static Mat4 ortho(float left, float right, float bottom, float top, float nearPlane,
                       float farPlane);
     Mat4 operator*(const Mat4& o) const;
+    /// The product of two affine matrices (last row 0 0 0 1, as trs() makes): the same bits as
+    /// operator* for finite values, with the last row's terms left out.
+    Mat4 affineTimes(const Mat4& o) const;
     Vec4 operator*(Vec4 v) const;
     Vec3 transformPoint(Vec3 p) const;
     Vec3 transformVector(Vec3 v) const;

@@ -1,6 +1,7 @@
 #include "engine/render/render_components.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/content/registry.h"
 #include "engine/core/random.h"
@@ -28,11 +29,11 @@ Mat4 MeshRenderer::model() const {
     return object()->localToWorld() * local;
 }
 
-void MeshRenderer::refreshPlacement() {
+bool MeshRenderer::refreshPlacement() {
     const uint32_t version = object()->placementVersion();
     const bool offsetsKept = localCached_ && offset == cachedOffset_ &&
                              rotationOffset == cachedRotationOffset_ && size == cachedSize_;
-    if (placementCached_ && offsetsKept && version == cachedVersion_) return;
+    if (placementCached_ && offsetsKept && version == cachedVersion_) return false;
     if (!offsetsKept) {
         local_ = Mat4::trs(offset, Quat::euler(rotationOffset), size);
         cachedOffset_ = offset;
@@ -40,10 +41,11 @@ void MeshRenderer::refreshPlacement() {
         cachedSize_ = size;
         localCached_ = true;
     }
-    model_ = object()->localToWorld() * local_;
+    model_ = object()->localToWorld().affineTimes(local_);
     bounds_ = render::boundsOf(model_);
     cachedVersion_ = version;
     placementCached_ = true;
+    return true;
 }
 
 void LineRenderer::SetPosition(int index, Vec3 p) {
@@ -261,21 +263,36 @@ Camera* RenderSystem::collect(render::RenderFrame& frame, float aspect) {
     // What the renderer would leave out gets no draw: a mesh outside the camera's view that
     // casts no shadow into the light's box. The box is taken a little wider than the
     // renderer's, which moves it by up to half a shadow-map texel (of 256 at the least).
-    const render::Frustum view =
-        render::Frustum::fromMatrix(frame.camera.projection * frame.camera.view);
+    const Mat4 viewVolume = frame.camera.projection * frame.camera.view;
     const bool shadows = frame.shadow.enabled && frame.shadow.radius > 0.0f;
-    render::Frustum lightBox{};
+    Mat4 lightVolume;
     if (shadows) {
         const Mat4 lightView = render::shadowView(frame.shadow, render::towardLight(frame.light));
-        lightBox = render::Frustum::fromMatrix(
-            render::shadowProjection(frame.shadow, frame.shadow.radius / 128.0f) * lightView);
+        lightVolume =
+            render::shadowProjection(frame.shadow, frame.shadow.radius / 128.0f) * lightView;
     }
+    if (cullVolumes_ == 0 || shadows != cullShadows_ ||
+        std::memcmp(&viewVolume, &cullView_, sizeof(Mat4)) != 0 ||
+        (shadows && std::memcmp(&lightVolume, &cullLight_, sizeof(Mat4)) != 0)) {
+        cullView_ = viewVolume;
+        cullLight_ = lightVolume;
+        cullShadows_ = shadows;
+        if (++cullVolumes_ == 0) cullVolumes_ = 1;
+    }
+    const render::Frustum view = render::Frustum::fromMatrix(viewVolume);
+    const render::Frustum lightBox = render::Frustum::fromMatrix(lightVolume);
     for (Drawn* d : meshes_.items) {
         if (!d) continue;
         auto& mr = *static_cast<MeshRenderer*>(d);
-        mr.refreshPlacement();
-        if (!view.intersects(mr.bounds_) &&
-            !(shadows && mr.castShadows && lightBox.intersects(mr.bounds_))) {
+        const bool moved = mr.refreshPlacement();
+        // A mesh that stayed, under the same view volumes, keeps the last decision.
+        if (moved || mr.keptFor_ != cullVolumes_ || mr.keptCasting_ != mr.castShadows) {
+            mr.kept_ = view.intersects(mr.bounds_) ||
+                       (shadows && mr.castShadows && lightBox.intersects(mr.bounds_));
+            mr.keptFor_ = cullVolumes_;
+            mr.keptCasting_ = mr.castShadows;
+        }
+        if (!mr.kept_) {
             ++culled_;
             continue;
         }

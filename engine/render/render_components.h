@@ -75,8 +75,13 @@ class MeshRenderer : public Drawn {
     /// Brings the cached model matrix and bounds up to date: recomputed only when the object
     /// or an ancestor moved, or the offsets changed, since they were last made (the offsets'
     /// own matrix only when they changed).
-    void refreshPlacement();
+    /// Returns whether the placement changed.
+    bool refreshPlacement();
     Vec3 cachedOffset_{}, cachedRotationOffset_{}, cachedSize_{};
+    /// Whether the last culling kept the mesh, and for which view volumes it was decided.
+    bool kept_ = true;
+    bool keptCasting_ = true;
+    uint32_t keptFor_ = 0;
     uint32_t cachedVersion_ = 0;
     bool placementCached_ = false;
     bool localCached_ = false;
@@ -211,6 +216,12 @@ class RenderSystem : public WorldSystem {
     Listed meshes_;
     Listed others_;
     size_t culled_ = 0;
+    /// The view volumes of the last collection, and a count of their changes: a mesh that did
+    /// not move keeps the last decision while they stay (0: no decision holds).
+    Mat4 cullView_;
+    Mat4 cullLight_;
+    bool cullShadows_ = false;
+    uint32_t cullVolumes_ = 0;
 };
 
 void registerRenderTypes();

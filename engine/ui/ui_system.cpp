@@ -158,7 +158,6 @@ void UiSystem::layout() {
             c->scaledMatch_ = c->matchWidthOrHeight;
         }
         const float scale = c->scale_;
-        c->scale_ = scale;
         c->size_ = s / scale;
         if (first) {
             first = false;

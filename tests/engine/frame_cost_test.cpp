@@ -162,6 +162,15 @@ TEST(RenderCollect, AMeshNeitherSeenNorCastingAShadowInViewGetsNoDraw) {
     render->collect(frame, 1.0f);
     EXPECT_EQ(frame.meshes.size(), 2u);
     EXPECT_TRUE(sameBits(frame.meshes[0].model, ahead->model()));
+    // Meshes that stay are decided again when the camera turns (or a mesh stops casting).
+    eye->setRotation(Quat::euler(0, 180, 0));
+    render->collect(frame, 1.0f);
+    EXPECT_EQ(frame.meshes.size(), 2u) << "the two behind, now ahead";
+    eye->setRotation(Quat::identity());
+    world.find("Sun")->getComponent<DirectionalLight>()->shadows = true;
+    world.find("Behind, casting into view")->getComponent<MeshRenderer>()->castShadows = false;
+    render->collect(frame, 1.0f);
+    EXPECT_EQ(frame.meshes.size(), 2u) << "ahead and the one moved into view";
     // Without a camera, nothing is left out.
     eye->setActive(false);
     render->collect(frame, 1.0f);

@@ -566,11 +566,14 @@ def first_visit(browser, base, server_log, timeout):
     total = sum(int(words[2]) for words in sent)
     files = {}
     for words in sent:
-        files[words[-1]] = files.get(words[-1], 0) + int(words[2])
+        size, count = files.get(words[-1], (0, 0))
+        files[words[-1]] = (size + int(words[2]), count + 1)
+    what = ", ".join(f"{name} {size} ({count} requests)"
+                     for name, (size, count) in sorted(files.items()))
     print(f"browser_test: a first visit downloads {total} bytes in {len(sent)} requests (budget "
-          f"{BROTLI_BUDGET}): " + ", ".join(f"{name} {size}" for name, size in sorted(files.items())))
+          f"{BROTLI_BUDGET}): {what}")
     check(total <= BROTLI_BUDGET, "a first visit downloads more than the page's budget",
-          f"{total} bytes: " + ", ".join(f"{name} {size}" for name, size in sorted(files.items())))
+          f"{total} bytes: {what}")
     return total
 
 
