@@ -96,7 +96,7 @@ void BM_IdleHudFrame(benchmark::State& state) {
     boostData->boostLength = 1.0e6f;
     for (int i = 0; i < 240; ++i) {  // warm: the loader's stages, layouts, text buffers, tweens
         world.step(kFrame);
-        if (i == 120) boost->BoostGame(3);
+        if (i == 120) boost->BoostGame(boost->freeFactor);
         if (i % 60 == 0) idle->IncreaseMoney(5);
     }
     const uint64_t before = benchAllocationCount();
