@@ -11,6 +11,7 @@
 #include "engine/tween/tween_system.h"
 #include "engine/ui/ui_system.h"
 #include "frame/frame_types.h"
+#include "goals/goals_types.h"
 #include "guide/guide_types.h"
 #include "helpers/helpers_types.h"
 #include "idle/idle_types.h"
@@ -38,6 +39,7 @@ void registerGameTypes() {
     stack::registerTypes();
     stations::registerTypes();
     helpers::registerTypes();
+    goals::registerTypes();
     ui::registerCameraTypes();
 }
 

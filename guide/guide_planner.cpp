@@ -8,6 +8,8 @@
 #include "engine/scene/world.h"
 #include "frame/resource_type.h"
 #include "frame/variables.h"
+#include "goals/goal_tracker.h"
+#include "helpers/helper.h"
 #include "helpers/helper_post.h"
 #include "idle/arcade_manager.h"
 #include "levels/game_manager.h"
@@ -219,6 +221,8 @@ uint64_t GuidePlanner::signature() const {
         if (SceneObject* panel = am->MarketPanel.get()) h = mix(h, panel->activeInHierarchy());
     if (auto* gm = levels::GameManager::instance.get())
         h = mix(h, int64_t(gm->currentLevelTaker.size()));
+    if (const goals::GoalTracker* goals = goals::GoalTracker::instance.get())
+        h = mix(h, goals->goal().index * 2 + (goals->reached() ? 1 : 0));
     return h;
 }
 
@@ -244,7 +248,8 @@ bool GuidePlanner::refresh() {
     const Plan before = plan_;
     const bool keep = before.valid() && now - adopted_ < double(hold) && stillUsable();
     replan();
-    const bool changed = plan_.object.get() != before.object.get() || plan_.place != before.place;
+    const bool changed = plan_.object.get() != before.object.get() || plan_.place != before.place ||
+                         plan_.goal != before.goal;
     held_ = false;
     if (!changed) return false;
     if (keep) {  // too soon to turn away from a place that still serves
@@ -496,6 +501,34 @@ bool GuidePlanner::unloadFullStack() {
 }
 
 void GuidePlanner::replan() {
+    replanSteps();
+    plan_.goal = plan_.valid() && advancesGoal();
+}
+
+bool GuidePlanner::advancesGoal() const {
+    const goals::GoalTracker* goals = goals::GoalTracker::instance.get();
+    if (!goals || !goals->goal().step || goals->reached()) return false;
+    switch (plan_.place) {
+        case Place::Store:
+            return goals->advancedBy("delivered", plan_.kind, {});
+        case Place::Market:
+            return goals->advancedBy("sale", frame::kindIndex(frame::ResourceType::Type1), {});
+        case Place::Purchase: {
+            const SceneObject* o = plan_.object.get();
+            if (!o) return false;
+            const std::string path = o->path();
+            if (goals->advancedBy("purchased", plan_.kind, path)) return true;
+            const auto* post = o->getComponentInParent<helpers::HelperPost>();
+            return post && post->hirePoint.get() && post->hirePoint->object() == o &&
+                   goals->advancedBy("hired", -1,
+                                     post->helper ? post->helper->object()->path() : std::string());
+        }
+        default:
+            return false;
+    }
+}
+
+void GuidePlanner::replanSteps() {
     plan_ = Plan{};
     SceneObject* who = carrier.get();
     if (!who || !stack_) return;

@@ -58,12 +58,16 @@ struct Plan {
     int kind = 0;
     /// Why, in a few words (the demo player's goal in the report).
     const char* why = "wait";
+    /// Going there also advances the current goal of the goal chain (the label says so).
+    bool goal = false;
 
     bool valid() const { return place != Place::None; }
 };
 
 /// The label at the end of the hint line: "去船坞", "去剥皮机" …
 const char* placeLabel(Place place, int kind);
+/// What the label adds when the step also advances the current goal.
+inline constexpr const char* kGoalLabelSuffix = "（目标）";
 
 /// Where a new player goes to use a station at `object` (its zone), and how close is there.
 /// Objects that carry no station are their own place.
@@ -111,6 +115,9 @@ class GuidePlanner : public engine::Component, public frame::SingleInstance<Guid
     /// Whether the place of the current plan can still be used (live, not bought, not felled).
     bool stillUsable() const;
     void replan();
+    void replanSteps();
+    /// Whether the deed the plan leads to counts toward the current goal.
+    bool advancesGoal() const;
     void go(const char* why, Place place, engine::SceneObject* object, engine::Vec3 where,
             float radius, bool pushInto, int kind);
     bool obtain(int kind, int wanted, int depth);

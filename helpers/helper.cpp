@@ -14,6 +14,7 @@
 #include "stack/player_collectable.h"
 #include "stations/giver.h"
 #include "stations/taker.h"
+#include "frame/game_events.h"
 
 namespace helpers {
 
@@ -69,6 +70,8 @@ void Helper::Hire() {
     hired_ = true;
     enter(State::ToSource);
     engine::traceEvent("hired", [&] { return nlohmann::json{{"helper", object()->path()}}; });
+    if (!frame::GameEvents::signal().empty())
+        frame::GameEvents::note({"hired", -1, 1, object()->path()});
 }
 
 void Helper::StepUp() {

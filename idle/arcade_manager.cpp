@@ -8,6 +8,7 @@
 #include "idle/on_resource_collect.h"
 #include "stack/player_collectable.h"
 #include "ui/camera/smooth_camera.h"
+#include "frame/game_events.h"
 
 namespace idle {
 
@@ -133,6 +134,7 @@ void ArcadeManager::SellResourceButton() {
     if (OnResourceCollect* effect = coinsManager.get()) effect->OnCollect(coins, 0, kNoSprite);
     OnUpdateResource();
     engine::traceEvent("sale", [&] { return nlohmann::json{{"coins", coins}, {"logs", logs}}; });
+    frame::GameEvents::note({"sale", 1, int(logs), {}});
 }
 
 void ArcadeManager::InitializeData() {

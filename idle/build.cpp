@@ -23,6 +23,7 @@
 #include "idle/idle_manager.h"
 #include "idle/stats_manager.h"
 #include "ui/sfx_controller.h"
+#include "frame/game_events.h"
 
 namespace idle {
 
@@ -142,6 +143,7 @@ void Build::BuildButton(int32_t buttonID) {
     engine::traceEvent("build", [&] {
         return nlohmann::json{{"row", buttonID}, {"count", newAmount}, {"price", newPrice}};
     });
+    frame::GameEvents::note({"build", -1, 1, {}});
     publishReport();
 }
 

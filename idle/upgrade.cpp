@@ -19,6 +19,7 @@
 #include "idle/idle_manager.h"
 #include "idle/stats_manager.h"
 #include "ui/sfx_controller.h"
+#include "frame/game_events.h"
 
 namespace idle {
 
@@ -118,6 +119,7 @@ void Upgrade::ResearchButton(int32_t buttonID) {
     engine::traceEvent("research", [&] {
         return nlohmann::json{{"row", buttonID}, {"level", newLevel}, {"price", newPrice}};
     });
+    frame::GameEvents::note({"research", -1, 1, {}});
     publishReport();
 }
 

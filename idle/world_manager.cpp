@@ -11,6 +11,7 @@
 #include "frame/idle_data.h"
 #include "frame/reference_manager.h"
 #include "idle/idle_manager.h"
+#include "frame/game_events.h"
 
 namespace idle {
 
@@ -96,6 +97,7 @@ void WorldManager::PurchaseButtonAction() {
     showOwnership();
     const int32_t index = slider;
     engine::traceEvent("world_bought", [&] { return nlohmann::json{{"index", index}}; });
+    frame::GameEvents::note({"world_bought", -1, 1, {}});
 }
 
 void WorldManager::SetWorld() {

@@ -18,6 +18,7 @@
 #include "stations/purchasable_item.h"
 #include "stations/taker.h"
 #include "ui/camera/perspective_switcher.h"
+#include "frame/game_events.h"
 
 namespace levels {
 
@@ -150,6 +151,7 @@ void GameManager::checkStatusGame() {
     }
     ++winsThisRun;
     engine::traceEvent("level_won", [&] { return nlohmann::json{{"level", level}}; });
+    frame::GameEvents::note({"level_won", -1, 1, {}});
 
     if (engine::Camera* camera = engine::Camera::main(world()))
         if (auto* switcher = camera->object()->getComponent<ui::PerspectiveSwitcher>())

@@ -13,6 +13,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/graphics.h"
+#include "frame/game_events.h"
 #include "frame/pref_keys.h"
 #include "idle/arcade_manager.h"
 #include "stations/purchasable_item.h"
@@ -289,6 +290,9 @@ void PlayerCollectable::TraceGive(frame::ResourceType kind) {
                               {"counter", CounterValue(kind)},
                               {"total", TotalCollectedCount}};
     });
+    // An item handed to a ship's store is a delivery the goals count.
+    if (const stations::Taker* taker = currentTaker.get(); taker && taker->isCollectionDone)
+        frame::GameEvents::note({"delivered", int(kindValue(kind)), 1, {}});
 }
 
 // --- hand-over -----------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "stations/station_report.h"
 #include "stations/station_support.h"
 #include "ui/tutorial_line_manager.h"
+#include "frame/game_events.h"
 
 namespace stations {
 
@@ -105,6 +106,8 @@ void PurchasableItem::OnPurchased() {
     if (engine::ui::Text* label = text.get()) label->text.clear();
     StationReport::purchased(*this);
     engine::traceEvent("purchased", [&] { return nlohmann::json{{"point", object()->path()}}; });
+    if (!frame::GameEvents::signal().empty())
+        frame::GameEvents::note({"purchased", frame::kindIndex(purchasableType), 1, object()->path()});
 }
 
 engine::Routine PurchasableItem::ReturnNormalScale(engine::Vec3 _scale) {

@@ -15,6 +15,7 @@
 #include "engine/ui/joystick.h"
 #include "engine/ui/ui_system.h"
 #include "frame/idle_data.h"
+#include "goals/goal_tracker.h"
 #include "guide/guide_planner.h"
 #include "idle/arcade_manager.h"
 #include "idle/boost_manager.h"
@@ -246,6 +247,14 @@ void Autoplay::think(engine::World& world) {
             return;
         }
     }
+    // A reached goal: take its reward at once (while no chore's window covers the panel).
+    if (mode_ == Mode::Full && !openWindow_)
+        if (auto* goals = goals::GoalTracker::instance.get(); goals && goals->reached())
+            if (SceneObject* claim = goals->claimButton.get(); claim && claim->activeInHierarchy()) {
+                goal_ = "collect a goal's reward";
+                presses_.emplace_back(claim);
+                return;
+            }
     if (mode_ == Mode::Full && idleTurn(world)) return;
     following_ = true;
     followLine(world, true);

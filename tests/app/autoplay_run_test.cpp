@@ -88,7 +88,7 @@ TEST(EconomyRun, TheLedgerAddsUpAndOutlivesARestart) {
     };
     const nlohmann::json& r = first.report;
     ASSERT_TRUE(r.contains("earned") && r.contains("spent")) << r.dump();
-    for (const char* source : {"income", "taps", "rewards", "offline"})
+    for (const char* source : {"income", "taps", "rewards", "offline", "goals"})
         EXPECT_TRUE(r["earned"].contains(source)) << source;
     EXPECT_GT(r["earned"]["income"].get<double>(), 0.0);
     EXPECT_GT(r["earned"]["taps"].get<double>(), 0.0);

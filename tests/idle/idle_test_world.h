@@ -28,6 +28,7 @@
 #include "frame/frame_types.h"
 #include "frame/game_preferences.h"
 #include "frame/idle_data.h"
+#include "goals/goals_types.h"
 #include "helpers/helpers_types.h"
 #include "idle/build.h"
 #include "idle/idle_manager.h"
@@ -59,6 +60,7 @@ inline void registerAllTypes() {
     stack::registerTypes();
     stations::registerTypes();
     helpers::registerTypes();
+    goals::registerTypes();
     ::ui::registerCameraTypes();
 }
 

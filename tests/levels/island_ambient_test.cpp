@@ -11,6 +11,7 @@
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_components.h"
+#include "goals/goals_types.h"
 #include "helpers/helpers_types.h"
 #include "idle/idle_types.h"
 #include "levels/drone.h"
@@ -36,6 +37,7 @@ class ShippedIsland : public testing::Test {
         stack::registerTypes();
         stations::registerTypes();
         helpers::registerTypes();
+        goals::registerTypes();
         ::ui::registerCameraTypes();
         w = std::make_unique<AmbientWorld>();
         prefs.open(w->dir / "save.json");
