@@ -4,11 +4,11 @@
 #include "engine/platform/services.h"
 #include "engine/scene/world.h"
 #include "engine/ui/graphics.h"
+#include "frame/game_events.h"
 #include "frame/reference_manager.h"
 #include "idle/on_resource_collect.h"
 #include "stack/player_collectable.h"
 #include "ui/camera/smooth_camera.h"
-#include "frame/game_events.h"
 
 namespace idle {
 

@@ -15,6 +15,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/rect_transform.h"
+#include "frame/game_events.h"
 #include "frame/game_preferences.h"
 #include "frame/idle_data.h"
 #include "frame/pref_keys.h"
@@ -23,7 +24,6 @@
 #include "idle/idle_manager.h"
 #include "idle/stats_manager.h"
 #include "ui/sfx_controller.h"
-#include "frame/game_events.h"
 
 namespace idle {
 

@@ -8,10 +8,10 @@
 #include "engine/scene/scene_object.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
+#include "frame/game_events.h"
 #include "frame/idle_data.h"
 #include "frame/reference_manager.h"
 #include "idle/idle_manager.h"
-#include "frame/game_events.h"
 
 namespace idle {
 

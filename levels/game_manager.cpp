@@ -13,12 +13,12 @@
 #include "engine/scene/world.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/graphics.h"
+#include "frame/game_events.h"
 #include "frame/pref_keys.h"
 #include "frame/reference_manager.h"
 #include "stations/purchasable_item.h"
 #include "stations/taker.h"
 #include "ui/camera/perspective_switcher.h"
-#include "frame/game_events.h"
 
 namespace levels {
 

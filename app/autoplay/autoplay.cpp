@@ -250,7 +250,8 @@ void Autoplay::think(engine::World& world) {
     // A reached goal: take its reward at once (while no chore's window covers the panel).
     if (mode_ == Mode::Full && !openWindow_)
         if (auto* goals = goals::GoalTracker::instance.get(); goals && goals->reached())
-            if (SceneObject* claim = goals->claimButton.get(); claim && claim->activeInHierarchy()) {
+            if (SceneObject* claim = goals->claimButton.get();
+                claim && claim->activeInHierarchy()) {
                 goal_ = "collect a goal's reward";
                 presses_.emplace_back(claim);
                 return;
