@@ -14,6 +14,7 @@
 #include "goals/goals_types.h"
 #include "guide/guide_types.h"
 #include "helpers/helpers_types.h"
+#include "pads/pads_types.h"
 #include "idle/idle_types.h"
 #include "levels/levels_types.h"
 #include "player/player_types.h"
@@ -40,6 +41,7 @@ void registerGameTypes() {
     stations::registerTypes();
     helpers::registerTypes();
     goals::registerTypes();
+    pads::registerTypes();
     ui::registerCameraTypes();
 }
 

@@ -13,6 +13,7 @@
 #include "helpers/helper_post.h"
 #include "idle/arcade_manager.h"
 #include "levels/game_manager.h"
+#include "pads/upgrade_pad.h"
 #include "player/tree_health.h"
 #include "stack/player_collectable.h"
 #include "stack/trash_controller.h"
@@ -88,6 +89,8 @@ const char* placeLabel(Place place, int kind) {
             return "去市场";
         case Place::Trash:
             return "去垃圾桶";
+        case Place::Pad:
+            return "去升级台";
         case Place::None:
             break;
     }
@@ -171,7 +174,10 @@ void GuidePlanner::rescan() {
     for (auto& ref : points) {
         // A helper's points are weighed by hireHelper, against what the level needs.
         if (ref->object()->getComponentInParent<helpers::HelperPost>()) continue;
-        Point p{ref.get(), {}, false};
+        Point p{ref.get(),
+                {},
+                false,
+                ref->object()->getComponentInParent<pads::UpgradePad>() != nullptr};
         giverKinds(p.point->object(), p.makes);
         p.levelMachine = std::find(machines.begin(), machines.end(), p.point) != machines.end();
         points_.push_back(std::move(p));
@@ -191,7 +197,7 @@ int GuidePlanner::count(int kind) const {
 }
 
 int GuidePlanner::capacity() const {
-    return stack_ && stack_->MaxCollectableCount ? stack_->MaxCollectableCount->Value : 0;
+    return stack_ && stack_->MaxCollectableCount ? stack_->Capacity() : 0;
 }
 
 int GuidePlanner::carried() const {
@@ -413,17 +419,18 @@ bool GuidePlanner::buySomething() {
     });
     for (const auto& entry : forSale_) {
         stations::PurchasableItem* point = entry.second->point;
+        const Place place = entry.second->pad ? Place::Pad : Place::Purchase;
         const int kind = frame::kindIndex(point->purchasableType);
         const int due = std::min(point->runtimePrice, std::max(capacity(), 1));
         if (count(kind) >= due) {
-            go("pay for a machine", Place::Purchase, point->object(), zoneOf(point), 0.5f, false,
-               kind);
+            go(entry.second->pad ? "upgrade at a pad" : "pay for a machine", place, point->object(),
+               zoneOf(point), 0.5f, false, kind);
             return true;
         }
         if (obtain(kind, point->runtimePrice, 1)) return true;
         if (count(kind) > 0) {
-            go("pay for a machine", Place::Purchase, point->object(), zoneOf(point), 0.5f, false,
-               kind);
+            go(entry.second->pad ? "upgrade at a pad" : "pay for a machine", place, point->object(),
+               zoneOf(point), 0.5f, false, kind);
             return true;
         }
     }
@@ -485,7 +492,7 @@ bool GuidePlanner::unloadFullStack() {
     for (const Point& p : points_)
         if (live(p.point) && !p.point->isPurchased && p.point->runtimePrice > 0 &&
             count(frame::kindIndex(p.point->purchasableType)) > 0)
-            consider(p.point->object(), Place::Purchase, zoneOf(p.point),
+            consider(p.point->object(), p.pad ? Place::Pad : Place::Purchase, zoneOf(p.point),
                      frame::kindIndex(p.point->purchasableType));
     if (best) {
         go("unload the stack", place, best, where, 0.5f, false, kindOf);

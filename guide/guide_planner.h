@@ -42,7 +42,18 @@ class DoorTrigger;
 namespace guide {
 
 /// The kind of place a plan leads to; it names the place on the hint line's label.
-enum class Place : uint8_t { None, Tree, Pile, Output, Machine, Store, Purchase, Market, Trash };
+enum class Place : uint8_t {
+    None,
+    Tree,
+    Pile,
+    Output,
+    Machine,
+    Store,
+    Purchase,
+    Market,
+    Trash,
+    Pad
+};
 
 struct Plan {
     /// The station (or tree) to go to; null when there is nowhere useful to go.
@@ -109,6 +120,8 @@ class GuidePlanner : public engine::Component, public frame::SingleInstance<Guid
         /// The kinds of the givers it brings (hidden until bought).
         std::vector<int> makes;
         bool levelMachine;
+        /// An upgrade pad's point (the islander's or a helper's).
+        bool pad = false;
     };
 
     uint64_t signature() const;

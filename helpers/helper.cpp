@@ -11,10 +11,10 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/tween/tween_system.h"
+#include "frame/game_events.h"
 #include "stack/player_collectable.h"
 #include "stations/giver.h"
 #include "stations/taker.h"
-#include "frame/game_events.h"
 
 namespace helpers {
 
@@ -35,13 +35,24 @@ bool live(const T* c) {
 // --- values --------------------------------------------------------------------------------------
 
 int32_t Helper::currentCapacity() const {
-    if (step_ > 0 && size_t(step_) <= steps.size()) return steps[size_t(step_) - 1].capacity;
-    return capacity;
+    if (step_ > 0 && size_t(step_) <= steps.size())
+        return steps[size_t(step_) - 1].capacity + padCapacity_;
+    return capacity + padCapacity_;
 }
 
 float Helper::currentSpeed() const {
-    if (step_ > 0 && size_t(step_) <= steps.size()) return steps[size_t(step_) - 1].speed;
-    return speed;
+    const float factor = 1.0f + padSpeed_;
+    if (step_ > 0 && size_t(step_) <= steps.size()) return steps[size_t(step_) - 1].speed * factor;
+    return speed * factor;
+}
+
+void Helper::setPadEffect(int32_t extraCapacity, float extraSpeed) {
+    padCapacity_ = std::max(extraCapacity, 0);
+    padSpeed_ = std::max(extraSpeed, 0.0f);
+    int32_t most = capacity;
+    for (const HelperStep& s : steps) most = std::max(most, s.capacity);
+    items_.reserve(size_t(std::max(most + padCapacity_, 0)));
+    if (engine::NavMeshAgent* a = agent_.get()) a->speed = currentSpeed();
 }
 
 frame::ResourceType Helper::kind() const {

@@ -32,7 +32,7 @@ void PlayerMotor::MoveForward(float _h, float _v) {
     engine::Rigidbody* body = rb.get();
     if (!body) return;
     const engine::Vec3 f = object()->forward();
-    const float s = _moveSpeed ? _moveSpeed->Value : 0.0f;
+    const float s = (_moveSpeed ? _moveSpeed->Value : 0.0f) * speedFactor;
     const float dt = world().time().currentDelta();
     body->setVelocity((f * s * dt) * (std::fabs(_h) + std::fabs(_v)) * body->mass);
 }

@@ -148,7 +148,7 @@ engine::SceneObject* PlayerCollectable::AddItem(frame::ResourceType kind, engine
 
 void PlayerCollectable::Collect(engine::Vec3 _collectedItemPosition,
                                 frame::ResourceType _collectableType) {
-    if (!MaxCollectableCount || CounterValue(_collectableType) >= MaxCollectableCount->Value) {
+    if (!MaxCollectableCount || CounterValue(_collectableType) >= Capacity()) {
         engine::traceEvent("collect_refused", [&] {
             return nlohmann::json{{"kind", kindValue(_collectableType)}};
         });
@@ -541,7 +541,7 @@ void StackReport::look(const PlayerCollectable& s) {
         for (const auto& item : s.CollectedList[k].objects)
             if (item) ++stack[k];  // items destroyed while listed are not carried
     total = s.TotalCollectedCount;
-    capacity = s.MaxCollectableCount ? s.MaxCollectableCount->Value : 0;
+    capacity = s.MaxCollectableCount ? s.Capacity() : 0;
 }
 
 void StackReport::look(engine::World& world) {

@@ -51,6 +51,13 @@ class PlayerCollectable : public engine::Component {
     int32_t TotalCollectedCount = 0;
     std::array<frame::IntVariable*, frame::kResourceKindCount> CurrentCollectedCounts{};
     frame::IntVariable* MaxCollectableCount = nullptr;
+    /// Items carried on top of MaxCollectableCount (the islander's upgrade pad; never saved with
+    /// the capacity the videos buy).
+    int32_t capacityBonus = 0;
+    /// What the stack holds at most: the saved capacity and the pad's share.
+    int32_t Capacity() const {
+        return (MaxCollectableCount ? MaxCollectableCount->Value : 0) + capacityBonus;
+    }
     engine::Ref<stations::PurchasableItem> currentPurchaseItem;
     engine::Ref<stations::Giver> currentGiver;
     engine::Ref<stations::Taker> currentTaker;

@@ -247,15 +247,19 @@ void Autoplay::think(engine::World& world) {
             return;
         }
     }
-    // A reached goal: take its reward at once (while no chore's window covers the panel).
-    if (mode_ == Mode::Full && !openWindow_)
-        if (auto* goals = goals::GoalTracker::instance.get(); goals && goals->reached())
-            if (SceneObject* claim = goals->claimButton.get();
-                claim && claim->activeInHierarchy()) {
+    // A reached goal: take its reward once no window covers the panel (a press on it under a
+    // window would go nowhere, and the window's chore would never be done).
+    if (mode_ == Mode::Full)
+        if (auto* goals = goals::GoalTracker::instance.get(); goals && goals->reached()) {
+            SceneObject* claim = goals->claimButton.get();
+            bool covered = false;
+            for (auto* w : all<engine::ui::Window>(world)) covered = covered || w->isOpen();
+            if (claim && claim->activeInHierarchy() && !covered) {
                 goal_ = "collect a goal's reward";
                 presses_.emplace_back(claim);
                 return;
             }
+        }
     if (mode_ == Mode::Full && idleTurn(world)) return;
     following_ = true;
     followLine(world, true);

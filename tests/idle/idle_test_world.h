@@ -29,6 +29,7 @@
 #include "frame/game_preferences.h"
 #include "frame/idle_data.h"
 #include "goals/goals_types.h"
+#include "pads/pads_types.h"
 #include "helpers/helpers_types.h"
 #include "idle/build.h"
 #include "idle/idle_manager.h"
@@ -61,6 +62,7 @@ inline void registerAllTypes() {
     stations::registerTypes();
     helpers::registerTypes();
     goals::registerTypes();
+    pads::registerTypes();
     ::ui::registerCameraTypes();
 }
 

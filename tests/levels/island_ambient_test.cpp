@@ -12,6 +12,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_components.h"
 #include "goals/goals_types.h"
+#include "pads/pads_types.h"
 #include "helpers/helpers_types.h"
 #include "idle/idle_types.h"
 #include "levels/drone.h"
@@ -38,6 +39,7 @@ class ShippedIsland : public testing::Test {
         stations::registerTypes();
         helpers::registerTypes();
         goals::registerTypes();
+        pads::registerTypes();
         ::ui::registerCameraTypes();
         w = std::make_unique<AmbientWorld>();
         prefs.open(w->dir / "save.json");
