@@ -11,8 +11,10 @@
 #include "engine/tween/tween_system.h"
 #include "engine/ui/ui_system.h"
 #include "frame/frame_types.h"
+#include "goals/goals_types.h"
 #include "guide/guide_types.h"
 #include "helpers/helpers_types.h"
+#include "pads/pads_types.h"
 #include "idle/idle_types.h"
 #include "levels/levels_types.h"
 #include "player/player_types.h"
@@ -40,6 +42,8 @@ void registerGameTypes() {
     stations::registerTypes();
     helpers::registerTypes();
     progress::registerTypes();
+    goals::registerTypes();
+    pads::registerTypes();
     ui::registerCameraTypes();
 }
 

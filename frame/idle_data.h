@@ -12,10 +12,10 @@ namespace frame {
 /// The money of the idle layer by where it came from and where it went, since the save was
 /// made (saved beside the balance).
 struct MoneyLedger {
-    enum Source : uint8_t { Income, Taps, Rewards, Offline, SourceCount };
+    enum Source : uint8_t { Income, Taps, Rewards, Offline, Goals, SourceCount };
     enum Kind : uint8_t { Build, Research, World, KindCount };
     static constexpr const char* kSourceNames[SourceCount] = {"income", "taps", "rewards",
-                                                              "offline"};
+                                                              "offline", "goals"};
     static constexpr const char* kKindNames[KindCount] = {"build", "research", "world"};
     std::array<double, SourceCount> earned{};
     std::array<double, KindCount> spent{};

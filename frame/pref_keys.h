@@ -31,6 +31,9 @@ inline constexpr const char* spentPrefix = "spent";
 inline constexpr const char* musicOn = "musicOn";
 inline constexpr const char* soundOn = "soundOn";
 inline constexpr const char* vibrationOn = "vibrationOn";
+/// The current goal's place in the goal chain (0: the first) and its progress.
+inline constexpr const char* goalIndex = "goalIndex";
+inline constexpr const char* goalCount = "goalCount";
 
 /// The highest world bought (missing: the saved "worldLevel"); every world up to it is owned.
 inline constexpr const char* worldOwned = "worldOwned";

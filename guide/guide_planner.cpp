@@ -8,9 +8,12 @@
 #include "engine/scene/world.h"
 #include "frame/resource_type.h"
 #include "frame/variables.h"
+#include "goals/goal_tracker.h"
+#include "helpers/helper.h"
 #include "helpers/helper_post.h"
 #include "idle/arcade_manager.h"
 #include "levels/game_manager.h"
+#include "pads/upgrade_pad.h"
 #include "player/tree_health.h"
 #include "stack/player_collectable.h"
 #include "stack/trash_controller.h"
@@ -86,6 +89,8 @@ const char* placeLabel(Place place, int kind) {
             return "去市场";
         case Place::Trash:
             return "去垃圾桶";
+        case Place::Pad:
+            return "去升级台";
         case Place::None:
             break;
     }
@@ -169,7 +174,10 @@ void GuidePlanner::rescan() {
     for (auto& ref : points) {
         // A helper's points are weighed by hireHelper, against what the level needs.
         if (ref->object()->getComponentInParent<helpers::HelperPost>()) continue;
-        Point p{ref.get(), {}, false};
+        Point p{ref.get(),
+                {},
+                false,
+                ref->object()->getComponentInParent<pads::UpgradePad>() != nullptr};
         giverKinds(p.point->object(), p.makes);
         p.levelMachine = std::find(machines.begin(), machines.end(), p.point) != machines.end();
         points_.push_back(std::move(p));
@@ -189,7 +197,7 @@ int GuidePlanner::count(int kind) const {
 }
 
 int GuidePlanner::capacity() const {
-    return stack_ && stack_->MaxCollectableCount ? stack_->MaxCollectableCount->Value : 0;
+    return stack_ && stack_->MaxCollectableCount ? stack_->Capacity() : 0;
 }
 
 int GuidePlanner::carried() const {
@@ -219,6 +227,8 @@ uint64_t GuidePlanner::signature() const {
         if (SceneObject* panel = am->MarketPanel.get()) h = mix(h, panel->activeInHierarchy());
     if (auto* gm = levels::GameManager::instance.get())
         h = mix(h, int64_t(gm->currentLevelTaker.size()));
+    if (const goals::GoalTracker* goals = goals::GoalTracker::instance.get())
+        h = mix(h, goals->goal().index * 2 + (goals->reached() ? 1 : 0));
     return h;
 }
 
@@ -244,7 +254,8 @@ bool GuidePlanner::refresh() {
     const Plan before = plan_;
     const bool keep = before.valid() && now - adopted_ < double(hold) && stillUsable();
     replan();
-    const bool changed = plan_.object.get() != before.object.get() || plan_.place != before.place;
+    const bool changed = plan_.object.get() != before.object.get() || plan_.place != before.place ||
+                         plan_.goal != before.goal;
     held_ = false;
     if (!changed) return false;
     if (keep) {  // too soon to turn away from a place that still serves
@@ -408,17 +419,18 @@ bool GuidePlanner::buySomething() {
     });
     for (const auto& entry : forSale_) {
         stations::PurchasableItem* point = entry.second->point;
+        const Place place = entry.second->pad ? Place::Pad : Place::Purchase;
         const int kind = frame::kindIndex(point->purchasableType);
         const int due = std::min(point->runtimePrice, std::max(capacity(), 1));
         if (count(kind) >= due) {
-            go("pay for a machine", Place::Purchase, point->object(), zoneOf(point), 0.5f, false,
-               kind);
+            go(entry.second->pad ? "upgrade at a pad" : "pay for a machine", place, point->object(),
+               zoneOf(point), 0.5f, false, kind);
             return true;
         }
         if (obtain(kind, point->runtimePrice, 1)) return true;
         if (count(kind) > 0) {
-            go("pay for a machine", Place::Purchase, point->object(), zoneOf(point), 0.5f, false,
-               kind);
+            go(entry.second->pad ? "upgrade at a pad" : "pay for a machine", place, point->object(),
+               zoneOf(point), 0.5f, false, kind);
             return true;
         }
     }
@@ -480,7 +492,7 @@ bool GuidePlanner::unloadFullStack() {
     for (const Point& p : points_)
         if (live(p.point) && !p.point->isPurchased && p.point->runtimePrice > 0 &&
             count(frame::kindIndex(p.point->purchasableType)) > 0)
-            consider(p.point->object(), Place::Purchase, zoneOf(p.point),
+            consider(p.point->object(), p.pad ? Place::Pad : Place::Purchase, zoneOf(p.point),
                      frame::kindIndex(p.point->purchasableType));
     if (best) {
         go("unload the stack", place, best, where, 0.5f, false, kindOf);
@@ -496,6 +508,34 @@ bool GuidePlanner::unloadFullStack() {
 }
 
 void GuidePlanner::replan() {
+    replanSteps();
+    plan_.goal = plan_.valid() && advancesGoal();
+}
+
+bool GuidePlanner::advancesGoal() const {
+    const goals::GoalTracker* goals = goals::GoalTracker::instance.get();
+    if (!goals || !goals->goal().step || goals->reached()) return false;
+    switch (plan_.place) {
+        case Place::Store:
+            return goals->advancedBy("delivered", plan_.kind, {});
+        case Place::Market:
+            return goals->advancedBy("sale", frame::kindIndex(frame::ResourceType::Type1), {});
+        case Place::Purchase: {
+            const SceneObject* o = plan_.object.get();
+            if (!o) return false;
+            const std::string path = o->path();
+            if (goals->advancedBy("purchased", plan_.kind, path)) return true;
+            const auto* post = o->getComponentInParent<helpers::HelperPost>();
+            return post && post->hirePoint.get() && post->hirePoint->object() == o &&
+                   goals->advancedBy("hired", -1,
+                                     post->helper ? post->helper->object()->path() : std::string());
+        }
+        default:
+            return false;
+    }
+}
+
+void GuidePlanner::replanSteps() {
     plan_ = Plan{};
     SceneObject* who = carrier.get();
     if (!who || !stack_) return;

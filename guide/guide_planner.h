@@ -42,7 +42,18 @@ class DoorTrigger;
 namespace guide {
 
 /// The kind of place a plan leads to; it names the place on the hint line's label.
-enum class Place : uint8_t { None, Tree, Pile, Output, Machine, Store, Purchase, Market, Trash };
+enum class Place : uint8_t {
+    None,
+    Tree,
+    Pile,
+    Output,
+    Machine,
+    Store,
+    Purchase,
+    Market,
+    Trash,
+    Pad
+};
 
 struct Plan {
     /// The station (or tree) to go to; null when there is nowhere useful to go.
@@ -58,12 +69,16 @@ struct Plan {
     int kind = 0;
     /// Why, in a few words (the demo player's goal in the report).
     const char* why = "wait";
+    /// Going there also advances the current goal of the goal chain (the label says so).
+    bool goal = false;
 
     bool valid() const { return place != Place::None; }
 };
 
 /// The label at the end of the hint line: "去船坞", "去剥皮机" …
 const char* placeLabel(Place place, int kind);
+/// What the label adds when the step also advances the current goal.
+inline constexpr const char* kGoalLabelSuffix = "（目标）";
 
 /// Where a new player goes to use a station at `object` (its zone), and how close is there.
 /// Objects that carry no station are their own place.
@@ -105,12 +120,17 @@ class GuidePlanner : public engine::Component, public frame::SingleInstance<Guid
         /// The kinds of the givers it brings (hidden until bought).
         std::vector<int> makes;
         bool levelMachine;
+        /// An upgrade pad's point (the islander's or a helper's).
+        bool pad = false;
     };
 
     uint64_t signature() const;
     /// Whether the place of the current plan can still be used (live, not bought, not felled).
     bool stillUsable() const;
     void replan();
+    void replanSteps();
+    /// Whether the deed the plan leads to counts toward the current goal.
+    bool advancesGoal() const;
     void go(const char* why, Place place, engine::SceneObject* object, engine::Vec3 where,
             float radius, bool pushInto, int kind);
     bool obtain(int kind, int wanted, int depth);

@@ -12,6 +12,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/tween/tween_system.h"
+#include "frame/game_events.h"
 #include "stack/player_collectable.h"
 #include "stations/giver.h"
 #include "stations/taker.h"
@@ -38,13 +39,23 @@ int32_t Helper::currentCapacity() const {
     const int32_t own =
         step_ > 0 && size_t(step_) <= steps.size() ? steps[size_t(step_) - 1].capacity : capacity;
     const double bonus = effects::Effects::totalOf(effects::Effect::HelperCapacity);
-    return own + int32_t(std::floor(std::max(bonus, 0.0)));
+    return own + int32_t(std::floor(std::max(bonus, 0.0))) + padCapacity_;
 }
 
 float Helper::currentSpeed() const {
     const float own =
         step_ > 0 && size_t(step_) <= steps.size() ? steps[size_t(step_) - 1].speed : speed;
-    return own * float(effects::Effects::factorOf(effects::Effect::HelperSpeed));
+    return own * float(effects::Effects::factorOf(effects::Effect::HelperSpeed)) *
+           (1.0f + padSpeed_);
+}
+
+void Helper::setPadEffect(int32_t extraCapacity, float extraSpeed) {
+    padCapacity_ = std::max(extraCapacity, 0);
+    padSpeed_ = std::max(extraSpeed, 0.0f);
+    int32_t most = capacity;
+    for (const HelperStep& s : steps) most = std::max(most, s.capacity);
+    items_.reserve(size_t(std::max(most + padCapacity_, 0)));
+    if (engine::NavMeshAgent* a = agent_.get()) a->speed = currentSpeed();
 }
 
 frame::ResourceType Helper::kind() const {
@@ -73,6 +84,8 @@ void Helper::Hire() {
     hired_ = true;
     enter(State::ToSource);
     engine::traceEvent("hired", [&] { return nlohmann::json{{"helper", object()->path()}}; });
+    if (!frame::GameEvents::signal().empty())
+        frame::GameEvents::note({"hired", -1, 1, object()->path()});
 }
 
 void Helper::StepUp() {

@@ -92,6 +92,9 @@ class Helper : public engine::Component {
     State state() const { return state_; }
     int32_t currentCapacity() const;
     float currentSpeed() const;
+    /// What an upgrade pad adds on top of the helper's own step: items carried, and a fraction
+    /// of its walking speed.
+    void setPadEffect(int32_t extraCapacity, float extraSpeed);
     /// The kind it carries: its source's.
     frame::ResourceType kind() const;
 
@@ -118,6 +121,8 @@ class Helper : public engine::Component {
     bool hired_ = false;
     bool walking_ = false;
     int32_t step_ = 0;
+    int32_t padCapacity_ = 0;
+    float padSpeed_ = 0.0f;
     int32_t delivered_ = 0;
     int stop_ = -1;
     double nextStep_ = 0.0;

@@ -6,6 +6,7 @@
 #include "engine/platform/services.h"
 #include "engine/scene/world.h"
 #include "engine/ui/graphics.h"
+#include "frame/game_events.h"
 #include "frame/reference_manager.h"
 #include "idle/on_resource_collect.h"
 #include "idle/world_manager.h"
@@ -139,6 +140,7 @@ void ArcadeManager::SellResourceButton() {
     if (OnResourceCollect* effect = coinsManager.get()) effect->OnCollect(coins, 0, kNoSprite);
     OnUpdateResource();
     engine::traceEvent("sale", [&] { return nlohmann::json{{"coins", coins}, {"logs", logs}}; });
+    frame::GameEvents::note({"sale", 1, int(logs), {}});
 }
 
 void ArcadeManager::InitializeData() {

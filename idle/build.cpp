@@ -17,6 +17,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/rect_transform.h"
+#include "frame/game_events.h"
 #include "frame/game_preferences.h"
 #include "frame/idle_data.h"
 #include "frame/pref_keys.h"
@@ -179,6 +180,7 @@ void Build::BuildButton(int32_t buttonID) {
         return nlohmann::json{{"row", buttonID}, {"count", newAmount}, {"price", newPrice}};
     });
     grantIncome();
+    frame::GameEvents::note({"build", -1, 1, {}});
     publishReport();
 }
 

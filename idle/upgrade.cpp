@@ -12,6 +12,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/rect_transform.h"
+#include "frame/game_events.h"
 #include "frame/game_preferences.h"
 #include "frame/idle_data.h"
 #include "frame/pref_keys.h"
@@ -168,6 +169,7 @@ void Upgrade::ResearchButton(int32_t buttonID) {
     engine::traceEvent("research", [&] {
         return nlohmann::json{{"row", buttonID}, {"level", newLevel}, {"price", newPrice}};
     });
+    frame::GameEvents::note({"research", -1, 1, {}});
     publishReport();
 }
 

@@ -12,6 +12,7 @@
 #include "engine/scene/world.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
+#include "frame/game_events.h"
 #include "frame/idle_data.h"
 #include "frame/pref_keys.h"
 #include "frame/reference_manager.h"
@@ -156,6 +157,7 @@ void WorldManager::PurchaseButtonAction() {
     show(index);
     showWorld();
     engine::traceEvent("world_bought", [&] { return nlohmann::json{{"index", index}}; });
+    frame::GameEvents::note({"world_bought", -1, 1, {}});
 }
 
 void WorldManager::SetWorld() {

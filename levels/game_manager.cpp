@@ -13,6 +13,7 @@
 #include "engine/scene/world.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/graphics.h"
+#include "frame/game_events.h"
 #include "frame/pref_keys.h"
 #include "frame/reference_manager.h"
 #include "stations/purchasable_item.h"
@@ -150,6 +151,7 @@ void GameManager::checkStatusGame() {
     }
     ++winsThisRun;
     engine::traceEvent("level_won", [&] { return nlohmann::json{{"level", level}}; });
+    frame::GameEvents::note({"level_won", -1, 1, {}});
 
     if (engine::Camera* camera = engine::Camera::main(world()))
         if (auto* switcher = camera->object()->getComponent<ui::PerspectiveSwitcher>())

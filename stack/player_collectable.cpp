@@ -16,6 +16,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/graphics.h"
+#include "frame/game_events.h"
 #include "frame/pref_keys.h"
 #include "idle/arcade_manager.h"
 #include "stations/purchasable_item.h"
@@ -150,7 +151,7 @@ engine::SceneObject* PlayerCollectable::AddItem(frame::ResourceType kind, engine
 
 void PlayerCollectable::Collect(engine::Vec3 _collectedItemPosition,
                                 frame::ResourceType _collectableType) {
-    if (!MaxCollectableCount || CounterValue(_collectableType) >= MaxCollectableCount->Value) {
+    if (!MaxCollectableCount || CounterValue(_collectableType) >= Capacity()) {
         engine::traceEvent("collect_refused", [&] {
             return nlohmann::json{{"kind", kindValue(_collectableType)}};
         });
@@ -220,7 +221,7 @@ int32_t PlayerCollectable::CarriedCount(frame::ResourceType kind) const {
 
 int32_t PlayerCollectable::RoomFor(frame::ResourceType kind) const {
     if (!MaxCollectableCount) return 0;
-    return std::max(MaxCollectableCount->Value - CounterValue(kind), 0);
+    return std::max(Capacity() - CounterValue(kind), 0);
 }
 
 int32_t PlayerCollectable::Unlist(const engine::SceneObject* item) {
@@ -298,6 +299,9 @@ void PlayerCollectable::TraceGive(frame::ResourceType kind) {
                               {"counter", CounterValue(kind)},
                               {"total", TotalCollectedCount}};
     });
+    // An item handed to a ship's store is a delivery the goals count.
+    if (const stations::Taker* taker = currentTaker.get(); taker && taker->isCollectionDone)
+        frame::GameEvents::note({"delivered", int(kindValue(kind)), 1, {}});
 }
 
 // --- hand-over -----------------------------------------------------------------------------------
@@ -536,7 +540,7 @@ void PlayerCollectable::OnVideoResult(Pelko::AdState state) {
     }
     engine::traceEvent("capacity", [&] { return nlohmann::json{{"value", capacity}}; });
     std::string message = kCapacityText;
-    message.replace(message.find("{0}"), 3, std::to_string(capacity));
+    message.replace(message.find("{0}"), 3, std::to_string(Capacity()));
     ShowPopup(message);
 }
 
@@ -589,7 +593,7 @@ void StackReport::look(const PlayerCollectable& s) {
         for (const auto& item : s.CollectedList[k].objects)
             if (item) ++stack[k];  // items destroyed while listed are not carried
     total = s.TotalCollectedCount;
-    capacity = s.MaxCollectableCount ? s.MaxCollectableCount->Value : 0;
+    capacity = s.MaxCollectableCount ? s.Capacity() : 0;
 }
 
 void StackReport::look(engine::World& world) {

@@ -322,7 +322,7 @@ void Giver::SetCurrentPlayer() {
     if (!relay) return;
     CurrentPlayer = relay->triggeredObject;
     if (stack::PlayerCollectable* pc = stackOf(CurrentPlayer.get()))
-        playerMaxCapasity = valueOf(pc->MaxCollectableCount);
+        playerMaxCapasity = pc->Capacity();
 }
 
 void Giver::GiveGift() {
@@ -441,7 +441,7 @@ void Giver::showTutorial() {
     // The step is done once the player has a load: the stack is full, or a machine's output has
     // handed over all it had.
     stack::PlayerCollectable* pc = stackOf(CurrentPlayer.get());
-    const bool full = pc && pc->TotalCollectedCount >= valueOf(pc->MaxCollectableCount);
+    const bool full = pc && pc->TotalCollectedCount >= pc->Capacity();
     const bool handedAll =
         isGeneratingWithResource && GiftList.empty() && pc && pc->TotalCollectedCount > 0;
     if (!full && !handedAll) return;

@@ -1,5 +1,6 @@
 #include "stations/purchasable_item.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/core/trace.h"
@@ -8,6 +9,7 @@
 #include "engine/scene/world.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/graphics.h"
+#include "frame/game_events.h"
 #include "stack/player_collectable.h"
 #include "stations/station_report.h"
 #include "stations/station_support.h"
@@ -44,6 +46,7 @@ void PurchasableItem::swapMaterial(frame::MaterialVariable* material) {
 }
 
 void PurchasableItem::TriggerEnter() {
+    offeredAgain_ = false;
     if (isPurchased) return;
     stations::ObjectTrigger* relay = ObjectTrigger.get();
     stack::PlayerCollectable* pc = stackOf(relay ? relay->triggeredObject.get() : nullptr);
@@ -59,7 +62,21 @@ void PurchasableItem::TriggerExit() {
 }
 
 void PurchasableItem::TriggerStay() {
-    if (isPurchased) OnStayEvent.invoke();
+    if (isPurchased) {
+        OnStayEvent.invoke();
+    } else if (offeredAgain_) {
+        offeredAgain_ = false;
+        TriggerEnter();
+    }
+}
+
+void PurchasableItem::Offer(int32_t price) {
+    isPurchased = false;
+    Price = runtimePrice = std::max(price, 1);
+    paidItems_ = 0;
+    offeredAgain_ = true;
+    setPriceText(runtimePrice);
+    if (meshFXEnable) swapMaterial(SaleMaterial);
 }
 
 void PurchasableItem::DecreasePrice() {
@@ -105,6 +122,9 @@ void PurchasableItem::OnPurchased() {
     if (engine::ui::Text* label = text.get()) label->text.clear();
     StationReport::purchased(*this);
     engine::traceEvent("purchased", [&] { return nlohmann::json{{"point", object()->path()}}; });
+    if (!frame::GameEvents::signal().empty())
+        frame::GameEvents::note(
+            {"purchased", frame::kindIndex(purchasableType), 1, object()->path()});
 }
 
 engine::Routine PurchasableItem::ReturnNormalScale(engine::Vec3 _scale) {

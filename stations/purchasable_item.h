@@ -53,6 +53,9 @@ class PurchasableItem : public engine::Component {
     void DecreasePrice();
     void UpdateText();
     void OnPurchased();
+    /// Offers a bought point again at `price` (an upgrade pad's next level); whoever stands on
+    /// it starts paying at once.
+    void Offer(int32_t price);
     float ReturnOnePercent(float _value) const { return _value / 100.0f; }
     engine::Routine ReturnNormalScale(engine::Vec3 _scale);
     void showTutorial();
@@ -60,6 +63,8 @@ class PurchasableItem : public engine::Component {
   private:
     /// Goods delivered to this point so far (carried items or counter-credited units alike).
     int32_t paidItems_ = 0;
+    /// Offered again while the carrier may still stand on it: the next stay starts the payment.
+    bool offeredAgain_ = false;
     void swapMaterial(frame::MaterialVariable* material);
     void setPriceText(int32_t value);
 };

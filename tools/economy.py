@@ -19,7 +19,7 @@ import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SOURCES = ["income", "taps", "rewards", "offline"]
+SOURCES = ["income", "taps", "rewards", "offline", "goals"]
 KINDS = ["build", "research", "world"]
 
 

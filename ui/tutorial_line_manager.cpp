@@ -98,8 +98,9 @@ void TutorialLineManager::setTarget(const guide::Plan& plan, bool hint) {
     if (hint && plan.valid()) {
         if (engine::SceneObject* o = hintLabel.get())
             if (auto* label = o->getComponent<engine::ui::Text>()) {
-                const char* text = guide::placeLabel(plan.place, plan.kind);
-                if (label->text != text) label->text = text;
+                labelText_ = guide::placeLabel(plan.place, plan.kind);
+                if (plan.goal) labelText_ += guide::kGoalLabelSuffix;
+                if (label->text != labelText_) label->text = labelText_;
             }
     }
     if (!plan.valid()) return;
@@ -109,7 +110,9 @@ void TutorialLineManager::setTarget(const guide::Plan& plan, bool hint) {
             where = o->path();
         else
             where = nlohmann::json::array({plan.position.x, plan.position.y, plan.position.z});
-        return nlohmann::json{{"target", where}, {"source", hint ? "hint" : "tutorial"}};
+        nlohmann::json fields{{"target", where}, {"source", hint ? "hint" : "tutorial"}};
+        if (plan.goal) fields["goal"] = true;
+        return fields;
     });
 }
 

@@ -94,6 +94,8 @@ class TutorialLineManager : public engine::Component {
     int targetIndex(const engine::SceneObject* station) const;
 
     guide::Plan target_;
+    /// The hint label's text (the place, and whether it advances the goal).
+    std::string labelText_;
     bool hinting_ = false;
     uint32_t version_ = 0;
     int32_t shownCounter_ = -1;

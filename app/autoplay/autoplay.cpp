@@ -15,6 +15,7 @@
 #include "engine/ui/joystick.h"
 #include "engine/ui/ui_system.h"
 #include "frame/idle_data.h"
+#include "goals/goal_tracker.h"
 #include "guide/guide_planner.h"
 #include "idle/arcade_manager.h"
 #include "idle/boost_manager.h"
@@ -246,6 +247,19 @@ void Autoplay::think(engine::World& world) {
             return;
         }
     }
+    // A reached goal: take its reward once no window covers the panel (a press on it under a
+    // window would go nowhere, and the window's chore would never be done).
+    if (mode_ == Mode::Full)
+        if (auto* goals = goals::GoalTracker::instance.get(); goals && goals->reached()) {
+            SceneObject* claim = goals->claimButton.get();
+            bool covered = false;
+            for (auto* w : all<engine::ui::Window>(world)) covered = covered || w->isOpen();
+            if (claim && claim->activeInHierarchy() && !covered) {
+                goal_ = "collect a goal's reward";
+                presses_.emplace_back(claim);
+                return;
+            }
+        }
     if (mode_ == Mode::Full && idleTurn(world)) return;
     following_ = true;
     followLine(world, true);

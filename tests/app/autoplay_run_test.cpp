@@ -90,7 +90,7 @@ TEST(EconomyRun, TheLedgerAddsUpAndOutlivesARestart) {
     };
     const nlohmann::json& r = first.report;
     ASSERT_TRUE(r.contains("earned") && r.contains("spent")) << r.dump();
-    for (const char* source : {"income", "taps", "rewards", "offline"})
+    for (const char* source : {"income", "taps", "rewards", "offline", "goals"})
         EXPECT_TRUE(r["earned"].contains(source)) << source;
     EXPECT_GT(r["earned"]["income"].get<double>(), 0.0);
     EXPECT_GT(r["earned"]["taps"].get<double>(), 0.0);
@@ -225,6 +225,15 @@ TEST(LongRun, TheDemoPlayerWinsEveryLevelAndPlaysTheIdleLayer) {
     EXPECT_FALSE(run.events("research").empty());
     EXPECT_FALSE(run.events("boost").empty());
     EXPECT_FALSE(run.events("reward_collected").empty());
+    // The goal chain keeps something to reach: a goal in every ten minutes, each one claimed.
+    const auto goals = run.events("goal_done");
+    double lastGoal = 0.0;
+    for (const auto& g : goals) {
+        EXPECT_LE(g["t"].get<double>() - lastGoal, 600.0) << g.dump();
+        lastGoal = g["t"].get<double>();
+    }
+    EXPECT_LE(3600.0 - lastGoal, 600.0);
+    EXPECT_GE(run.events("goal_claimed").size() + 1, goals.size());
     expectFollowsTheLine(run, false);
     expectHelpersBelongToTheirLevel(run);
 }

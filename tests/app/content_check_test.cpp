@@ -7,10 +7,10 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
-#include <stdexcept>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 
 #include "tests/support/run_driftwood.h"
@@ -228,9 +228,7 @@ TEST_F(ContentCheck, GuideTargetsAndHooksMustLineUp) {
          "TutorialLineManager.tutorialPoint[0] (Island/Trees/Tree 3): nothing there moves the "
          "guide on"},
         {"the pile's hook unbound",
-         [](nlohmann::json& main) {
-             guideLine(main)["tutorialPoint"][0] = "Stations/Trash Point";
-         },
+         [](nlohmann::json& main) { guideLine(main)["tutorialPoint"][0] = "Stations/Trash Point"; },
          "tutorialPoint[0] (Stations/Trash Point): nothing there moves the guide on"},
         {"more hooks than targets (the ship's store dropped)",
          [](nlohmann::json& main) { guideLine(main)["tutorialPoint"].erase(4); },
@@ -262,3 +260,20 @@ TEST_F(ContentCheck, GuideTargetsAndHooksMustLineUp) {
 }
 
 }  // namespace
+
+TEST_F(ContentCheck, TheGoalChainIsChecked) {
+    nlohmann::json chain = read("assets/goals/chain.json");
+    auto& goals = chain["GoalChain"]["goals"];
+    goals.back()["next"] = goals.front()["id"];  // back to the start
+    goals[1]["event"] = "jump";
+    goals[2]["target"] = 0;
+    write("assets/goals/chain.json", chain);
+    GameRun check = runGame("--check-content --content " + (dir / "content").string());
+    EXPECT_EQ(check.exitCode, 1) << check.output;
+    for (const char* expected : {"assets/goals/chain.json: GoalChain: GoalChain.goals: the chain "
+                                 "loops back to \"goal001\"",
+                                 "GoalChain.goals[1].event: \"jump\" is not a deed the goals count",
+                                 "GoalChain.goals[2].target: must be at least 1"})
+        EXPECT_NE(check.output.find(expected), std::string::npos) << expected << "\n"
+                                                                  << check.output;
+}

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "goals/goal_chain.h"
+#include "goals/goal_tracker.h"
 #include "player/tree_health.h"
 #include "stack/trash_controller.h"
 #include "stations/giver.h"
@@ -134,6 +136,51 @@ TEST(GuidePlanner, RecomputesOnlyWhenWhatItReadsChanges) {
     EXPECT_EQ(
         std::string(guide::placeLabel(island.planner->plan().place, island.planner->plan().kind)),
         "去剥皮机");
+}
+
+TEST(GuidePlanner, SaysWhenTheNextStepAdvancesTheGoal) {
+    // The islander carries bark-less logs for the store: a goal of such deliveries is advanced
+    // by the trip, a goal of buying a machine is not, until the next step is the purchase.
+    struct GoalCase {
+        const char* event;
+        std::vector<ResourceType> kinds;
+        std::string match;
+        bool buyFirst;
+        bool advances;
+    } cases[] = {
+        {"delivered", {ResourceType::woodWithoutBark}, "", false, true},
+        {"delivered", {ResourceType::Plank}, "", false, false},
+        {"purchased", {}, "Point", false, false},
+        {"purchased", {}, "Point", true, true},
+        {"purchased", {}, "Sawmill", true, false},
+    };
+    for (const GoalCase& c : cases) {
+        SCOPED_TRACE(std::string(c.event) + " " + c.match);
+        Island island;
+        goals::GoalChain chain;
+        goals::GoalStep step;
+        step.id = "goal";
+        step.text = "goal";
+        step.event = c.event;
+        step.kinds = c.kinds;
+        step.match = c.match;
+        step.target = 3;
+        step.money = 10;
+        chain.goals = {step};
+        chain.first = chain.repeatFrom = "goal";
+        chain.onLoaded();
+        auto* tracker = island.world.createObject("Goals")->addComponent<goals::GoalTracker>();
+        tracker->chain = &chain;
+        island.frame();
+        if (c.buyFirst)
+            island.carry(ResourceType::Type1, 5);  // the logs the point costs: go and pay
+        else
+            island.carry(ResourceType::woodWithoutBark, 8);
+        island.planner->refresh();
+        EXPECT_EQ(island.planner->plan().place,
+                  c.buyFirst ? guide::Place::Purchase : guide::Place::Store);
+        EXPECT_EQ(island.planner->plan().goal, c.advances);
+    }
 }
 
 }  // namespace

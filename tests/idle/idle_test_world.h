@@ -31,6 +31,8 @@
 #include "frame/frame_types.h"
 #include "frame/game_preferences.h"
 #include "frame/idle_data.h"
+#include "goals/goals_types.h"
+#include "pads/pads_types.h"
 #include "helpers/helpers_types.h"
 #include "idle/build.h"
 #include "idle/idle_manager.h"
@@ -64,6 +66,8 @@ inline void registerAllTypes() {
     stations::registerTypes();
     helpers::registerTypes();
     progress::registerTypes();
+    goals::registerTypes();
+    pads::registerTypes();
     ::ui::registerCameraTypes();
 }
 

@@ -14,6 +14,8 @@
 #include "engine/ui/graphics.h"
 #include "frame/idle_data.h"
 #include "frame/pref_keys.h"
+#include "goals/goals_types.h"
+#include "pads/pads_types.h"
 #include "helpers/helpers_types.h"
 #include "idle/idle_types.h"
 #include "levels/drone.h"
@@ -42,6 +44,8 @@ class ShippedIsland : public testing::Test {
         stations::registerTypes();
         helpers::registerTypes();
         progress::registerTypes();
+        goals::registerTypes();
+        pads::registerTypes();
         ::ui::registerCameraTypes();
         w = std::make_unique<AmbientWorld>();
         prefs.open(w->dir / "save.json");

@@ -17,12 +17,14 @@
 #include "engine/physics/physics.h"
 #include "engine/render/render_components.h"
 #include "frame/pref_keys.h"
+#include "goals/goals_types.h"
 #include "helpers/helper.h"
 #include "helpers/helpers_types.h"
 #include "idle/idle_manager.h"
 #include "idle/idle_types.h"
 #include "idle/offline_earnings.h"
 #include "idle/upgrade.h"
+#include "pads/pads_types.h"
 #include "player/player_attack.h"
 #include "player/player_motor.h"
 #include "player/player_types.h"
@@ -60,6 +62,8 @@ Measured launch(const std::vector<int32_t>& levels) {
     stations::registerTypes();
     helpers::registerTypes();
     progress::registerTypes();
+    goals::registerTypes();
+    pads::registerTypes();
     ::ui::registerCameraTypes();
     AmbientWorld w;
     PreferenceStore prefs;
