@@ -4,6 +4,7 @@
 #include "engine/platform/services.h"
 #include "engine/scene/world.h"
 #include "engine/ui/graphics.h"
+#include "engine/ui/text_table.h"
 #include "frame/reference_manager.h"
 #include "idle/on_resource_collect.h"
 #include "stack/player_collectable.h"
@@ -12,7 +13,7 @@
 namespace idle {
 
 namespace {
-constexpr const char* kNothingToSellText = "没有可卖的";
+const engine::ui::CodeText kNothingToSellText{"没有可卖的", "idle/arcade_manager"};
 }  // namespace
 
 void ArcadeManager::OnEnableInit(frame::ReferenceManager* hub) {
@@ -117,7 +118,7 @@ void ArcadeManager::SellResourceButton() {
     stack::PlayerCollectable* carried = CarriedStack();
     if (coins <= 0) {
         // No empty coin flight, and no logs lost for nothing: the player is told instead.
-        if (carried) carried->ShowSign(kNothingToSellText);
+        if (carried) carried->ShowSign(kNothingToSellText.key());
         engine::traceEvent("sale_refused", [&] { return nlohmann::json{{"logs", logs}}; });
         return;
     }

@@ -16,13 +16,13 @@
 #include "idle/build.h"
 #include "idle/idle_manager.h"
 #include "idle/offline_earnings.h"
-#include "ui/splash_manager.h"
 #include "idle/on_resource_collect.h"
 #include "idle/reward_manager.h"
 #include "idle/stats_manager.h"
 #include "idle/upgrade.h"
 #include "idle/upgrade_button.h"
 #include "idle/world_manager.h"
+#include "ui/splash_manager.h"
 
 namespace idle {
 

@@ -10,6 +10,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text_table.h"
 #include "frame/game_preferences.h"
 #include "frame/idle_data.h"
 #include "frame/pref_keys.h"
@@ -21,6 +22,10 @@
 #include "ui/sfx_controller.h"
 
 namespace idle {
+
+namespace {
+const engine::ui::CodeText kResearchAction{"研究", "idle/upgrade"};
+}  // namespace
 
 void UpgradeItem::ButtonClick() {
     if (Upgrade* upgrade = Upgrade::Instance()) upgrade->ResearchButton(btnNo);
@@ -61,7 +66,7 @@ void Upgrade::CreateUpgradePrefabs() {
         setSprite(item->iconImage, model.ItemIcon);
         setLabel(item->titleText, model.ItemTitle);
         setLabel(item->descText, model.ItemDesc);
-        setLabel(item->actionText, "研究");
+        setLabel(item->actionText, kResearchAction.key());
         priceTexts[i] = item->priceText;
         statusTexts[i] = item->statusText;
         statusImages[i] = item->statusImage;

@@ -8,11 +8,18 @@
 #include "engine/scene/scene_object.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
+#include "engine/ui/text_table.h"
 #include "frame/idle_data.h"
 #include "frame/reference_manager.h"
 #include "idle/idle_manager.h"
 
 namespace idle {
+
+namespace {
+// The purchase button's own labels (content may name others; the check covers both).
+const engine::ui::CodeText kBuy{"购买", "idle/world_manager"};
+const engine::ui::CodeText kBuyAgain{"再次购买", "idle/world_manager"};
+}  // namespace
 
 void WorldManager::OnEnableInit(frame::ReferenceManager* hub) {
     referenceManager = hub;

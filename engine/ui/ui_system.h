@@ -163,6 +163,8 @@ class UiSystem : public WorldSystem {
     int64_t laidOutFrame_ = -1;
     bool changedSinceLayout_ = false;
     int64_t layoutsRun_ = 0;
+    /// The text table's text scale, read at each layout.
+    float textScale_ = 1.0f;
     bool captured_ = false;
     Ref<Selectable> pressSelectable_;
     Ref<ScrollView> pressScroll_;
