@@ -14,6 +14,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "comfort/interface_texts.h"
 #include "app/autoplay/autoplay.h"
 #include "app/desktop/desktop_frontend.h"
 #include "app/game_types.h"
@@ -36,7 +37,6 @@
 #include "engine/ui/text_table.h"
 #include "frame/pref_keys.h"
 #include "frame/saved_game.h"
-#include "language/interface_texts.h"
 
 namespace app {
 
@@ -454,8 +454,8 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     engine::ui::TextTable& texts = engine::ui::TextTable::get();
     if (options.checkContent) {
         if (content.load(contentDir, problems)) content.validateAll(problems);
-        if (texts.load(language::textFolder(contentDir), problems))
-            language::checkInterfaceTexts(contentDir, texts, problems);
+        if (texts.load(comfort::textFolder(contentDir), problems))
+            comfort::checkInterfaceTexts(contentDir, texts, problems);
         for (auto& p : problems) out << p << "\n";
         if (!problems.empty()) {
             out << problems.size() << " problem" << (problems.size() == 1 ? "" : "s")
@@ -466,7 +466,7 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
         return 0;
     }
     if (!content.load(contentDir, problems) || !content.validateAll(problems) ||
-        !texts.load(language::textFolder(contentDir), problems)) {
+        !texts.load(comfort::textFolder(contentDir), problems)) {
         for (auto& p : problems) err << p << "\n";
         err << "driftwood: the content in " << contentDir << " has problems; not starting\n";
         return 1;
@@ -602,11 +602,11 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
         std::string error;
         const std::vector<std::string> locales =
             options.headless ? std::vector<std::string>{} : platform::preferredLocales();
-        if (!language::chooseLanguage(texts, &prefs, options.language, locales, error)) {
+        if (!comfort::chooseLanguage(texts, &prefs, options.language, locales, error)) {
             err << "driftwood: " << error << "\n";
             return 2;
         }
-        texts.setTextScale(language::textScaleFor(prefs.getInt(frame::keys::textSize, 0)));
+        texts.setTextSize(prefs.getInt(frame::keys::textSize, 0));
     }
 
     engine::Random::seed(effective.seed);

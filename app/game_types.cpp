@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "comfort/comfort_types.h"
 #include "ads/ads_types.h"
 #include "engine/audio/audio_system.h"
 #include "engine/nav/navigation_system.h"
@@ -39,6 +40,7 @@ void registerGameTypes() {
     stations::registerTypes();
     helpers::registerTypes();
     ui::registerCameraTypes();
+    comfort::registerTypes();
 }
 
 std::string bakedNavigationDir() {

@@ -21,6 +21,7 @@ void TextTable::reset(Language source) {
     entries_.clear();
     language_ = 0;
     textScale_ = 1.0f;
+    largeTextScale_ = 1.2f;
     ++generation_;
 }
 
@@ -151,6 +152,13 @@ bool TextTable::load(const fs::path& folder, std::vector<std::string>& problems)
             }
         }
     }
+    if (const auto scale = list.find("largeTextScale"); list.is_object() && scale != list.end()) {
+        if (!scale->is_number() || scale->get<double>() < 1.0 || scale->get<double>() > 2.0)
+            problems.push_back(
+                "text/languages.json: \"largeTextScale\" must be a number from 1 to 2");
+        else
+            loaded.largeTextScale_ = scale->get<float>();
+    }
     for (size_t i = 1; i < loaded.languages_.size(); ++i) {
         const std::string shown = "text/" + loaded.languages_[i].code + ".json";
         nlohmann::json file;
@@ -182,8 +190,11 @@ bool TextTable::load(const fs::path& folder, std::vector<std::string>& problems)
     if (problems.size() != before) return false;
     const std::string current =
         size_t(language_) < languages_.size() ? languages_[size_t(language_)].code : "";
+    const int size = textSize();
     languages_ = std::move(loaded.languages_);
     entries_ = std::move(loaded.entries_);
+    largeTextScale_ = loaded.largeTextScale_;
+    textScale_ = size == 1 ? largeTextScale_ : 1.0f;
     language_ = std::max(0, findLanguage(current));
     ++generation_;
     return true;

@@ -10,7 +10,8 @@
 // Layout of the folder (`text/` inside a content folder):
 //   languages.json   {"languages": [{"code": "zh", "name": "中文"}, {"code": "en", "name":
 //                    "English"}]}   (the first is the content's own language; names in their
-//                    own language, as the language window lists them)
+//                    own language, as the language window lists them); optional
+//                    "largeTextScale": 1.2 (the large text size setting)
 //   <code>.json      {"<key>": "<text>", ...} for each language after the first
 #pragma once
 
@@ -62,6 +63,10 @@ class TextTable {
     /// buttons that hold them.
     float textScale() const { return textScale_; }
     void setTextScale(float scale);
+    /// The text size setting: 0 normal, 1 large (at `largeTextScale`, from languages.json).
+    int textSize() const { return textScale_ == 1.0f ? 0 : 1; }
+    void setTextSize(int size) { setTextScale(size == 1 ? largeTextScale_ : 1.0f); }
+    float largeTextScale() const { return largeTextScale_; }
 
     /// Changes whenever the language or the text scale changes (labels compare it to redo
     /// their shown text only then).
@@ -73,6 +78,7 @@ class TextTable {
     std::map<std::string, std::vector<std::string>, std::less<>> entries_;
     int language_ = 0;
     float textScale_ = 1.0f;
+    float largeTextScale_ = 1.2f;
     uint32_t generation_ = 1;
 };
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ads/ads_types.h"
+#include "comfort/comfort_types.h"
 #include "engine/content/library.h"
 #include "engine/core/prefs.h"
 #include "engine/engine_types.h"
@@ -60,6 +61,7 @@ inline void registerAllTypes() {
     stations::registerTypes();
     helpers::registerTypes();
     ::ui::registerCameraTypes();
+    comfort::registerTypes();
 }
 
 /// The shipped content (for its row and building templates), loaded once.

@@ -13,7 +13,7 @@ class TextTable;
 }
 }  // namespace engine
 
-namespace language {
+namespace comfort {
 
 /// The text table's folder inside a content folder.
 std::filesystem::path textFolder(const std::filesystem::path& contentRoot);
@@ -35,8 +35,4 @@ bool chooseLanguage(engine::ui::TextTable& table, engine::PreferenceStore* prefs
                     const std::string& requested, const std::vector<std::string>& locales,
                     std::string& error);
 
-/// The text scale of the text size setting ("textSize": 0 normal, 1 large).
-float textScaleFor(int textSize);
-inline constexpr float kLargeTextScale = 1.2f;
-
-}  // namespace language
+}  // namespace comfort

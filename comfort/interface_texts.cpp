@@ -1,4 +1,4 @@
-#include "language/interface_texts.h"
+#include "comfort/interface_texts.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -9,7 +9,7 @@
 #include "engine/ui/text_table.h"
 #include "frame/pref_keys.h"
 
-namespace language {
+namespace comfort {
 
 namespace fs = std::filesystem;
 using engine::ui::TextTable;
@@ -152,8 +152,4 @@ bool chooseLanguage(TextTable& table, engine::PreferenceStore* prefs, const std:
     return true;
 }
 
-float textScaleFor(int textSize) {
-    return textSize == 1 ? kLargeTextScale : 1.0f;
-}
-
-}  // namespace language
+}  // namespace comfort
