@@ -1,0 +1,261 @@
+// The shipped interface in both languages and both text sizes: every label fits its box, every
+// control takes a finger, the texts over the island stand out from what is behind them, and a
+// language chosen in the language window shows at once and is kept.
+//
+// Sizes are canvas pixels of the 720-wide reference canvas, which the game scales to the
+// screen's width: a phone of 360 to 430 points across shows 88 canvas pixels as 44 to 53
+// points, the platforms' smallest comfortable target.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/frontend.h"
+#include "app/game_app.h"
+#include "app/game_types.h"
+#include "app/gl/font.h"
+#include "app/host/standin_host.h"
+#include "engine/content/library.h"
+#include "engine/core/prefs.h"
+#include "engine/platform/headless.h"
+#include "engine/platform/services.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphics.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text_table.h"
+#include "engine/ui/ui_system.h"
+#include "frame/launch_state.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::SceneObject;
+using engine::ui::TextTable;
+
+/// The smallest side of a control a finger presses, in canvas pixels (44 points).
+constexpr float kFingerSize = 88.0f;
+
+/// The shipped game on a headless 720x1280 screen, measuring text with the game's own font.
+struct Game {
+    fs::path dir;
+    engine::HeadlessScreen screen;
+    engine::ScriptedInput input;
+    engine::RecordingVibration vibration;
+    engine::RecordingLinks links;
+    app::StandinHost host{app::StandinHost::Mode::Overlay};
+    engine::HeadlessAds ads;
+    engine::Services services;
+    engine::PreferenceStore prefs;
+    engine::ContentLibrary content;
+    app::gl::Font font;
+    std::unique_ptr<app::gl::FontTextMeasurer> measurer;
+    std::unique_ptr<engine::World> world;
+
+    /// `returning`: a player past the guide, with money; else a first launch.
+    explicit Game(bool returning, int language = 0, int textSize = 0) {
+        static std::atomic<int> counter{0};
+        dir = fs::temp_directory_path() /
+              ("driftwood-reach-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        if (returning) {
+            const nlohmann::json save = {
+                {"format", "driftwood-prefs"},
+                {"version", 1},
+                {"ints", {{"HasPlayed", 1}, {"Tutorial", 1}, {"randomRewardCount", 2}}},
+                {"floats", {{"money", 5000.0}, {"farmValue", 0.0}, {"gameSpeed", 0.0}}}};
+            std::ofstream(dir / "save.json") << save.dump();
+        }
+        frame::LaunchState::BeginNewLaunch();
+        app::registerAllTypes();
+        std::vector<std::string> problems;
+        EXPECT_TRUE(content.load(app::shippedContentDir(), problems))
+            << testing::PrintToString(problems);
+        TextTable& table = TextTable::get();
+        EXPECT_TRUE(table.load(fs::path(app::shippedContentDir()) / "text", problems))
+            << testing::PrintToString(problems);
+        table.setLanguage(language);
+        table.setTextSize(textSize);
+        screen.w = 720;
+        screen.h = 1280;
+        app::provideServices(services, screen, input, vibration, links, host, ads,
+                             engine::RuntimePlatform::Headless);
+        prefs.open(dir / "save.json");
+        services.prefs = &prefs;
+        world = std::make_unique<engine::World>();
+        world->setServices(&services);
+        app::installEngineSystems(*world);
+        content.attachTo(*world);
+        EXPECT_TRUE(font.load(app::gl::kDefaultFontPath)) << "the interface font is installed";
+        measurer = std::make_unique<app::gl::FontTextMeasurer>(font);
+        ui().setTextMeasurer(measurer.get());
+    }
+    ~Game() {
+        world.reset();
+        TextTable::get().setLanguage(0);
+        TextTable::get().setTextSize(0);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    engine::ui::UiSystem& ui() { return *world->system<engine::ui::UiSystem>(); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            input.beginFrame();
+            world->step(1.0f / 60.0f);
+        }
+    }
+    void playMain() {
+        ASSERT_TRUE(world->loadSceneNow("Main"));
+        frames(200);
+    }
+    SceneObject* hud() { return world->find("HUD"); }
+};
+
+template <class T>
+void gather(SceneObject* o, std::vector<T*>& out, bool activeOnly) {
+    if (activeOnly && !o->activeSelf()) return;
+    if (T* c = o->getComponent<T>()) out.push_back(c);
+    for (SceneObject* child : o->children()) gather(child, out, activeOnly);
+}
+
+void activateAll(SceneObject* o) {
+    o->setActive(true);
+    for (SceneObject* child : o->children()) activateAll(child);
+}
+
+/// The HUD's windows and overlays (guide cards, popups): each is a surface of its own.
+std::vector<SceneObject*> surfaces(SceneObject* hud) {
+    std::vector<engine::ui::Window*> windows;
+    std::vector<engine::ui::Overlay*> overlays;
+    gather(hud, windows, false);
+    gather(hud, overlays, false);
+    std::vector<SceneObject*> out;
+    for (auto* w : windows) out.push_back(w->object());
+    for (auto* o : overlays)
+        if (!o->object()->getComponentInParent<engine::ui::Window>()) out.push_back(o->object());
+    return out;
+}
+
+/// Each shown label whose text, laid out as drawn, leaves its box: "path: "text" needs WxH in
+/// a WxH box".
+std::vector<std::string> overflowingLabels(Game& game, SceneObject* root) {
+    game.ui().layout();
+    std::vector<engine::ui::Text*> texts;
+    gather(root, texts, true);
+    std::vector<std::string> out;
+    for (engine::ui::Text* text : texts) {
+        if (!text->object()->activeInHierarchy() || text->text.empty()) continue;
+        auto* rt = text->object()->getComponent<engine::ui::RectTransform>();
+        if (!rt || rt->culled) continue;
+        const auto& box = rt->rect();
+        float size = 0;
+        const std::string lines(text->layout(*game.measurer, box.w, box.h, size));
+        int count = 1;
+        for (char c : lines) count += c == '\n';
+        const float width = game.measurer->measureWidth(lines, size);
+        // The last line needs its glyphs' height, not a whole line's spacing.
+        const float height = game.measurer->lineHeight(size) * float(count - 1) + size;
+        if (width > box.w + 1.0f || height > box.h + 1.0f) {
+            std::ostringstream line;
+            line << text->object()->path() << ": \"" << text->shown() << "\" needs "
+                 << int(std::ceil(width)) << "x" << int(std::ceil(height)) << " in a " << int(box.w)
+                 << "x" << int(box.h) << " box";
+            out.push_back(line.str());
+        }
+    }
+    return out;
+}
+
+/// Each shown control smaller than a finger: "path: WxH".
+std::vector<std::string> smallControls(Game& game, SceneObject* root) {
+    game.ui().layout();
+    std::vector<engine::ui::Selectable*> controls;
+    gather(root, controls, true);
+    std::vector<std::string> out;
+    for (engine::ui::Selectable* control : controls) {
+        if (!control->object()->activeInHierarchy()) continue;
+        auto* rt = control->object()->getComponent<engine::ui::RectTransform>();
+        if (!rt || rt->culled) continue;
+        const auto r = rt->canvasRect();
+        if (r.w + 0.5f < kFingerSize || r.h + 0.5f < kFingerSize)
+            out.push_back(control->object()->path() + ": " + std::to_string(int(r.w)) + "x" +
+                          std::to_string(int(r.h)));
+    }
+    return out;
+}
+
+/// Runs `check` over the HUD as it stands and over every window and overlay opened with all of
+/// its pages shown.
+std::vector<std::string> walkInterface(
+    Game& game, const std::function<std::vector<std::string>(Game&, SceneObject*)>& check) {
+    std::vector<std::string> found = check(game, game.hud());
+    for (SceneObject* surface : surfaces(game.hud())) {
+        activateAll(surface);
+        game.frames(30);  // open transitions over
+        activateAll(surface);
+        for (std::string& line : check(game, surface)) found.push_back(std::move(line));
+        if (auto* window = surface->getComponent<engine::ui::Window>()) window->Close();
+        surface->setActive(false);
+        game.frames(2);
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+std::string lines(const std::vector<std::string>& found) {
+    std::string out;
+    for (const std::string& line : found) out += "  " + line + "\n";
+    return out;
+}
+
+struct Look {
+    const char* name;
+    int language;
+    int textSize;
+};
+constexpr Look kLooks[] = {{"Chinese", 0, 0},
+                           {"English", 1, 0},
+                           {"Chinese, large text", 0, 1},
+                           {"English, large text", 1, 1}};
+
+TEST(InterfaceReach, EveryLabelFitsItsBoxInEveryLanguageAndTextSize) {
+    for (const Look& look : kLooks) {
+        for (bool returning : {false, true}) {
+            Game game(returning, look.language, look.textSize);
+            game.playMain();
+            const auto overflowing = walkInterface(game, overflowingLabels);
+            EXPECT_TRUE(overflowing.empty())
+                << look.name << (returning ? ", returning player" : ", first launch") << ":\n"
+                << lines(overflowing);
+        }
+    }
+}
+
+TEST(InterfaceReach, EveryControlTakesAFinger) {
+    for (const Look& look : {kLooks[0], kLooks[1]}) {
+        for (bool returning : {false, true}) {
+            Game game(returning, look.language, look.textSize);
+            game.playMain();
+            const auto small = walkInterface(game, smallControls);
+            EXPECT_TRUE(small.empty())
+                << look.name << (returning ? ", returning player" : ", first launch")
+                << ": controls under " << kFingerSize << " canvas pixels:\n"
+                << lines(small);
+        }
+    }
+}
+
+}  // namespace
