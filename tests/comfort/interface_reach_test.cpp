@@ -258,4 +258,110 @@ TEST(InterfaceReach, EveryControlTakesAFinger) {
     }
 }
 
+/// The relative luminance of a colour (sRGB), and the contrast ratio of two (1 to 21).
+double luminance(engine::Color c) {
+    auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+}
+double contrast(engine::Color a, engine::Color b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+/// Whether a child's box lies inside its parent's box of fixed `size` (anchors and offsets as
+/// the layout places them).
+bool insideParent(const engine::ui::RectTransform& child, engine::Vec2 size) {
+    for (int axis = 0; axis < 2; ++axis) {
+        const float length = axis == 0 ? size.x : size.y;
+        const float a0 = (axis == 0 ? child.anchorMin.x : child.anchorMin.y) * length;
+        const float a1 = (axis == 0 ? child.anchorMax.x : child.anchorMax.y) * length;
+        const float extent = a1 - a0 + (axis == 0 ? child.sizeDelta.x : child.sizeDelta.y);
+        const float pivot = axis == 0 ? child.pivot.x : child.pivot.y;
+        const float at = a0 + (a1 - a0) * pivot +
+                         (axis == 0 ? child.anchoredPosition.x : child.anchoredPosition.y);
+        const float low = at - extent * pivot, high = low + extent;
+        // A few pixels of slack: a label box a little larger than its plate still reads on it.
+        if (low < -8.0f || high > length + 8.0f) return false;
+    }
+    return true;
+}
+
+/// What a text over the island is read against: the plain plate behind it (its own image, or
+/// an ancestor's whose box holds it), else nothing (the island itself).
+const engine::ui::Image* plateBehind(const engine::ui::Text& text) {
+    const SceneObject* o = text.object();
+    if (auto* own = o->getComponent<engine::ui::Image>(); own && own->color.a >= 0.5f) return own;
+    for (const SceneObject* child = o; child->parent(); child = child->parent()) {
+        const SceneObject* parent = child->parent();
+        auto* childRect = child->getComponent<engine::ui::RectTransform>();
+        auto* parentRect = parent->getComponent<engine::ui::RectTransform>();
+        if (!childRect || !parentRect || parentRect->anchorMin != parentRect->anchorMax)
+            return nullptr;
+        if (!insideParent(*childRect, parentRect->sizeDelta)) return nullptr;
+        auto* image = parent->getComponent<engine::ui::Image>();
+        // Plain plates, and the sprites that are a white shape tinted by the colour.
+        if (image && image->color.a >= 0.5f &&
+            (image->sprite.empty() || image->sprite == "panel" || image->sprite == "circle"))
+            return image;
+    }
+    return nullptr;
+}
+
+/// Each text over the island that does not stand out: its plate (or, without one, its outline)
+/// must differ from its colour by a contrast of at least 4.5:1.
+std::vector<std::string> faintTexts(SceneObject* root) {
+    std::vector<engine::ui::Text*> texts;
+    gather(root, texts, false);
+    std::vector<std::string> out;
+    for (engine::ui::Text* text : texts) {
+        std::ostringstream line;
+        line << text->object()->path() << " (" << text->shown() << "): ";
+        if (const engine::ui::Image* plate = plateBehind(*text)) {
+            // A plate that lets the island through is read at its worst, over the brightest
+            // and the darkest ground.
+            auto over = [&](engine::Color ground) {
+                const float a = plate->color.a;
+                return contrast(text->color, plate->color * a + ground * (1.0f - a));
+            };
+            const double ratio = std::min(over({1, 1, 1, 1}), over({0, 0, 0, 1}));
+            if (ratio < 4.5) out.push_back(line.str() + "on its plate " + std::to_string(ratio));
+        } else if (text->outlineWidth < 1.5f) {
+            out.push_back(line.str() + "no plate and no outline over the island");
+        } else if (const double ratio = contrast(text->color, text->outlineColor); ratio < 4.5) {
+            out.push_back(line.str() + "against its outline " + std::to_string(ratio));
+        }
+    }
+    return out;
+}
+
+TEST(InterfaceReach, TextsOverTheIslandStandOutFromWhatIsBehindThem) {
+    Game game(true);
+    game.playMain();
+    // Every canvas over the island in the main scene (cards, the hint label), and those of every
+    // template placed on an island (stations, hire and step points, the islander's sign).
+    std::vector<SceneObject*> roots;
+    for (SceneObject* root : game.world->roots())
+        if (root->name() != "HUD" && root->name() != "JoystickCanvas") roots.push_back(root);
+    const fs::path templates = fs::path(app::shippedContentDir()) / "templates";
+    for (const auto& entry : fs::recursive_directory_iterator(templates)) {
+        const fs::path relative = entry.path().lexically_relative(templates);
+        if (entry.path().extension() != ".json" || *relative.begin() == "ui") continue;
+        const std::string name = (relative.parent_path() / relative.stem()).generic_string();
+        const engine::Template* tmpl = game.content.findTemplate(name);
+        ASSERT_NE(tmpl, nullptr) << name;
+        if (SceneObject* copy = game.content.instantiate(*game.world, *tmpl)) roots.push_back(copy);
+    }
+    std::vector<engine::ui::Canvas*> canvases;
+    for (SceneObject* root : roots) gather(root, canvases, false);
+    ASSERT_GT(canvases.size(), 5u) << "the island's cards are found";
+    std::vector<std::string> faint;
+    for (engine::ui::Canvas* canvas : canvases)
+        for (std::string& line : faintTexts(canvas->object())) faint.push_back(std::move(line));
+    std::sort(faint.begin(), faint.end());
+    faint.erase(std::unique(faint.begin(), faint.end()), faint.end());
+    EXPECT_TRUE(faint.empty()) << lines(faint);
+}
+
 }  // namespace
