@@ -27,6 +27,7 @@ void LanguageWindow::start() {
     for (size_t i = 0; i < languages.size(); ++i) {
         engine::SceneObject* row = library->instantiate(world(), *rowTemplate, parent->object());
         if (!row) continue;
+        row->setName(row->name() + "_" + languages[i].code);  // one path per row
         if (auto* rt = row->getComponent<engine::ui::RectTransform>())
             rt->anchoredPosition.y = firstRowY + rowStep * float(i);
         if (engine::SceneObject* label = row->find("Label"))

@@ -364,4 +364,88 @@ TEST(InterfaceReach, TextsOverTheIslandStandOutFromWhatIsBehindThem) {
     EXPECT_TRUE(faint.empty()) << lines(faint);
 }
 
+/// The text a label shows now.
+std::string shownText(Game& game, const std::string& path) {
+    SceneObject* o = game.world->find(path);
+    auto* text = o ? o->getComponent<engine::ui::Text>() : nullptr;
+    return text ? std::string(text->shown()) : "(no label " + path + ")";
+}
+
+void tap(Game& game, const std::string& path) {
+    SceneObject* o = game.world->find(path);
+    ASSERT_TRUE(o && o->activeInHierarchy()) << path << " is not shown";
+    game.ui().layout();
+    const auto r = o->getComponent<engine::ui::RectTransform>()->canvasRect();
+    const engine::Vec2 at =
+        engine::Vec2{r.x + r.w * 0.5f, r.y + r.h * 0.5f} / game.ui().screenToCanvas({1, 1}).x;
+    game.input.setPointer(true, at);
+    game.frames(1);
+    game.input.setPointer(false, at);
+    game.frames(30);
+}
+
+TEST(InterfaceReach, TheLanguageWindowSwitchesEveryLabelAtOnceAndKeepsTheChoice) {
+    Game game(true);
+    game.playMain();
+    EXPECT_EQ(shownText(game, "HUD/LevelCaption/Label"), "关卡: 1");
+    tap(game, "HUD/SettingsButton");
+    tap(game, "HUD/SettingsWindow/Panel/Language/Label");  // the row's text opens it too
+    ASSERT_TRUE(game.world->find("HUD/LanguageWindow")->activeSelf());
+    SceneObject* rows = game.world->find("HUD/LanguageWindow/Panel/Rows");
+    ASSERT_EQ(rows->childCount(), 2u) << "one row per language";
+    std::vector<std::string> names;
+    for (SceneObject* row : rows->children()) {
+        names.push_back(row->find("Label")->getComponent<engine::ui::Text>()->text);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"中文", "English"})) << "each in its own name";
+    EXPECT_TRUE(rows->child(0)->find("Check")->activeSelf());
+    EXPECT_FALSE(rows->child(1)->find("Check")->activeSelf());
+
+    game.ui().layout();
+    tap(game, rows->child(1)->path());
+    EXPECT_EQ(TextTable::get().language(), 1);
+    EXPECT_EQ(game.prefs.getInt("language", -1), 1) << "the choice is saved";
+    EXPECT_TRUE(rows->child(1)->find("Check")->activeSelf()) << "the check mark moved";
+    EXPECT_FALSE(rows->child(0)->find("Check")->activeSelf());
+    EXPECT_EQ(shownText(game, "HUD/SettingsWindow/Panel/Title"), "Settings");
+    EXPECT_EQ(shownText(game, "HUD/LanguageWindow/Panel/Title"), "Language");
+    EXPECT_EQ(shownText(game, "HUD/SettingsWindow/Panel/Music/Switch/Label"), "On");
+    // A text the code built before the switch follows it too.
+    EXPECT_EQ(shownText(game, "HUD/LevelCaption/Label"), "Level: 1");
+
+    tap(game, rows->child(0)->path());
+    EXPECT_EQ(shownText(game, "HUD/SettingsWindow/Panel/Title"), "设置");
+    EXPECT_EQ(shownText(game, "HUD/LevelCaption/Label"), "关卡: 1");
+}
+
+TEST(InterfaceReach, TheWholeSettingsRowTogglesAndItsSwitchSaysSo) {
+    Game game(true);
+    game.playMain();
+    tap(game, "HUD/SettingsButton");
+    EXPECT_EQ(shownText(game, "HUD/SettingsWindow/Panel/Sound/Switch/Label"), "开");
+    tap(game, "HUD/SettingsWindow/Panel/Sound/Label");  // the row's text, not its icon
+    EXPECT_EQ(shownText(game, "HUD/SettingsWindow/Panel/Sound/Switch/Label"), "关");
+    EXPECT_EQ(game.prefs.getInt("soundOn", -1), 0);
+    auto* knob = game.world->find("HUD/SettingsWindow/Panel/Sound/Switch/Knob")
+                     ->getComponent<engine::ui::RectTransform>();
+    EXPECT_EQ(knob->anchorMin.x, 0.0f) << "off: the knob at the left";
+    tap(game, "HUD/SettingsWindow/Panel/Sound/Switch");
+    EXPECT_EQ(shownText(game, "HUD/SettingsWindow/Panel/Sound/Switch/Label"), "开");
+    EXPECT_EQ(knob->anchorMin.x, 1.0f) << "on: the knob at the right";
+
+    EXPECT_EQ(shownText(game, "HUD/SettingsWindow/Panel/TextSize/Switch/Label"), "标准");
+    auto* title =
+        game.world->find("HUD/SettingsWindow/Panel/Title")->getComponent<engine::ui::Text>();
+    float before = 0, after = 0;
+    game.ui().layout();
+    auto* rect = title->object()->getComponent<engine::ui::RectTransform>();
+    title->layout(*game.measurer, rect->rect().w, rect->rect().h, before);
+    tap(game, "HUD/SettingsWindow/Panel/TextSize");
+    EXPECT_EQ(shownText(game, "HUD/SettingsWindow/Panel/TextSize/Switch/Label"), "大");
+    EXPECT_EQ(game.prefs.getInt("textSize", -1), 1);
+    game.ui().layout();
+    title->layout(*game.measurer, rect->rect().w, rect->rect().h, after);
+    EXPECT_GT(after, before * 1.1f) << "every label grows at once";
+}
+
 }  // namespace
