@@ -127,6 +127,9 @@ class Browser:
             "--disable-component-update", "--disable-sync", "--disable-quic",
             "--disable-features=Translate,MediaRouter,OptimizationHints",
             "--enable-logging=stderr", "--v=0", "--log-level=0",
+            # A Chinese browser, as the game's own language: a page in English is asked for
+            # with ?lang=en.
+            "--lang=zh-CN", "--accept-lang=zh-CN",
             f"--user-data-dir={profile}", "--remote-debugging-pipe", "about:blank",
         ]
         if os.geteuid() == 0:
