@@ -36,7 +36,12 @@ void SettingsManager::awake() {
 
 void SwitchState::show(bool on) {
     on_ = on;
-    if (auto* text = label.get()) text->setText(on ? onText : offText);
+    if (auto* text = label.get()) {
+        text->setText(on ? onText : offText);
+        // The label keeps to the side the knob leaves free.
+        if (auto* rt = text->object()->getComponent<engine::ui::RectTransform>())
+            rt->anchoredPosition.x = on ? -labelShift : labelShift;
+    }
     if (auto* rt = knob.get()) {
         rt->anchorMin.x = rt->anchorMax.x = rt->pivot.x = on ? 1.0f : 0.0f;
         rt->anchoredPosition.x = on ? -6.0f : 6.0f;

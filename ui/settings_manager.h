@@ -37,8 +37,10 @@ class SwitchState : public engine::Component {
     engine::Ref<engine::ui::Image> plate;
     std::string onText = "开";
     std::string offText = "关";
-    engine::Color onColor{0.30f, 0.69f, 0.31f, 1.0f};
-    engine::Color offColor{0.55f, 0.55f, 0.55f, 1.0f};
+    engine::Color onColor{0.18f, 0.49f, 0.20f, 1.0f};  // white text at 5:1
+    engine::Color offColor{0.42f, 0.42f, 0.42f, 1.0f};
+    /// How far the label moves away from the knob's end.
+    float labelShift = 22.0f;
 
     void show(bool on);
     bool shownOn() const { return on_; }

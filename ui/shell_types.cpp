@@ -95,7 +95,8 @@ void registerShellTypes() {
         .field("onText", &SwitchState::onText)
         .field("offText", &SwitchState::offText)
         .field("onColor", &SwitchState::onColor)
-        .field("offColor", &SwitchState::offColor);
+        .field("offColor", &SwitchState::offColor)
+        .field("labelShift", &SwitchState::labelShift);
     r.component<WelcomeManager>("WelcomeManager");
     r.component<RatingManager>("RatingManager");
 

@@ -235,16 +235,13 @@ void UiSystem::visit(SceneObject* o, int parent, const Frame& pf, bool root, boo
         rect = {pivotPos.x - size.x * rt->pivot.x, pivotPos.y - size.y * rt->pivot.y, size.x,
                 size.y};
         // A button of its own size grows with the texts it holds (the large text setting);
-        // one stretched over its parent keeps the parent's size.
-        if (n.selectable && textScale_ != 1.0f) {
-            if (rt->anchorMin.x == rt->anchorMax.x) {
-                rect.w = size.x * textScale_;
-                rect.x = pivotPos.x - rect.w * rt->pivot.x;
-            }
-            if (rt->anchorMin.y == rt->anchorMax.y) {
-                rect.h = size.y * textScale_;
-                rect.y = pivotPos.y - rect.h * rt->pivot.y;
-            }
+        // one stretched over its parent (a row of a list) keeps its place among its
+        // neighbours, and its texts fit inside it.
+        if (n.selectable && textScale_ != 1.0f && rt->anchorMin == rt->anchorMax) {
+            rect.w = size.x * textScale_;
+            rect.h = size.y * textScale_;
+            rect.x = pivotPos.x - rect.w * rt->pivot.x;
+            rect.y = pivotPos.y - rect.h * rt->pivot.y;
         }
     }
     if (!root && pf.scroll && o == pf.scrollContent) {

@@ -22,7 +22,7 @@ EM_JS(void, driftwoodCallVibrate, (int milliseconds), {
 });
 EM_JS(void, driftwoodBrowserLocales, (char* out, int size), {
     var list = navigator.languages && navigator.languages.length ? navigator.languages
-                                                                  : [navigator.language || ''];
+                                                                  : [navigator.language || ""];
     stringToUTF8(list.join(','), out, size);
 });
 // clang-format on
