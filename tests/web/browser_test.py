@@ -731,9 +731,14 @@ def main():
         # game keeps the choice, so this comes last).
         browser.new_tab(viewport)
         browser.call("Page.navigate", session=True, url=f"{base}?lang=en&quick&frames=30")
-        if wait_for(browser, "the English page did not start or offer to play here",
-                    lambda st: st.get("playHere") or st.get("running"), 60).get("playHere"):
-            browser.evaluate("document.getElementById('play-here').click()")
+        # The other tab plays: press this tab's button (its text in English) to take over.
+        state = wait_for(browser, "the English page offers no play-here button",
+                         lambda st: st.get("playHere"), 60)
+        check(state.get("message") == "The game is open in another tab",
+              "the page's own texts are not in English", f"message: {state.get('message')!r}")
+        browser.evaluate("document.getElementById('play-here').click()")
+        wait_for(browser, "the English tab did not take the game over",
+                 lambda st: st.get("running"), 60)
         english = run_page(browser, None, args.timeout)
         reports["english"] = english
         hint = browser.evaluate("document.querySelector('#rotate div:last-child').textContent")
