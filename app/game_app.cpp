@@ -14,6 +14,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "comfort/interface_texts.h"
 #include "app/autoplay/autoplay.h"
 #include "app/desktop/desktop_frontend.h"
 #include "app/game_types.h"
@@ -33,6 +34,8 @@
 #include "engine/core/trace.h"
 #include "engine/engine_types.h"
 #include "engine/scene/world.h"
+#include "engine/ui/text_table.h"
+#include "frame/pref_keys.h"
 #include "frame/saved_game.h"
 
 namespace app {
@@ -448,8 +451,11 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
 
     engine::ContentLibrary& content = session->content;
     std::vector<std::string> problems;
+    engine::ui::TextTable& texts = engine::ui::TextTable::get();
     if (options.checkContent) {
         if (content.load(contentDir, problems)) content.validateAll(problems);
+        if (texts.load(comfort::textFolder(contentDir), problems))
+            comfort::checkInterfaceTexts(contentDir, texts, problems);
         for (auto& p : problems) out << p << "\n";
         if (!problems.empty()) {
             out << problems.size() << " problem" << (problems.size() == 1 ? "" : "s")
@@ -459,7 +465,8 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
         out << "content " << contentDir << ": no problems\n";
         return 0;
     }
-    if (!content.load(contentDir, problems) || !content.validateAll(problems)) {
+    if (!content.load(contentDir, problems) || !content.validateAll(problems) ||
+        !texts.load(comfort::textFolder(contentDir), problems)) {
         for (auto& p : problems) err << p << "\n";
         err << "driftwood: the content in " << contentDir << " has problems; not starting\n";
         return 1;
@@ -590,6 +597,17 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     prefs.savedHook = &platform::saveCompleted;
     prefs.open(saveFile);
     services.prefs = &prefs;
+    {
+        // Headless runs read no system language, so that they play the same everywhere.
+        std::string error;
+        const std::vector<std::string> locales =
+            options.headless ? std::vector<std::string>{} : platform::preferredLocales();
+        if (!comfort::chooseLanguage(texts, &prefs, options.language, locales, error)) {
+            err << "driftwood: " << error << "\n";
+            return 2;
+        }
+        texts.setTextSize(prefs.getInt(frame::keys::textSize, 0));
+    }
 
     engine::Random::seed(effective.seed);
     session->world = std::make_unique<engine::World>();

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "comfort/comfort_types.h"
 #include "ads/ads_types.h"
 #include "engine/audio/audio_system.h"
 #include "engine/nav/navigation_system.h"
@@ -45,6 +46,7 @@ void registerGameTypes() {
     goals::registerTypes();
     pads::registerTypes();
     ui::registerCameraTypes();
+    comfort::registerTypes();
 }
 
 std::string bakedNavigationDir() {

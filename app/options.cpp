@@ -40,6 +40,7 @@ const char* accepted(const std::string& option) {
     if (option == "--seed") return "a whole number from 0 to 4294967295";
     if (option == "--now") return "seconds since 1970-01-01 UTC, from 0 to 1e12";
     if (option == "--save-dir" || option == "--content") return "a folder";
+    if (option == "--lang") return "a language code of the game (zh, en)";
     if (option == "--autoplay") return "an optional mode, full or line";
     if (option == "--until") return "a game second, 0 or more";
     if (option == "--window") return "a size WIDTHxHEIGHT in pixels, each from 64 to 8192";
@@ -58,6 +59,7 @@ std::string usage() {
            "$XDG_DATA_HOME/driftwood-isle)\n"
            "  --content DIR       content folder (default: the shipped content)\n"
            "  --seed N            seed of the game's random numbers (default 1)\n"
+           "  --lang CODE         the interface language (zh, en; saved as the player's choice)\n"
            "  --now SECONDS       the wall clock at launch, in seconds since 1970 UTC (headless "
            "default: a fixed moment)\n"
            "  --check-content     validate all content, print every problem, exit 1 if any\n"
@@ -179,6 +181,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (!value(o.replayFile)) return std::nullopt;
         } else if (a == "--save-dir") {
             if (!value(o.saveDir)) return std::nullopt;
+        } else if (a == "--lang") {
+            if (!value(o.language)) return std::nullopt;
         } else if (a == "--content") {
             if (!value(o.contentDir)) return std::nullopt;
         } else if (a == "--report") {

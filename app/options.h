@@ -22,6 +22,9 @@ struct Options {
     /// fixed moment, a window to the system clock.
     std::optional<double> now;
     bool checkContent = false;
+    /// `--lang CODE`: the interface language (a code of the content's text table), saved as
+    /// the player's choice; empty: the saved choice, else the system's language.
+    std::string language;
     std::string reportFile;
     std::string inputFile;
     std::string traceFile;

@@ -33,7 +33,19 @@ add_custom_command(OUTPUT ${web_content_stamp}
 add_custom_target(driftwood_web_content DEPENDS ${web_content_stamp})
 add_dependencies(driftwood driftwood_web_content)
 
-set(shell ${PROJECT_SOURCE_DIR}/web/shell.html)
+# The page, with the text table's entries for its own texts (tools/page_texts.py, which also
+# fails on a text of the page that the table does not list).
+set(shell_source ${PROJECT_SOURCE_DIR}/web/shell.html)
+set(shell ${CMAKE_CURRENT_BINARY_DIR}/web-shell/shell.html)
+file(GLOB text_table_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/text/*.json)
+add_custom_command(OUTPUT ${shell}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/web-shell
+  COMMAND python3 ${PROJECT_SOURCE_DIR}/tools/page_texts.py ${shell_source}
+          ${PROJECT_SOURCE_DIR}/content ${shell}
+  DEPENDS ${PROJECT_SOURCE_DIR}/tools/page_texts.py ${shell_source} ${text_table_files}
+  COMMENT "Putting the page's texts in every language into the page" VERBATIM)
+add_custom_target(driftwood_web_shell DEPENDS ${shell})
+add_dependencies(driftwood driftwood_web_shell)
 set_target_properties(driftwood PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 target_link_options(driftwood PRIVATE
   # The linker's size optimisation (after the compile's -Os): the .wasm drops from 3.7 to 2.95 MB.
@@ -49,7 +61,7 @@ target_link_options(driftwood PRIVATE
   -sMALLOC=emmalloc
   -sENVIRONMENT=web
 )
-if(EXISTS ${shell})
+if(EXISTS ${shell_source})
   target_link_options(driftwood PRIVATE "SHELL:--shell-file ${shell}")
   set_property(TARGET driftwood APPEND PROPERTY LINK_DEPENDS ${shell})
 endif()

@@ -6,14 +6,25 @@
 
 #include "engine/content/registry.h"
 #include "engine/scene/world.h"
+#include "engine/ui/text_table.h"
 
 namespace effects {
 
 namespace {
 
-/// What the row says an effect is about; the amount follows it.
-constexpr const char* kEffectLabels[kEffectCount] = {"容量", "砍树",     "移动",     "交货",
-                                                     "收入", "帮手速度", "帮手容量", "离线收益"};
+// What the row says an effect is about; the amount follows it. Each is a text of the table,
+// shown in the player's language when the row is written.
+const engine::ui::CodeText kEffectLabels[kEffectCount] = {
+    {"容量", "effects/effects"},     {"砍树", "effects/effects"},
+    {"移动", "effects/effects"},     {"交货", "effects/effects"},
+    {"收入", "effects/effects"},     {"帮手速度", "effects/effects"},
+    {"帮手容量", "effects/effects"}, {"离线收益", "effects/effects"}};
+const engine::ui::CodeText kIncomeText{"+${0}/秒", "effects/effects"};
+const engine::ui::CodeText kHoursText{"+{0}小时", "effects/effects"};
+
+std::string translated(const engine::ui::CodeText& pattern, std::string_view value) {
+    return engine::ui::formatText(engine::ui::TextTable::get().translate(pattern.key()), {value});
+}
 
 std::string number(double value, int decimals) {
     char buf[32];
@@ -29,23 +40,28 @@ std::string shortNumber(double value) {
 }  // namespace
 
 std::string describeIncome(double perSecond) {
-    return "+$" + number(perSecond, 1) + "/秒";
+    return translated(kIncomeText, number(perSecond, 1));
 }
 
 std::string describe(Effect effect, double amount) {
     const auto index = size_t(effect);
     if (index >= kEffectCount) return {};
-    std::string text = std::string(kEffectLabels[index]) + " ";
+    return std::string(engine::ui::TextTable::get().translate(kEffectLabels[index].key())) + " " +
+           describeAmount(effect, amount);
+}
+
+std::string describeAmount(Effect effect, double amount) {
     switch (effect) {
         case Effect::CarryCapacity:
         case Effect::HelperCapacity:
-            return text + "+" + shortNumber(std::floor(amount + 1e-9));
+            return "+" + shortNumber(std::floor(amount + 1e-9));
         case Effect::Income:
-            return text + describeIncome(amount);
+            return describeIncome(amount);
         case Effect::WelcomeBackCap:
-            return text + "+" + shortNumber(amount) + "小时";
+            return translated(kHoursText, shortNumber(amount));
         default:
-            return text + "+" + shortNumber(amount * 100.0) + "%";
+            if (size_t(effect) >= kEffectCount) return {};
+            return "+" + shortNumber(amount * 100.0) + "%";
     }
 }
 

@@ -45,6 +45,8 @@ inline constexpr size_t kSourceCount = 2;
 /// The short text of what `amount` of an effect gives, as a research row shows it
 /// ("容量 +3", "砍树 +20%", "收入 +$1.5/秒", "离线收益 +2小时").
 std::string describe(Effect effect, double amount);
+/// The amount alone ("+4", "+10%"), as `describe` writes it after the effect's name.
+std::string describeAmount(Effect effect, double amount);
 /// "+$0.5/秒": what a building adds to the income.
 std::string describeIncome(double perSecond);
 

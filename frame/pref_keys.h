@@ -44,6 +44,11 @@ inline constexpr const char* carried = "carried";
 /// ("level.bought.Stations/Debarker A Point").
 inline constexpr const char* levelPrefix = "level.";
 inline constexpr const char* levelNumber = "level.number";
+/// The interface language: its index in the content's text/languages.json (0 = 中文,
+/// 1 = English; a new language is added at the end, so saved choices keep their meaning).
+inline constexpr const char* language = "language";
+/// The text size setting: 0 normal, 1 large.
+inline constexpr const char* textSize = "textSize";
 
 /// "build_count" + 12 -> "build_count12".
 inline std::string indexed(const char* key, int index) {

@@ -116,8 +116,8 @@ Goal GoalChain::at(int64_t index) const {
     g.money = grown(g.step->money, rewardGrowth, passes);
     g.boost = g.step->boost;
     g.text = g.step->text;
-    if (const size_t at = g.text.find("{target}"); at != std::string::npos)
-        g.text.replace(at, 8, std::to_string(g.target));
+    if (const size_t at = g.text.find("{0}"); at != std::string::npos)
+        g.text.replace(at, 3, std::to_string(g.target));
     return g;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/scene/world.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/graphics.h"
+#include "engine/ui/text_table.h"
 #include "frame/game_events.h"
 #include "frame/idle_data.h"
 #include "frame/pref_keys.h"
@@ -18,6 +19,10 @@
 #include "idle/idle_manager.h"
 
 namespace goals {
+
+namespace {
+const engine::ui::CodeText kFreeBoost{"免费加速 x{0}", "goals/goal_tracker"};
+}  // namespace
 
 namespace {
 
@@ -142,7 +147,8 @@ void GoalTracker::show() {
         return;
     }
     save();
-    if (engine::ui::Text* t = title.get()) t->setText(goal_.text);
+    if (engine::ui::Text* t = title.get())
+        t->setFormatted(goal_.step->text, {std::to_string(goal_.target)});
     char buf[48];
     if (engine::ui::Text* t = progressText.get()) {
         const int n = std::snprintf(buf, sizeof buf, "%d/%d", count_, goal_.target);
@@ -151,14 +157,14 @@ void GoalTracker::show() {
     if (engine::ui::Image* bar = progressBar.get())
         bar->setFillAmount(float(count_) / float(std::max(goal_.target, 1)));
     if (engine::ui::Text* t = rewardText.get()) {
-        int n = 0;
-        if (goal_.money > 0 && goal_.boost > 0)
-            n = std::snprintf(buf, sizeof buf, "$%d + x%d", goal_.money, goal_.boost);
-        else if (goal_.money > 0)
-            n = std::snprintf(buf, sizeof buf, "$%d", goal_.money);
-        else
-            n = std::snprintf(buf, sizeof buf, "免费加速 x%d", goal_.boost);
-        t->setText(std::string_view(buf, size_t(std::max(n, 0))));
+        if (goal_.money > 0) {
+            const int n = goal_.boost > 0 ? std::snprintf(buf, sizeof buf, "$%d + x%d", goal_.money,
+                                                          goal_.boost)
+                                          : std::snprintf(buf, sizeof buf, "$%d", goal_.money);
+            t->setText(std::string_view(buf, size_t(std::max(n, 0))));
+        } else {
+            t->setFormatted(kFreeBoost, {std::to_string(goal_.boost)});
+        }
     }
     const bool done = reached();
     if (engine::SceneObject* b = claimButton.get()) b->setActive(done);

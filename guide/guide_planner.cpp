@@ -6,6 +6,7 @@
 
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
+#include "engine/ui/text_table.h"
 #include "frame/resource_type.h"
 #include "frame/variables.h"
 #include "goals/goal_tracker.h"
@@ -69,28 +70,44 @@ uint64_t mix(uint64_t h, int64_t v) {
 
 }  // namespace
 
+namespace {
+// The hint line's labels (the text table gives them in the player's language).
+const engine::ui::CodeText kToTree{"去砍树", "guide/guide_planner"};
+const engine::ui::CodeText kToPile{"去木堆", "guide/guide_planner"};
+const engine::ui::CodeText kToOutput{"去取货", "guide/guide_planner"};
+const engine::ui::CodeText kToDebarker{"去剥皮机", "guide/guide_planner"};
+const engine::ui::CodeText kToSawmill{"去锯木厂", "guide/guide_planner"};
+const engine::ui::CodeText kToMachine{"去机器", "guide/guide_planner"};
+const engine::ui::CodeText kToStore{"去船坞", "guide/guide_planner"};
+const engine::ui::CodeText kToPurchase{"去购买点", "guide/guide_planner"};
+const engine::ui::CodeText kToMarket{"去市场", "guide/guide_planner"};
+const engine::ui::CodeText kToTrash{"去垃圾桶", "guide/guide_planner"};
+const engine::ui::CodeText kToPad{"去升级台", "guide/guide_planner"};
+}  // namespace
+
 const char* placeLabel(Place place, int kind) {
     switch (place) {
         case Place::Tree:
-            return "去砍树";
+            return kToTree.key();
         case Place::Pile:
-            return "去木堆";
+            return kToPile.key();
         case Place::Output:
-            return "去取货";
+            return kToOutput.key();
         case Place::Machine:
-            if (kind == frame::kindIndex(frame::ResourceType::woodWithoutBark)) return "去剥皮机";
-            if (kind == frame::kindIndex(frame::ResourceType::Plank)) return "去锯木厂";
-            return "去机器";
+            if (kind == frame::kindIndex(frame::ResourceType::woodWithoutBark))
+                return kToDebarker.key();
+            if (kind == frame::kindIndex(frame::ResourceType::Plank)) return kToSawmill.key();
+            return kToMachine.key();
         case Place::Store:
-            return "去船坞";
+            return kToStore.key();
         case Place::Purchase:
-            return "去购买点";
+            return kToPurchase.key();
         case Place::Market:
-            return "去市场";
+            return kToMarket.key();
         case Place::Trash:
-            return "去垃圾桶";
+            return kToTrash.key();
         case Place::Pad:
-            return "去升级台";
+            return kToPad.key();
         case Place::None:
             break;
     }

@@ -79,6 +79,8 @@ struct Plan {
 const char* placeLabel(Place place, int kind);
 /// What the label adds when the step also advances the current goal.
 inline constexpr const char* kGoalLabelSuffix = "（目标）";
+/// The hint label of a place whose step advances the goal: "{0}" is the place's label.
+inline constexpr const char* kGoalLabelPattern = "{0}（目标）";
 
 /// Where a new player goes to use a station at `object` (its zone), and how close is there.
 /// Objects that carry no station are their own place.

@@ -7,6 +7,7 @@
 #include "engine/scene/world.h"
 #include "engine/ui/graphics.h"
 #include "frame/game_events.h"
+#include "engine/ui/text_table.h"
 #include "frame/reference_manager.h"
 #include "idle/on_resource_collect.h"
 #include "idle/world_manager.h"
@@ -16,7 +17,7 @@
 namespace idle {
 
 namespace {
-constexpr const char* kNothingToSellText = "没有可卖的";
+const engine::ui::CodeText kNothingToSellText{"没有可卖的", "idle/arcade_manager"};
 }  // namespace
 
 void ArcadeManager::OnEnableInit(frame::ReferenceManager* hub) {
@@ -124,7 +125,7 @@ void ArcadeManager::SellResourceButton() {
     stack::PlayerCollectable* carried = CarriedStack();
     if (coins <= 0) {
         // No empty coin flight, and no logs lost for nothing: the player is told instead.
-        if (carried) carried->ShowSign(kNothingToSellText);
+        if (carried) carried->ShowSign(kNothingToSellText.key());
         engine::traceEvent("sale_refused", [&] { return nlohmann::json{{"logs", logs}}; });
         return;
     }

@@ -14,6 +14,7 @@
 #include "engine/scene/world.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
+#include "engine/ui/text_table.h"
 #include "frame/idle_data.h"
 #include "frame/pref_keys.h"
 #include "frame/saved_game.h"
@@ -22,6 +23,21 @@
 #include "ui/window_manager.h"
 
 namespace idle {
+
+namespace {
+const engine::ui::CodeText kAwayHours{"离开了 {0}小时{1}分", "idle/offline_earnings"};
+const engine::ui::CodeText kAwayMinutes{"离开了 {0}分", "idle/offline_earnings"};
+
+/// Sets `text` to the time away ("离开了 3小时12分") in the player's language.
+void setAwayText(engine::ui::Text& text, double seconds) {
+    const auto minutes = int64_t(std::max(seconds, 0.0) / 60.0);
+    const int64_t hours = minutes / 60;
+    if (hours > 0)
+        text.setFormatted(kAwayHours, {std::to_string(hours), std::to_string(minutes % 60)});
+    else
+        text.setFormatted(kAwayMinutes, {std::to_string(minutes % 60)});
+}
+}  // namespace
 
 OfflineOffer OfflineEarnings::Evaluate(std::optional<double> lastSeen, double now,
                                        double moneyPerStep, double extraHours) const {
@@ -125,7 +141,7 @@ void OfflineEarnings::update() {
             collect(false);
             return;
         }
-        if (auto* away = awayText.get()) away->setText(AwayText(offer_.away));
+        if (auto* away = awayText.get()) setAwayText(*away, offer_.away);
         if (auto* amount = amountText.get()) {
             char text[64];
             std::snprintf(text, sizeof text, "$%.1f", pending_);
@@ -195,13 +211,11 @@ void OfflineEarnings::onSceneUnload() {
     if (pending_ > 0.0) collect(false);
 }
 
+
 std::string OfflineEarnings::AwayText(double seconds) {
-    const auto minutes = int64_t(std::max(seconds, 0.0) / 60.0);
-    const int64_t hours = minutes / 60;
-    std::string text = "离开了 ";
-    if (hours > 0) text += std::to_string(hours) + "小时";
-    text += std::to_string(minutes % 60) + "分";
-    return text;
+    engine::ui::Text text;
+    setAwayText(text, seconds);
+    return text.text;
 }
 
 OfflineReport& OfflineReport::get() {

@@ -12,6 +12,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text_table.h"
 #include "frame/game_events.h"
 #include "frame/game_preferences.h"
 #include "frame/idle_data.h"
@@ -24,6 +25,10 @@
 #include "ui/sfx_controller.h"
 
 namespace idle {
+
+namespace {
+const engine::ui::CodeText kResearchAction{"研究", "idle/upgrade"};
+}  // namespace
 
 void UpgradeItem::ButtonClick() {
     if (Upgrade* upgrade = Upgrade::Instance()) upgrade->ResearchButton(btnNo);
@@ -65,10 +70,8 @@ std::string Upgrade::EffectText(size_t row, int32_t level) const {
     std::string text = effects::describe(model.Effect, double(level) * model.EffectPerLevel);
     if (level >= kMaxLevel) return text;
     // "容量 +3 → +4": the next level's amount without repeating the effect's name.
-    const std::string next =
-        effects::describe(model.Effect, double(level + 1) * model.EffectPerLevel);
-    const size_t space = next.find(' ');
-    return text + " → " + (space == std::string::npos ? next : next.substr(space + 1));
+    return text + " → " +
+           effects::describeAmount(model.Effect, double(level + 1) * model.EffectPerLevel);
 }
 
 void Upgrade::showEffect(size_t row, int32_t level) const {
@@ -107,7 +110,7 @@ void Upgrade::CreateUpgradePrefabs() {
         setSprite(item->iconImage, model.ItemIcon);
         setLabel(item->titleText, model.ItemTitle);
         setLabel(item->descText, model.ItemDesc);
-        setLabel(item->actionText, "研究");
+        setLabel(item->actionText, kResearchAction.key());
         priceTexts[i] = item->priceText;
         effectTexts[i] = item->effectText;
         statusTexts[i] = item->statusText;

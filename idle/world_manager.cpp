@@ -13,6 +13,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
 #include "frame/game_events.h"
+#include "engine/ui/text_table.h"
 #include "frame/idle_data.h"
 #include "frame/pref_keys.h"
 #include "frame/reference_manager.h"
@@ -26,6 +27,11 @@ double shownWorldProfitFactor() {
     const int32_t factor = m->shownProfitFactor();
     return factor > 0 ? double(factor) : 1.0;
 }
+namespace {
+// The purchase button's own labels (content may name others; the check covers both).
+const engine::ui::CodeText kBuy{"购买", "idle/world_manager"};
+const engine::ui::CodeText kBuyAgain{"再次购买", "idle/world_manager"};
+}  // namespace
 
 void WorldManager::OnEnableInit(frame::ReferenceManager* hub) {
     referenceManager = hub;

@@ -14,6 +14,7 @@
 #include "engine/tween/tween_system.h"
 #include "engine/ui/graphics.h"
 #include "frame/game_events.h"
+#include "engine/ui/text_table.h"
 #include "frame/pref_keys.h"
 #include "frame/reference_manager.h"
 #include "stations/purchasable_item.h"
@@ -21,6 +22,11 @@
 #include "ui/camera/perspective_switcher.h"
 
 namespace levels {
+
+namespace {
+const engine::ui::CodeText kLevelCaption{"关卡: {0}", "levels/game_manager"};
+const engine::ui::CodeText kWinLevelLine{"第 {0} 关", "levels/game_manager"};
+}  // namespace
 
 namespace {
 
@@ -71,9 +77,9 @@ void GameManager::awake() {
         currentLevelData = (n >= 0 && size_t(n) < levelsDetails.size()) ? levelsDetails[size_t(n)]
                                                                         : levelsDetails.back();
     if (engine::ui::Text* caption = levelNo.get())
-        caption->setText("关卡: " + std::to_string(int64_t(n) + 1));
+        caption->setFormatted(kLevelCaption, {std::to_string(int64_t(n) + 1)});
     if (engine::ui::Text* line = winLevelNo.get())
-        line->setText("第 " + std::to_string(int64_t(n) + 1) + " 关");
+        line->setFormatted(kWinLevelLine, {std::to_string(int64_t(n) + 1)});
 
     currentLevelTaker.clear();
     won_ = false;

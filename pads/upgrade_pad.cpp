@@ -11,12 +11,19 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/graphics.h"
+#include "engine/ui/text_table.h"
 #include "helpers/helper.h"
 #include "player/player_motor.h"
 #include "stack/player_collectable.h"
 #include "stations/purchasable_item.h"
 
 namespace pads {
+
+namespace {
+// The pad's caption (itself a text of the table) and its level.
+const engine::ui::CodeText kLevelText{"{0} 等级 {1}", "pads/upgrade_pad"};
+const engine::ui::CodeText kLevelTopText{"{0} 等级 {1} (满级)", "pads/upgrade_pad"};
+}  // namespace
 
 namespace {
 
@@ -87,12 +94,8 @@ void UpgradePad::offerNext() {
 void UpgradePad::showLevel() {
     engine::ui::Text* t = levelText.get();
     if (!t) return;
-    char buf[96];
-    const int n =
-        size_t(level_) >= levels.size()
-            ? std::snprintf(buf, sizeof buf, "%s 等级 %d (满级)", caption.c_str(), int(level_))
-            : std::snprintf(buf, sizeof buf, "%s 等级 %d", caption.c_str(), int(level_));
-    t->setText(std::string_view(buf, size_t(std::max(n, 0))));
+    t->setFormatted(size_t(level_) >= levels.size() ? kLevelTopText : kLevelText,
+                    {caption, std::to_string(level_)});
 }
 
 void UpgradePad::LevelUp() {

@@ -16,6 +16,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/graphics.h"
+#include "engine/ui/text_table.h"
 #include "frame/game_events.h"
 #include "frame/pref_keys.h"
 #include "idle/arcade_manager.h"
@@ -32,8 +33,8 @@ constexpr int32_t kColumnItems = 10;
 constexpr float kStepSeconds = 0.1f;
 constexpr float kTrashFlightSeconds = 0.1f;
 constexpr float kTrashStepSeconds = 0.05f;
-constexpr const char* kCapacityText = "最大容量已提升至: {0}";
-constexpr const char* kFullText = "满了";
+const engine::ui::CodeText kCapacityText{"最大容量已提升至: {0}", "stack/player_collectable"};
+const engine::ui::CodeText kFullText{"满了", "stack/player_collectable"};
 
 int32_t kindValue(frame::ResourceType kind) {
     return static_cast<int32_t>(kind);
@@ -251,7 +252,7 @@ void PlayerCollectable::ShowSign(const std::string& message) {
 }
 
 void PlayerCollectable::RefuseFull() {
-    ShowSign(kFullText);
+    ShowSign(kFullText.key());
 }
 
 bool PlayerCollectable::SignShown() const {
@@ -539,9 +540,10 @@ void PlayerCollectable::OnVideoResult(Pelko::AdState state) {
         prefs->save();
     }
     engine::traceEvent("capacity", [&] { return nlohmann::json{{"value", capacity}}; });
-    std::string message = kCapacityText;
-    message.replace(message.find("{0}"), 3, std::to_string(Capacity()));
-    ShowPopup(message);
+    const std::string value = std::to_string(Capacity());
+    ShowPopup(engine::ui::formatText(kCapacityText, {value}));
+    // The popup reads in the player's language, also after a switch while it shows.
+    if (engine::ui::Text* text = popupText.get()) text->setFormatted(kCapacityText, {value});
 }
 
 void PlayerCollectable::ShowPopup(const std::string& message) {

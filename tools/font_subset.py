@@ -30,7 +30,7 @@ except ImportError:  # another python3 first on PATH: Debian's has python3-fontt
 DEFAULT_FONT = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
 # Folders whose C++ can put text on the screen or in a label.
 CODE_DIRS = ("app", "engine", "frame", "player", "stack", "stations", "levels", "idle", "ui", "ads", "guide",
-             "helpers")
+             "helpers", "comfort")
 # Number formatting: digits, sign, decimal point, exponent, the abbreviations, NaN/Infinity.
 NUMBER_CHARS = "0123456789+-.E KMBTQD NaN Infinity %x:/"
 

@@ -1,15 +1,19 @@
 #include "ui/settings_manager.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
+#include "engine/core/trace.h"
 #include "engine/platform/services.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text_table.h"
 #include "frame/game_preferences.h"
 #include "frame/pref_keys.h"
 #include "frame/reference_manager.h"
@@ -27,6 +31,22 @@ void SettingsManager::awake() {
     bind(shareButton, &SettingsManager::ShareGame, "ShareGame");
     bind(vibrationButton, &SettingsManager::VibrationControl, "VibrationControl");
     bind(recordingButton, &SettingsManager::SaveRecording, "SaveRecording");
+    bind(textSizeButton, &SettingsManager::TextSizeControl, "TextSizeControl");
+}
+
+void SwitchState::show(bool on) {
+    on_ = on;
+    if (auto* text = label.get()) {
+        text->setText(on ? onText : offText);
+        // The label keeps to the side the knob leaves free.
+        if (auto* rt = text->object()->getComponent<engine::ui::RectTransform>())
+            rt->anchoredPosition.x = on ? -labelShift : labelShift;
+    }
+    if (auto* rt = knob.get()) {
+        rt->anchorMin.x = rt->anchorMax.x = rt->pivot.x = on ? 1.0f : 0.0f;
+        rt->anchoredPosition.x = on ? -6.0f : 6.0f;
+    }
+    if (auto* image = plate.get()) image->color = on ? onColor : offColor;
 }
 
 void SettingsManager::hideRow(engine::SceneObject* row) {
@@ -57,8 +77,9 @@ void SettingsManager::start() {
     if (!world().services().recording)
         if (engine::SceneObject* row = recordingRow.get()) hideRow(row);
     if (!CanShowMoreGames())
-        if (auto* button = moreGamesButton.get()) hideRow(button->object()->parent());
-    if (auto* button = shareButton.get()) hideRow(button->object()->parent());
+        if (auto* button = moreGamesButton.get()) hideRow(button->object());
+    if (auto* button = shareButton.get()) hideRow(button->object());
+    showSwitches();
     const engine::PreferenceStore* prefs = world().services().prefs;
     if (!prefs) return;
     if (prefs->getInt(frame::keys::musicOn, 1) == 0) MusicOff();
@@ -81,6 +102,25 @@ void SettingsManager::SaveRecording() {
         label->text = recordingSavedText;
 }
 
+void SettingsManager::showSwitches() {
+    if (auto* s = musicSwitch.get()) s->show(isMusic);
+    if (auto* s = soundSwitch.get()) s->show(isSound);
+    if (auto* s = vibrationSwitch.get()) s->show(gamePreferences && gamePreferences->Vibration);
+    if (auto* s = textSizeSwitch.get()) s->show(engine::ui::TextTable::get().textSize() == 1);
+}
+
+void SettingsManager::TextSizeControl() {
+    engine::ui::TextTable& table = engine::ui::TextTable::get();
+    const int size = table.textSize() == 1 ? 0 : 1;
+    table.setTextSize(size);
+    if (engine::PreferenceStore* prefs = world().services().prefs)
+        prefs->setInt(frame::keys::textSize, size);
+    engine::traceEvent("text_size", [&] {
+        return nlohmann::json{{"size", size == 1 ? "large" : "normal"}};
+    });
+    showSwitches();
+}
+
 void SettingsManager::store(const char* key, bool on) {
     if (engine::PreferenceStore* prefs = world().services().prefs) prefs->setInt(key, on ? 1 : 0);
 }
@@ -96,12 +136,14 @@ void SettingsManager::VibrationOn() {
     if (gamePreferences) gamePreferences->Vibration = true;
     showSprite(vibrationImage.get(), &CD_Panel::vibrationSpriteOn);
     store(frame::keys::vibrationOn, true);
+    showSwitches();
 }
 
 void SettingsManager::VibrationOff() {
     if (gamePreferences) gamePreferences->Vibration = false;
     showSprite(vibrationImage.get(), &CD_Panel::vibrationSpriteOff);
     store(frame::keys::vibrationOn, false);
+    showSwitches();
 }
 
 void SettingsManager::bind(const engine::Ref<engine::ui::Button>& button,
@@ -162,6 +204,7 @@ void SettingsManager::MusicOff() {
         music->setActive(false);
         if (auto* source = music->getComponent<engine::AudioSource>()) source->Stop();
     }
+    showSwitches();
 }
 
 void SettingsManager::MusicOn() {
@@ -172,6 +215,7 @@ void SettingsManager::MusicOn() {
         music->setActive(true);
         if (auto* source = music->getComponent<engine::AudioSource>()) source->Play();
     }
+    showSwitches();
 }
 
 void SettingsManager::SoundOff() {
@@ -182,6 +226,7 @@ void SettingsManager::SoundOff() {
         audio->setVolume(0.0f);
     }
     showSprite(soundImage.get(), &CD_Panel::soundSpriteOff);
+    showSwitches();
 }
 
 void SettingsManager::SoundOn() {
@@ -192,6 +237,7 @@ void SettingsManager::SoundOn() {
         audio->setVolume(1.0f);
     }
     showSprite(soundImage.get(), &CD_Panel::soundSpriteOn);
+    showSwitches();
 }
 
 void SettingsManager::Credits() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
 
@@ -26,6 +27,27 @@ class ReferenceManager;
 namespace ui {
 
 class CD_Panel;
+
+/// How a settings switch shows its state beside the colour: a label ("开" / "关") on a plate
+/// and a knob at the plate's right end while on, at its left end while off.
+class SwitchState : public engine::Component {
+  public:
+    engine::Ref<engine::ui::Text> label;
+    engine::Ref<engine::ui::RectTransform> knob;
+    engine::Ref<engine::ui::Image> plate;
+    std::string onText = "开";
+    std::string offText = "关";
+    engine::Color onColor{0.18f, 0.49f, 0.20f, 1.0f};  // white text at 5:1
+    engine::Color offColor{0.42f, 0.42f, 0.42f, 1.0f};
+    /// How far the label moves away from the knob's end.
+    float labelShift = 22.0f;
+
+    void show(bool on);
+    bool shownOn() const { return on_; }
+
+  private:
+    bool on_ = false;
+};
 
 class SettingsManager : public engine::Component {
   public:
@@ -67,6 +89,13 @@ class SettingsManager : public engine::Component {
     std::string recordingSavedText;
     engine::Ref<engine::ui::RectTransform> settingsPanel;
     float recordingRowSpace = 96.0f;
+    /// Each switch's state, shown by a label and a knob as well as by its icon.
+    engine::Ref<SwitchState> musicSwitch;
+    engine::Ref<SwitchState> soundSwitch;
+    engine::Ref<SwitchState> vibrationSwitch;
+    /// The text size row: normal or large ("textSize"), applied to every label at once.
+    engine::Ref<engine::ui::Button> textSizeButton;
+    engine::Ref<SwitchState> textSizeSwitch;
 
     void awake() override;
     /// Applies the saved switches (a missing key is on).
@@ -92,6 +121,8 @@ class SettingsManager : public engine::Component {
     /// Sharing: no platform of the game offers it, so its row is never shown.
     void ShareGame() {}
     void SaveRecording();
+    /// Switches the text size between normal and large and saves it.
+    void TextSizeControl();
 
   private:
     /// Hides a row of the settings panel, closing the gap it leaves.
@@ -104,6 +135,7 @@ class SettingsManager : public engine::Component {
               const char* name);
     engine::SceneObject* musicObject() const;
     void store(const char* key, bool on);
+    void showSwitches();
     std::vector<Binding> bindings_;
     void showSprite(engine::ui::Image* image, const std::string CD_Panel::*sprite) const;
 };

@@ -68,6 +68,12 @@ void registerShellTypes() {
         .field("recordingRowSpace", &SettingsManager::recordingRowSpace)
         .field("gamePreferences", &SettingsManager::gamePreferences)
         .field("vibrationButton", &SettingsManager::vibrationButton)
+        .field("musicSwitch", &SettingsManager::musicSwitch)
+        .field("soundSwitch", &SettingsManager::soundSwitch)
+        .field("vibrationSwitch", &SettingsManager::vibrationSwitch)
+        .field("textSizeButton", &SettingsManager::textSizeButton)
+        .field("textSizeSwitch", &SettingsManager::textSizeSwitch)
+        .op("TextSizeControl", &SettingsManager::TextSizeControl)
         .op("MusicControl", &SettingsManager::MusicControl)
         .op("SoundControl", &SettingsManager::SoundControl)
         .op("MusicOn", &SettingsManager::MusicOn)
@@ -82,6 +88,15 @@ void registerShellTypes() {
         .op("MoreGames", &SettingsManager::MoreGames)
         .op("ShareGame", &SettingsManager::ShareGame)
         .op("SaveRecording", &SettingsManager::SaveRecording);
+    r.component<SwitchState>("SwitchState")
+        .field("label", &SwitchState::label)
+        .field("knob", &SwitchState::knob)
+        .field("plate", &SwitchState::plate)
+        .field("onText", &SwitchState::onText)
+        .field("offText", &SwitchState::offText)
+        .field("onColor", &SwitchState::onColor)
+        .field("offColor", &SwitchState::offColor)
+        .field("labelShift", &SwitchState::labelShift);
     r.component<WelcomeManager>("WelcomeManager");
     r.component<RatingManager>("RatingManager");
 

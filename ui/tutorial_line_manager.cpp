@@ -11,10 +11,15 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/graphics.h"
+#include "engine/ui/text_table.h"
 #include "frame/pref_keys.h"
 #include "frame/reference_manager.h"
 
 namespace ui {
+
+namespace {
+const engine::ui::CodeText kGoalLabel{guide::kGoalLabelPattern, "ui/tutorial_line_manager"};
+}  // namespace
 
 namespace {
 
@@ -98,9 +103,15 @@ void TutorialLineManager::setTarget(const guide::Plan& plan, bool hint) {
     if (hint && plan.valid()) {
         if (engine::SceneObject* o = hintLabel.get())
             if (auto* label = o->getComponent<engine::ui::Text>()) {
-                labelText_ = guide::placeLabel(plan.place, plan.kind);
+                const char* place = guide::placeLabel(plan.place, plan.kind);
+                labelText_ = place;
                 if (plan.goal) labelText_ += guide::kGoalLabelSuffix;
-                if (label->text != labelText_) label->text = labelText_;
+                if (label->text != labelText_) {
+                    if (plan.goal)
+                        label->setFormatted(kGoalLabel, {place});
+                    else
+                        label->setText(labelText_);
+                }
             }
     }
     if (!plan.valid()) return;

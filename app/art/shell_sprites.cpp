@@ -171,11 +171,30 @@ void drawVideo(Painter& p) {
     p.fill([&](Vec2 q) { return sdf::polygon(q, play); }, kInk);
 }
 
-constexpr std::array<std::string_view, 17> kShellNames = {
+/// The text size mark: a large and a small letter A.
+void drawTextSize(Painter& p) {
+    drawFace(p, true);
+    auto letter = [&](Vec2 base, float h, float w) {
+        const Vec2 top{base.x, base.y - h}, left{base.x - w, base.y}, right{base.x + w, base.y};
+        const float t = h * 0.09f;
+        p.fill(
+            [&](Vec2 q) {
+                return sdf::unite(sdf::unite(sdf::segment(q, left, top, t),
+                                             sdf::segment(q, top, right, t)),
+                                  sdf::segment(q, left + (top - left) * 0.4f,
+                                               right + (top - right) * 0.4f, t * 0.8f));
+            },
+            kInk);
+    };
+    letter({52, 86}, 48.0f, 20.0f);
+    letter({88, 86}, 28.0f, 12.0f);
+}
+
+constexpr std::array<std::string_view, 18> kShellNames = {
     "icon_music_on",      "icon_music_off", "icon_sound_on", "icon_sound_off",  "icon_vibration_on",
     "icon_vibration_off", "icon_credits",   "icon_language", "icon_more_games", "icon_settings",
     "game_logo",          "spinner_0",      "spinner_1",     "spinner_2",       "spinner_3",
-    "icon_share",         "icon_video"};
+    "icon_share",         "icon_video",     "icon_text_size"};
 
 void drawShare(Painter& p) {
     drawFace(p, true);
@@ -222,6 +241,8 @@ SpriteImage makeShellSprite(std::string_view name, int size) {
         drawGear(p);
     } else if (name == "icon_share") {
         drawShare(p);
+    } else if (name == "icon_text_size") {
+        drawTextSize(p);
     } else if (name == "icon_video") {
         drawVideo(p);
     } else if (name == "game_logo") {

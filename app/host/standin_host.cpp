@@ -9,8 +9,17 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text_table.h"
 
 namespace app {
+
+namespace {
+// The stand-in video's texts (the text table gives them in the player's language).
+const engine::ui::CodeText kVideoTitle{"奖励视频", "app/host/standin_host"};
+const engine::ui::CodeText kVideoNote{"看完视频即可获得奖励", "app/host/standin_host"};
+const engine::ui::CodeText kSkip{"跳过", "app/host/standin_host"};
+const engine::ui::CodeText kSecondsLeft{"{0} 秒", "app/host/standin_host"};
+}  // namespace
 
 namespace {
 
@@ -146,10 +155,10 @@ void StandinHost::openOverlay(std::shared_ptr<engine::NativeObject> callback) {
     screenImage->raycastTarget = false;
     engine::SceneObject* title = world->createObject("Title", screen);
     place(title, {0.5f, 0.3f}, {560, 90});
-    label(title, "奖励视频", 56.0f);
+    label(title, kVideoTitle.key(), 56.0f);
     engine::SceneObject* note = world->createObject("Note", screen);
     place(note, {0.5f, 0.62f}, {560, 60});
-    label(note, "看完视频即可获得奖励", 30.0f, {0.9f, 0.95f, 1.0f, 1.0f});
+    label(note, kVideoNote.key(), 30.0f, {0.9f, 0.95f, 1.0f, 1.0f});
 
     engine::SceneObject* countdown = world->createObject("Countdown", root);
     place(countdown, {0.5f, 0.62f}, {300, 80});
@@ -177,7 +186,7 @@ void StandinHost::openOverlay(std::shared_ptr<engine::NativeObject> callback) {
     skipImage->cornerRadius = 36.0f;
     auto* skipButton = skip->addComponent<ui::Button>();
     engine::SceneObject* skipLabel = world->createObject("Label", skip);
-    label(skipLabel, "跳过", 34.0f);
+    label(skipLabel, kSkip.key(), 34.0f);
 
     auto* overlay = root->addComponent<StandinAdOverlay>();
     overlay->host_ = this;
@@ -202,7 +211,7 @@ void StandinAdOverlay::update() {
     if (second != shownSecond_) {
         shownSecond_ = second;
         if (auto* text = static_cast<engine::ui::Text*>(countdown_.get()))
-            text->text = std::to_string(second) + " 秒";
+            text->setFormatted(kSecondsLeft, {std::to_string(second)});
     }
     if (elapsed_ + 1e-6f >= seconds_) finish(false);
 }

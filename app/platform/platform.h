@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 class MainThreadQueue;
@@ -45,6 +46,9 @@ void saveCompleted(const std::filesystem::path& file);
 void offerRecording(const std::filesystem::path& file);
 /// A timed run ended with `reportJson` (the browser page shows it for tests to read).
 void runReported(const std::string& reportJson);
+/// The languages the system (SDL_GetPreferredLocales) or the browser (navigator.languages)
+/// prefers, best first ("en-US", "zh_CN" …); empty when it names none.
+std::vector<std::string> preferredLocales();
 /// The device vibrates for `milliseconds` where it can (the browser's navigator.vibrate);
 /// elsewhere nothing happens.
 void vibrate(int milliseconds);

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/scene/scene_object.h"
+#include "engine/ui/text_table.h"
 
 namespace engine::ui {
 
@@ -165,22 +166,54 @@ void wrapText(const render::TextMeasurer& measurer, std::string_view utf8, float
     }
 }
 
+void Text::setFormatted(std::string_view pattern, std::initializer_list<std::string_view> values) {
+    if (pattern != pattern_) pattern_.assign(pattern);
+    values_.resize(values.size());
+    size_t i = 0;
+    for (std::string_view v : values) values_[i++].assign(v);
+    formatTextInto(formattedFrom_, pattern_, values_.data(), values_.size());
+    text.assign(formattedFrom_);
+}
+
+std::string_view Text::shown() const {
+    const TextTable& table = TextTable::get();
+    if (table.language() == 0) return text;
+    if (shownGeneration_ == table.generation() && text == shownFrom_) return shown_;
+    if (!pattern_.empty() && text == formattedFrom_) {
+        shownValues_.resize(values_.size());
+        for (size_t i = 0; i < values_.size(); ++i)
+            shownValues_[i].assign(table.translate(values_[i]));
+        formatTextInto(shown_, table.translate(pattern_), shownValues_.data(), shownValues_.size());
+    } else
+        shown_.assign(table.translate(text));
+    shownFrom_.assign(text);
+    shownGeneration_ = table.generation();
+    return shown_;
+}
+
+float Text::scaledFontSize() const {
+    return fontSize * TextTable::get().textScale();
+}
+
 std::string_view Text::layout(const render::TextMeasurer& measurer, float width, float height,
                               float& size) {
+    const std::string_view source = shown();
     if (!wrap) {
         size = fittedFontSize(measurer, width, height);
-        return text;
+        return source;
     }
+    const float scale = TextTable::get().textScale();
+    const float fontSizeNow = fontSize * scale, minNow = minFontSize * scale;
     if (wrappedBy_ == &measurer && width == wrappedWidth_ && height == wrappedHeight_ &&
-        fontSize == wrappedFontSize_ && bestFit == wrappedBestFit_ && minFontSize == wrappedMin_ &&
-        text == wrappedFrom_) {
+        fontSizeNow == wrappedFontSize_ && bestFit == wrappedBestFit_ && minNow == wrappedMin_ &&
+        source == wrappedFrom_) {
         size = wrappedSize_;
         return wrapped_;
     }
-    size = fontSize;
-    const float lowest = std::min(minFontSize, fontSize);
+    size = fontSizeNow;
+    const float lowest = std::min(minNow, fontSizeNow);
     for (int pass = 0;; ++pass) {
-        wrapText(measurer, text, size, width, wrapped_);
+        wrapText(measurer, source, size, width, wrapped_);
         if (!bestFit || size <= lowest || pass >= 24) break;
         const float h = measurer.lineHeight(size) * float(lineCount(wrapped_));
         if (h <= height) break;
@@ -189,22 +222,25 @@ std::string_view Text::layout(const render::TextMeasurer& measurer, float width,
     wrappedBy_ = &measurer;
     wrappedWidth_ = width;
     wrappedHeight_ = height;
-    wrappedFontSize_ = fontSize;
+    wrappedFontSize_ = fontSizeNow;
     wrappedBestFit_ = bestFit;
-    wrappedMin_ = minFontSize;
-    wrappedFrom_ = text;
+    wrappedMin_ = minNow;
+    wrappedFrom_.assign(source);
     wrappedSize_ = size;
     return wrapped_;
 }
 
 float Text::fittedFontSize(const render::TextMeasurer& measurer, float width, float height) const {
-    if (!bestFit || text.empty() || fontSize <= 0) return fontSize;
-    const float lowest = std::min(minFontSize, fontSize);
-    const int lines = lineCount(text);
-    float size = fontSize;
+    const float scale = TextTable::get().textScale();
+    const float fontSizeNow = fontSize * scale;
+    const std::string_view source = shown();
+    if (!bestFit || source.empty() || fontSizeNow <= 0) return fontSizeNow;
+    const float lowest = std::min(minFontSize * scale, fontSizeNow);
+    const int lines = lineCount(source);
+    float size = fontSizeNow;
     // Width is close to proportional to the size; a second pass corrects fonts that are not.
     for (int pass = 0; pass < 2 && size > lowest; ++pass) {
-        const float w = measurer.measureWidth(text, size);
+        const float w = measurer.measureWidth(source, size);
         float shrink = 1.0f;
         if (w > width && w > 0) shrink = std::min(shrink, width / w);
         const float h = measurer.lineHeight(size) * float(lines);

@@ -1,8 +1,10 @@
 // Drawn interface elements: Image (sprite or plain rounded rectangle), Panel and Text.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/math/math.h"
 #include "engine/render/render_frame.h"
@@ -128,7 +130,16 @@ class Text : public UiComponent {
     /// Labels let the pointer through by default.
     bool raycastTarget = false;
 
+    /// Sets a text of the content's own language (a key of the text table, or a number …).
     void setText(std::string_view utf8) { text.assign(utf8); }
+    /// Sets a text built from `pattern`, a key of the text table with placeholders ("{0}" …),
+    /// and the values that fill them: `text` reads in the content's own language, and the
+    /// shown text is the pattern's entry in the current language with the same values.
+    void setFormatted(std::string_view pattern, std::initializer_list<std::string_view> values);
+    /// The text as shown in the text table's current language (its entry, else `text`).
+    std::string_view shown() const;
+    /// The size drawn before any fitting: `fontSize` at the table's text scale.
+    float scaledFontSize() const;
     /// The size the text is drawn at inside a `width` x `height` box.
     float fittedFontSize(const render::TextMeasurer& measurer, float width, float height) const;
     /// The lines drawn inside a `width` x `height` box and their size (`size` out). The wrapped
@@ -140,6 +151,13 @@ class Text : public UiComponent {
     render::VAlign vAlign() const;
 
   private:
+    std::string pattern_, formattedFrom_;
+    std::vector<std::string> values_;
+    mutable std::string shown_, shownFrom_;
+    /// The values in the current language (a value that is a key of the table, such as a
+    /// place's name, is shown translated; numbers have no entry and stay as they are).
+    mutable std::vector<std::string> shownValues_;
+    mutable uint32_t shownGeneration_ = 0;
     std::string wrapped_, wrappedFrom_;
     const render::TextMeasurer* wrappedBy_ = nullptr;
     float wrappedWidth_ = -1, wrappedHeight_ = -1, wrappedFontSize_ = -1, wrappedSize_ = 0;

@@ -8,6 +8,7 @@
 #include "engine/ui/graphics.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text_table.h"
 
 namespace engine::ui {
 
@@ -119,6 +120,7 @@ void UiSystem::layout() {
     raycastLayoutCurrent_ = false;
     laidOutFrame_ = world_.time().frameCount;
     changedSinceLayout_ = false;
+    textScale_ = TextTable::get().textScale();
     ++layoutsRun_;
     nodes_.clear();
     if (canvases_.empty()) {
@@ -269,6 +271,15 @@ void UiSystem::visit(SceneObject* o, int parent, const Frame& pf, bool root, boo
                     ay0 + (ay1 - ay0) * rt->pivot.y + rt->anchoredPosition.y};
         rect = {pivotPos.x - size.x * rt->pivot.x, pivotPos.y - size.y * rt->pivot.y, size.x,
                 size.y};
+        // A button of its own size grows with the texts it holds (the large text setting);
+        // one stretched over its parent (a row of a list) keeps its place among its
+        // neighbours, and its texts fit inside it.
+        if (n.selectable && textScale_ != 1.0f && rt->anchorMin == rt->anchorMax) {
+            rect.w = size.x * textScale_;
+            rect.h = size.y * textScale_;
+            rect.x = pivotPos.x - rect.w * rt->pivot.x;
+            rect.y = pivotPos.y - rect.h * rt->pivot.y;
+        }
     }
     if (!root && pf.scroll && o == pf.scrollContent) {
         ScrollView& sv = *pf.scroll;

@@ -171,6 +171,8 @@ class UiSystem : public WorldSystem {
     bool raycastLayoutCurrent_ = false;
     int64_t raycastFrame_ = -1;
     int64_t layoutsRun_ = 0;
+    /// The text table's text scale, read at each layout.
+    float textScale_ = 1.0f;
     bool captured_ = false;
     Ref<Selectable> pressSelectable_;
     Ref<ScrollView> pressScroll_;

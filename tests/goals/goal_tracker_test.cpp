@@ -24,7 +24,7 @@ using goals::GoalStep;
 GoalStep step(std::string id, std::string event, int32_t target, std::string next = {}) {
     GoalStep s;
     s.id = std::move(id);
-    s.text = "做 {target} 次";
+    s.text = "做 {0} 次";
     s.event = std::move(event);
     s.target = target;
     s.money = 100;

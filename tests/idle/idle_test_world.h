@@ -17,6 +17,7 @@
 
 #include "ads/ads_types.h"
 #include "effects/effects.h"
+#include "comfort/comfort_types.h"
 #include "engine/content/library.h"
 #include "engine/core/prefs.h"
 #include "engine/engine_types.h"
@@ -69,6 +70,7 @@ inline void registerAllTypes() {
     goals::registerTypes();
     pads::registerTypes();
     ::ui::registerCameraTypes();
+    comfort::registerTypes();
 }
 
 /// The shipped content (for its row and building templates), loaded once.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ads/ads_types.h"
+#include "comfort/comfort_types.h"
 #include "ambient_test_world.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/prefs.h"
@@ -47,6 +48,7 @@ class ShippedIsland : public testing::Test {
         goals::registerTypes();
         pads::registerTypes();
         ::ui::registerCameraTypes();
+        comfort::registerTypes();
         w = std::make_unique<AmbientWorld>();
         prefs.open(w->dir / "save.json");
         w->services.prefs = &prefs;

@@ -71,15 +71,14 @@ struct SettingsScene : shelltest::ShellWorld {
             panelRect = window->addComponent<engine::ui::RectTransform>();
             panelRect->sizeDelta = {600, 988};
             auto row = [&](const char* name, float y) {
-                auto* rect = w.createObject(name, window)->addComponent<engine::ui::RectTransform>();
+                auto* rect =
+                    w.createObject(name, window)->addComponent<engine::ui::RectTransform>();
                 rect->anchoredPosition = {0, y};
                 return rect;
             };
             moreGamesRow = row("MoreGames", 630);
             shareRow = row("Share", 726);
             lastRow = row("Recording", 822);
-            auto* moreGamesIcon = w.createObject("Icon", moreGamesRow->object());
-            auto* shareIcon = w.createObject("Icon", shareRow->object());
             credits = w.createObject("Credits")->addComponent<engine::ui::Window>();
             language = w.createObject("Language")->addComponent<engine::ui::Window>();
 
@@ -93,8 +92,9 @@ struct SettingsScene : shelltest::ShellWorld {
             settings->musicButton = musicButton;
             settings->creditsWindow = credits;
             settings->languageWindow = language;
-            settings->moreGamesButton = moreGamesIcon->addComponent<engine::ui::Button>();
-            settings->shareButton = shareIcon->addComponent<engine::ui::Button>();
+            // As in the shipped window, the whole row is the button.
+            settings->moreGamesButton = moreGamesRow->object()->addComponent<engine::ui::Button>();
+            settings->shareButton = shareRow->object()->addComponent<engine::ui::Button>();
             settings->settingsPanel = panelRect;
             settings->androidDeveloperPage = "https://example.org/android";
             settings->iosDeveloperPage = "https://example.org/ios";

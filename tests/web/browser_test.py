@@ -28,8 +28,8 @@ static host would), then, in one browser profile:
      build/release has one), where the first frame on which the traces part is printed (the two
      builds use different maths libraries).
 With --docs DIR it also writes the README's screenshots on a 390x844 phone (playing, a window
-open, the landscape hint). Prints the browser's console and the run's reports when anything
-fails, and exits 1.
+open, the landscape hint, the settings in English). Prints the browser's console and the run's
+reports when anything fails, and exits 1.
 
 The browser is driven over its DevTools pipe in real time rather than with
 --virtual-time-budget/--dump-dom: virtual time does not wait for IndexedDB, so a load could be
@@ -129,6 +129,9 @@ class Browser:
             "--disable-component-update", "--disable-sync", "--disable-quic",
             "--disable-features=Translate,MediaRouter,OptimizationHints",
             "--enable-logging=stderr", "--v=0", "--log-level=0",
+            # A Chinese browser, as the game's own language: a page in English is asked for
+            # with ?lang=en.
+            "--lang=zh-CN", "--accept-lang=zh-CN",
             f"--user-data-dir={profile}", "--remote-debugging-pipe", "about:blank",
         ]
         if os.geteuid() == 0:
@@ -794,6 +797,25 @@ def main():
         pixels = browser.evaluate("[canvas.width, canvas.clientWidth, window.devicePixelRatio]")
         check(pixels[0] <= 2 * pixels[1] + 1, "at device scale 3 the canvas has more than twice "
               "the CSS pixels", f"canvas {pixels[0]} px for {pixels[1]} CSS px")
+        # 9. In English: ?lang=en turns the page's own texts and the game's to English (and the
+        # game keeps the choice, so this comes last).
+        browser.new_tab(viewport)
+        browser.call("Page.navigate", session=True, url=f"{base}?lang=en&quick&frames=30")
+        # The other tab plays: press this tab's button (its text in English) to take over.
+        state = wait_for(browser, "the English page offers no play-here button",
+                         lambda st: st.get("playHere"), 60)
+        check(state.get("message") == "The game is open in another tab",
+              "the page's own texts are not in English", f"message: {state.get('message')!r}")
+        browser.evaluate("document.getElementById('play-here').click()")
+        wait_for(browser, "the English tab did not take the game over",
+                 lambda st: st.get("running"), 60)
+        english = run_page(browser, None, args.timeout)
+        reports["english"] = english
+        hint = browser.evaluate("document.querySelector('#rotate div:last-child').textContent")
+        check(hint == "Please hold the phone upright", "the page's own texts are not in English",
+              f"the sideways hint reads {hint!r}")
+        check(english.get("language") == "en", "?lang=en did not reach the game",
+              f"language: {english.get('language')!r}")
         if args.docs:
             docs_screenshots(browser, base, pathlib.Path(args.docs), args.timeout)
         browser.close()
@@ -895,7 +917,7 @@ def docs_screenshots(browser, base, folder, timeout):
     """The README's pictures on a 390x844 phone: playing, a window open, the landscape hint."""
     folder.mkdir(parents=True, exist_ok=True)
     tab = browser.new_tab((390, 844))
-    browser.call("Page.navigate", session=True, url=f"{base}?quick")
+    browser.call("Page.navigate", session=True, url=f"{base}?quick&lang=zh")
     if wait_for(browser, "the game did not start or offer to play here",
                 lambda st: st.get("playHere") or st.get("running"), 60).get("playHere"):
         browser.evaluate("document.getElementById('play-here').click()")
@@ -910,6 +932,15 @@ def docs_screenshots(browser, base, folder, timeout):
     browser.set_viewport((844, 390))
     time.sleep(1)
     (folder / "web-phone-landscape.png").write_bytes(screenshot(browser))
+    # The same phone in English, with the settings open.
+    browser.set_viewport((390, 844))
+    browser.call("Page.navigate", session=True, url=f"{base}?quick&lang=en")
+    open_game(browser, None, timeout)
+    time.sleep(40)
+    tap(browser, 390 * 0.91, 844 * 0.044)  # the settings button, top right
+    time.sleep(2)
+    (folder / "web-phone-en.png").write_bytes(screenshot(browser))
+    browser.call("Page.navigate", session=True, url=f"{base}?quick&lang=zh&frames=1")
     browser.close_tab(tab)
 
 

@@ -56,6 +56,13 @@ class Subset(unittest.TestCase):
             for c in "关卡秒跳过" + "0123456789.KMBTQDE+-" + "木板":
                 self.assertIn(c, chars)
             self.assertEqual([c for c in chars if ord(c) in full and ord(c) not in kept], [])
+            # Every language of the text table: each character of its entries is kept.
+            for table in sorted((ROOT / "content" / "text").glob("*.json")):
+                text = table.read_text(encoding="utf-8")
+                lost = sorted({c for c in text if c.isprintable() and ord(c) in full and
+                               ord(c) not in kept})
+                self.assertEqual(lost, [], f"text/{table.name}")
+            self.assertIn(ord("é"), full, "the font has Latin letters beyond ASCII")
             self.assertLess(out.stat().st_size, 400_000)
 
 

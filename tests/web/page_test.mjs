@@ -99,6 +99,9 @@ test('the address becomes the command line; unknown parameters and bad values ar
     // Recordings: the page's recording script adds the files; --until goes to the game.
     ['?replay=bug.rec.json&until=30&record&trace', ['--until', '30', '--save-dir', '/save'], [], []],
     ['?replay=../secret.json&until=x', ['--save-dir', '/save'], [], ['replay', 'until']],
+    // The interface language goes to the game (the page's own texts follow it too).
+    ['?lang=en-GB&quick', ['--lang', 'en-GB', '--save-dir', '/save'], [], []],
+    ['?lang=1', ['--save-dir', '/save'], [], ['lang']],
   ];
   for (const [search, args, ignored, problems] of cases) {
     const page = makePage(search);

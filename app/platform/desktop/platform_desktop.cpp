@@ -1,6 +1,7 @@
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -61,6 +62,19 @@ void offerRecording(const std::filesystem::path& file) {
 void runReported(const std::string&) {}
 
 void vibrate(int) {}
+
+std::vector<std::string> preferredLocales() {
+    std::vector<std::string> out;
+    SDL_Locale* locales = SDL_GetPreferredLocales();
+    if (!locales) return out;
+    for (const SDL_Locale* l = locales; l->language; ++l) {
+        std::string code = l->language;
+        if (l->country) code += std::string("-") + l->country;
+        out.push_back(std::move(code));
+    }
+    SDL_free(locales);
+    return out;
+}
 
 struct BackgroundWork::Impl {
     std::vector<std::thread> threads;

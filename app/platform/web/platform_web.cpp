@@ -1,6 +1,8 @@
 #include <SDL2/SDL.h>
 #include <emscripten.h>
 
+#include <string_view>
+
 #include "app/platform/platform.h"
 #include "engine/core/main_thread_queue.h"
 
@@ -17,6 +19,11 @@ EM_JS(void, driftwoodCallRecording, (const char* file), {
 });
 EM_JS(void, driftwoodCallVibrate, (int milliseconds), {
     if (typeof Module.driftwoodVibrate === 'function') Module.driftwoodVibrate(milliseconds);
+});
+EM_JS(void, driftwoodBrowserLocales, (char* out, int size), {
+    var list = navigator.languages && navigator.languages.length ? navigator.languages
+                                                                  : [navigator.language || ""];
+    stringToUTF8(list.join(','), out, size);
 });
 // clang-format on
 
@@ -83,6 +90,20 @@ void offerRecording(const std::filesystem::path& file) {
 
 void runReported(const std::string& reportJson) {
     driftwoodCallReport(reportJson.c_str());
+}
+
+std::vector<std::string> preferredLocales() {
+    char buffer[512] = {};
+    driftwoodBrowserLocales(buffer, int(sizeof buffer));
+    std::vector<std::string> out;
+    std::string_view all(buffer);
+    while (!all.empty()) {
+        const size_t comma = all.find(',');
+        if (comma != 0) out.emplace_back(all.substr(0, comma));
+        if (comma == std::string_view::npos) break;
+        all.remove_prefix(comma + 1);
+    }
+    return out;
 }
 
 void vibrate(int milliseconds) {

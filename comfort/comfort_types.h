@@ -1,0 +1,6 @@
+#pragma once
+
+namespace comfort {
+/// Registers the language window and the switches' look with the content registry.
+void registerTypes();
+}  // namespace comfort
