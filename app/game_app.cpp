@@ -34,6 +34,7 @@
 #include "engine/engine_types.h"
 #include "engine/scene/world.h"
 #include "frame/saved_game.h"
+#include "saves/save_rules.h"
 
 namespace app {
 
@@ -588,6 +589,7 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     }
     engine::PreferenceStore& prefs = session->prefs;
     prefs.savedHook = &platform::saveCompleted;
+    saves::declareSaveRules(prefs);
     prefs.open(saveFile);
     services.prefs = &prefs;
 

@@ -16,6 +16,7 @@
 #include "idle/idle_types.h"
 #include "levels/levels_types.h"
 #include "player/player_types.h"
+#include "saves/save_notice.h"
 #include "stack/stack_types.h"
 #include "stations/counter_bubbles.h"
 #include "stations/stations_types.h"
@@ -39,6 +40,7 @@ void registerGameTypes() {
     stations::registerTypes();
     helpers::registerTypes();
     ui::registerCameraTypes();
+    saves::registerTypes();
 }
 
 std::string bakedNavigationDir() {

@@ -37,6 +37,7 @@
 #include "levels/levels_types.h"
 #include "player/player_types.h"
 #include "stack/stack_types.h"
+#include "saves/save_notice.h"
 #include "stations/stations_types.h"
 #include "tests/support/temp_dir.h"
 #include "ui/camera/camera_types.h"
@@ -60,6 +61,7 @@ inline void registerAllTypes() {
     stations::registerTypes();
     helpers::registerTypes();
     ::ui::registerCameraTypes();
+    saves::registerTypes();
 }
 
 /// The shipped content (for its row and building templates), loaded once.
