@@ -503,18 +503,21 @@ bool PreferenceStore::keepBackupNow() {
     std::string text, problem;
     if (file_.empty() || !readWholeFile(file_, text, problem)) return false;
     PreferenceStore check;
+    check.rules_ = rules_;
     if (!check.parse(text, problem) || !check.repairs_.empty()) return false;
     const fs::path backup = backupPath(file_, check.sequence_);
     std::error_code ec;
+    // Only the newest few are kept: the oldest make room first, so that a kill at any moment
+    // leaves no more than that.
+    std::vector<fs::path> older = backupsOf(file_);
+    std::erase(older, backup);
+    for (size_t i = kBackupsKept - 1; i < older.size(); ++i) fs::remove(older[i], ec);
     fs::create_directories(backup.parent_path(), ec);
     if (ec || !writeAtomically(backup, text, problem)) {
         log::error("prefs: could not keep a backup of " + quoted(file_) + ": " +
                    (ec ? ec.message() : problem));
         return false;
     }
-    // Only the newest few are kept.
-    const std::vector<fs::path> all = backupsOf(file_);
-    for (size_t i = kBackupsKept; i < all.size(); ++i) fs::remove(all[i], ec);
     return true;
 }
 
