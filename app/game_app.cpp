@@ -34,6 +34,7 @@
 #include "engine/engine_types.h"
 #include "engine/scene/world.h"
 #include "frame/saved_game.h"
+#include "saves/save_code.h"
 #include "saves/save_rules.h"
 
 namespace app {
@@ -353,6 +354,49 @@ void pressBack() {
     if (Session* s = runningSession; s && s->world) s->frontend->pressBack();
 }
 
+namespace {
+
+// `--export-save FILE` and `--import-save FILE`: a save code out of, or into, the save folder.
+int runSaveCode(const Options& options, std::ostream& out, std::ostream& err) {
+    const fs::path saveDir =
+        options.saveDir.empty() ? fs::path(defaultSaveDir()) : fs::path(options.saveDir);
+    const fs::path saveFile = saveDir / "driftwood-save.json";
+    if (!options.exportSaveFile.empty()) {
+        engine::PreferenceStore store;
+        saves::declareSaveRules(store);
+        store.open(saveFile);
+        if (store.entries().empty()) {
+            err << "driftwood: --export-save: no saved game in " << saveDir.string() << "\n";
+            return 2;
+        }
+        const std::string code = saves::encodeSaveCode(store);
+        std::ofstream file(options.exportSaveFile, std::ios::binary | std::ios::trunc);
+        file << code << "\n";
+        if (!file.flush()) {
+            err << "driftwood: --export-save " << options.exportSaveFile << ": cannot be written\n";
+            return 2;
+        }
+        const saves::SaveCodeSummary summary = saves::summarize(store);
+        out << "save code of level " << summary.level << ", balance " << fixed2(summary.balance)
+            << " written to " << options.exportSaveFile << " (" << code.size() << " characters)\n";
+        return 0;
+    }
+    std::ifstream in(options.importSaveFile, std::ios::binary);
+    std::stringstream code;
+    code << in.rdbuf();
+    saves::SaveCodeSummary summary;
+    std::string problem;
+    if (!saves::installSaveCode(code.str(), saveFile, summary, problem)) {
+        err << "driftwood: --import-save " << options.importSaveFile << ": " << problem << "\n";
+        return 2;
+    }
+    out << "imported the save code in " << options.importSaveFile << ": level " << summary.level
+        << ", balance " << fixed2(summary.balance) << "; the game it replaced is a backup\n";
+    return 0;
+}
+
+}  // namespace
+
 int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     if (options.help) {
         out << usage();
@@ -381,6 +425,8 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
         err << "driftwood: " << error << "\n";
         return 2;
     }
+    if (!options.exportSaveFile.empty() || !options.importSaveFile.empty())
+        return runSaveCode(options, out, err);
     // A replay takes the recorded run's options; a bad recording is refused here, before
     // anything is loaded or saved.
     Options effective = options;

@@ -459,6 +459,12 @@ bool PreferenceStore::readText(const std::string& text, std::string& problem) {
     return parse(text, problem);
 }
 
+void PreferenceStore::replaceWith(const PreferenceStore& other) {
+    entries_ = other.entries_;
+    sequence_ = std::max(sequence_, other.sequence_);
+    dirty_ = true;
+}
+
 std::string PreferenceStore::text() const {
     return serialize(entries_, sequence_);
 }

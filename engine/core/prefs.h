@@ -107,6 +107,9 @@ class PreferenceStore {
     /// Reads a save's text into a store-shaped value without a file: the same checks and
     /// repairs as open(). False (with `problem`) when the text is not a save at all.
     bool readText(const std::string& text, std::string& problem);
+    /// Takes `other`'s entries in place of its own (an imported game); the sequence number goes
+    /// on from the greater of the two, so the next save is the newest copy.
+    void replaceWith(const PreferenceStore& other);
     /// The file's text for the current entries and sequence number (a save code's contents).
     std::string text() const;
 
