@@ -189,6 +189,30 @@ class RecordingOffer : public engine::RecordingExport {
     std::filesystem::path file_;
 };
 
+/// Save codes in and out: the clipboard of a window; a headless run (tests, tools) uses the
+/// file "save-code.txt" in its save folder in its place.
+class SaveCodeTransfer : public engine::TextTransfer {
+  public:
+    explicit SaveCodeTransfer(std::filesystem::path file) : file_(std::move(file)) {}
+    void offer(const std::string& text) override {
+        if (file_.empty()) {
+            platform::copyText(text);
+            return;
+        }
+        std::ofstream(file_, std::ios::binary | std::ios::trunc) << text << "\n";
+    }
+    std::string take() override {
+        if (file_.empty()) return platform::pastedText();
+        std::ifstream in(file_, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+  private:
+    std::filesystem::path file_;  // empty: the clipboard
+};
+
 bool sameInput(const engine::ScriptedInput::Consumed& a, const engine::ScriptedInput::Consumed& b) {
     return a.pressed == b.pressed && a.held == b.held && a.released == b.released &&
            a.back == b.back && a.position.x == b.position.x && a.position.y == b.position.y &&
@@ -226,6 +250,7 @@ struct Session {
     std::unique_ptr<record::Recorder> recorder;
     std::optional<NotedClock> notedClock;
     std::optional<RecordingOffer> recordingOffer;
+    std::optional<SaveCodeTransfer> saveCodeTransfer;
     // --replay: the recording, its feeder, the screen it was played on and its clock.
     std::optional<record::Recording> recording;
     std::optional<record::Replayer> replayer;
@@ -633,6 +658,11 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
             startSave = bytes.str();
         }
     }
+    if (services.headless)
+        session->saveCodeTransfer.emplace(saveDir / "save-code.txt");
+    else if (platform::hasClipboard())
+        session->saveCodeTransfer.emplace(fs::path());
+    if (session->saveCodeTransfer) services.transfer = &*session->saveCodeTransfer;
     engine::PreferenceStore& prefs = session->prefs;
     prefs.savedHook = &platform::saveCompleted;
     saves::declareSaveRules(prefs);

@@ -8,6 +8,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/graphics.h"
+#include "saves/save_code_manager.h"
 
 namespace saves {
 
@@ -53,6 +54,7 @@ void registerTypes() {
             save["restored_from"] = store->restoredBackup().filename().string();
         report["save_repair"] = save;
     });
+    registerCodeTypes();
     engine::Registry::get()
         .component<SaveNotice>("SaveNotice")
         .field("panel", &SaveNotice::panel)

@@ -43,6 +43,11 @@ void saveCompleted(const std::filesystem::path& file);
 /// The player asked for the recording being written into `file` ("保存录像"): the browser page
 /// downloads it; the desktop names the file in the log.
 void offerRecording(const std::filesystem::path& file);
+/// The window system's clipboard: a save code copied out, and the text pasted back in (empty
+/// when there is none). Only where the platform has one (`hasClipboard`).
+bool hasClipboard();
+void copyText(const std::string& text);
+std::string pastedText();
 /// A timed run ended with `reportJson` (the browser page shows it for tests to read).
 void runReported(const std::string& reportJson);
 /// The device vibrates for `milliseconds` where it can (the browser's navigator.vibrate);

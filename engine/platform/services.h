@@ -129,6 +129,17 @@ class RecordingExport {
     virtual void save() = 0;
 };
 
+/// Text the player carries out of the game and back in (a save code): the clipboard of a
+/// window, a file beside the save for a headless run.
+class TextTransfer {
+  public:
+    virtual ~TextTransfer() = default;
+    /// Hands `text` to the player (copied, ready to paste elsewhere).
+    virtual void offer(const std::string& text) = 0;
+    /// What the player brings in (the clipboard's text); empty when there is none.
+    virtual std::string take() = 0;
+};
+
 /// Everything platform-specific the engine and game may use. Pointers are never null once the
 /// front end has set them up.
 struct Services {
@@ -143,6 +154,9 @@ struct Services {
     WallClock* clock = nullptr;
     /// Null unless the run is recorded.
     RecordingExport* recording = nullptr;
+    /// Null where the game has no way to move text in and out (the settings' save-code rows are
+    /// then hidden).
+    TextTransfer* transfer = nullptr;
     RuntimePlatform platform = RuntimePlatform::Headless;
     /// Headless runs: no window, no audio device, simulated clock.
     bool headless = true;

@@ -131,4 +131,51 @@ TEST(SaveCodeRun, ADamagedCodeIsRefusedWithOneLineAndTheGameIsUntouched) {
     EXPECT_NE(none.err.find("no saved game"), std::string::npos) << none.err;
 }
 
+// The settings' "导出存档" copies the game out as a code (a headless run's clipboard is
+// "save-code.txt" in its save folder) and "导入存档" checks a pasted code, shows its level and
+// balance, and replaces the game only once "替换" is pressed.
+TEST(SaveCodeRun, TheSettingsExportAndImportAGame) {
+    const char* const kSettings = "HUD/SettingsButton";
+    const char* const kRow = "HUD/SettingsWindow/Panel/SaveCode/";
+    const GameRun played = gamerun::run("code-settings-from", "--autoplay --seconds 40");
+    ASSERT_EQ(played.exitCode, 0) << played.log;
+    const GameRun from = gamerun::run("code-settings-from", "--seconds 12",
+                                      std::string(R"([{"t": 9, "press": ")") + kSettings +
+                                          R"("}, {"t": 10, "press": ")" + kRow + R"(Export"}])",
+                                      false);
+    ASSERT_EQ(from.exitCode, 0) << from.log;
+    ASSERT_EQ(from.events("save_exported").size(), 1u) << from.log;
+    const std::string code = fileText(from.dir / "save" / "save-code.txt");
+    ASSERT_EQ(code.rfind("DWSAVE1.", 0), 0u) << code;
+
+    const GameRun to = gamerun::run("code-settings-to", "--seconds 12");
+    ASSERT_EQ(to.exitCode, 0) << to.log;
+    const std::string script =
+        std::string(R"([{"t": 9, "press": ")") + kSettings + R"("}, {"t": 10, "press": ")" + kRow +
+        R"(Import"}, {"t": 11, "press": "HUD/SaveCodeWindow/Panel/Confirm"}])";
+    // A damaged code is refused: nothing to confirm, the game stays.
+    std::ofstream(to.dir / "save" / "save-code.txt") << code.substr(0, code.size() / 2);
+    const GameRun refused = gamerun::run("code-settings-to", "--seconds 12", script, false);
+    EXPECT_EQ(refused.exitCode, 2) << "the confirmation is not there to press";
+    EXPECT_EQ(refused.events("save_code_refused").size(), 1u) << refused.log;
+    EXPECT_TRUE(refused.events("save_imported").empty());
+
+    std::ofstream(to.dir / "save" / "save-code.txt", std::ios::trunc) << code;
+    const GameRun imported = gamerun::run("code-settings-to", "--seconds 16", script, false);
+    ASSERT_EQ(imported.exitCode, 0) << imported.log;
+    const auto checked = imported.events("save_code_checked");
+    ASSERT_EQ(checked.size(), 1u);
+    EXPECT_EQ(checked[0].value("level", 0), from.save["ints"].value("LevelNo", -1) + 1);
+    ASSERT_EQ(imported.events("save_imported").size(), 1u);
+    EXPECT_GE(imported.report.value("balance", 0.0), checked[0].value("balance", 0.0));
+    EXPECT_EQ(imported.save["ints"].value("LevelNo", -1), from.save["ints"].value("LevelNo", -2));
+    const auto backups =
+        engine::PreferenceStore::backupsOf(imported.dir / "save" / "driftwood-save.json");
+    ASSERT_FALSE(backups.empty());
+    // The replaced game, still at the first level, is the newest backup.
+    ASSERT_GE(from.save["ints"].value("LevelNo", 0), 1);
+    EXPECT_EQ(nlohmann::json::parse(fileText(backups[0]))["ints"].value("LevelNo", 0), 0);
+    EXPECT_EQ(nlohmann::json::parse(fileText(backups[0]))["ints"].value("HasPlayed", 0), 1);
+}
+
 }  // namespace

@@ -81,6 +81,18 @@ void offerRecording(const std::filesystem::path& file) {
     driftwoodCallRecording(file.c_str());
 }
 
+// The page moves save codes through its own buttons (a download and a file choice), not a
+// clipboard the game reads in a frame.
+bool hasClipboard() {
+    return false;
+}
+
+void copyText(const std::string&) {}
+
+std::string pastedText() {
+    return {};
+}
+
 void runReported(const std::string& reportJson) {
     driftwoodCallReport(reportJson.c_str());
 }

@@ -1,0 +1,70 @@
+// The settings' "导出存档" and "导入存档": the game as a save code copied out, and a pasted code
+// checked, shown (its level and balance) and, after a confirmation, made the game (the game it
+// replaces is kept as a backup; the level reloads with the new game).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
+
+namespace engine {
+class SceneObject;
+}
+namespace engine::ui {
+class Button;
+class RectTransform;
+class Text;
+class Window;
+}  // namespace engine::ui
+
+namespace saves {
+
+class SaveCodeManager : public engine::Component {
+  public:
+    engine::Ref<engine::ui::Button> exportButton;
+    engine::Ref<engine::ui::Button> importButton;
+    /// The settings row that holds both; hidden where the game cannot move text in and out.
+    engine::Ref<engine::SceneObject> saveCodeRow;
+    /// The settings panel, made shorter by `saveCodeRowSpace` when the row is hidden.
+    engine::Ref<engine::ui::RectTransform> settingsPanel;
+    float saveCodeRowSpace = 96.0f;
+    engine::Ref<engine::ui::Window> window;
+    engine::Ref<engine::ui::Text> titleText;
+    engine::Ref<engine::ui::Text> bodyText;
+    engine::Ref<engine::ui::Button> confirmButton;
+    std::string exportTitle;
+    std::string importTitle;
+    std::string copiedText;
+    std::string replaceText;
+    std::string levelText;
+    std::string balanceText;
+    std::string damagedText;
+    std::string notACodeText;
+    std::string otherVersionText;
+
+    /// A game imported before the level reloaded becomes the store's game here, before any
+    /// component reads the store.
+    void awake() override;
+    void start() override;
+    void onDestroy() override;
+
+    void Export();
+    void Import();
+    void ConfirmImport();
+
+  private:
+    void show(const std::string& title, const std::string& body, bool confirm);
+    std::string summaryLine(int32_t level, double balance) const;
+
+    static inline std::optional<std::string> pendingImport_;
+    std::string checkedCode_;
+    std::vector<std::pair<engine::Ref<engine::ui::Button>, uint32_t>> bindings_;
+};
+
+void registerCodeTypes();
+
+}  // namespace saves
