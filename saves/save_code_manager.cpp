@@ -11,7 +11,6 @@
 #include "engine/scene/world.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
-#include "engine/ui/rect_transform.h"
 #include "frame/saved_game.h"
 #include "saves/save_code.h"
 #include "saves/save_rules.h"
@@ -55,13 +54,6 @@ void SaveCodeManager::awake() {
 }
 
 void SaveCodeManager::start() {
-    if (!world().services().transfer) {
-        if (engine::SceneObject* row = saveCodeRow.get(); row && row->activeSelf()) {
-            row->setActive(false);
-            if (auto* panel = settingsPanel.get()) panel->sizeDelta.y -= saveCodeRowSpace;
-        }
-        return;
-    }
     engine::Ref<SaveCodeManager> self(this);
     auto bind = [&](const engine::Ref<engine::ui::Button>& button, void (SaveCodeManager::*op)(),
                     const char* name) {
@@ -153,9 +145,6 @@ void registerCodeTypes() {
         .required()
         .field("importButton", &SaveCodeManager::importButton)
         .required()
-        .field("saveCodeRow", &SaveCodeManager::saveCodeRow)
-        .field("settingsPanel", &SaveCodeManager::settingsPanel)
-        .field("saveCodeRowSpace", &SaveCodeManager::saveCodeRowSpace)
         .field("window", &SaveCodeManager::window)
         .required()
         .field("titleText", &SaveCodeManager::titleText)

@@ -16,7 +16,6 @@ class SceneObject;
 }
 namespace engine::ui {
 class Button;
-class RectTransform;
 class Text;
 class Window;
 }  // namespace engine::ui
@@ -27,11 +26,6 @@ class SaveCodeManager : public engine::Component {
   public:
     engine::Ref<engine::ui::Button> exportButton;
     engine::Ref<engine::ui::Button> importButton;
-    /// The settings row that holds both; hidden where the game cannot move text in and out.
-    engine::Ref<engine::SceneObject> saveCodeRow;
-    /// The settings panel, made shorter by `saveCodeRowSpace` when the row is hidden.
-    engine::Ref<engine::ui::RectTransform> settingsPanel;
-    float saveCodeRowSpace = 96.0f;
     engine::Ref<engine::ui::Window> window;
     engine::Ref<engine::ui::Text> titleText;
     engine::Ref<engine::ui::Text> bodyText;

@@ -224,7 +224,7 @@ TEST(RecordReplay, TheSettingsOfferTheRecordingOnlyWhileOneIsMade) {
  {"t": 8, "tap": [360, 700]},
  {"t": 8.5, "press": "HUD/SettingsButton"},
  {"t": 9.5, "press": "HUD/SettingsWindow/Panel/Recording"},
- {"t": 9.8, "tap": [637, 168]}])";
+ {"t": 9.8, "tap": [637, 120]}])";
     const fs::path recording = gamerun::runFolder("record-settings") / "settings.rec.json";
     fs::remove_all(recording.parent_path());
     fs::create_directories(recording.parent_path());

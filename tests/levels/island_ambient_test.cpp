@@ -18,6 +18,7 @@
 #include "levels/trap_move.h"
 #include "levels/turbine_action.h"
 #include "player/player_types.h"
+#include "saves/save_notice.h"
 #include "stack/stack_types.h"
 #include "stations/stations_types.h"
 #include "ui/camera/camera_types.h"
@@ -37,6 +38,7 @@ class ShippedIsland : public testing::Test {
         stations::registerTypes();
         helpers::registerTypes();
         ::ui::registerCameraTypes();
+        saves::registerTypes();
         w = std::make_unique<AmbientWorld>();
         prefs.open(w->dir / "save.json");
         w->services.prefs = &prefs;

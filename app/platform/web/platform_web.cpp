@@ -15,6 +15,19 @@ EM_JS(void, driftwoodCallReport, (const char* text), {
 EM_JS(void, driftwoodCallRecording, (const char* file), {
     if (typeof Module.driftwoodRecording === 'function') Module.driftwoodRecording(UTF8ToString(file));
 });
+EM_JS(void, driftwoodCallSaveCode, (const char* code), {
+    if (typeof Module.driftwoodSaveCode === 'function') Module.driftwoodSaveCode(UTF8ToString(code));
+});
+// The pasted text is kept on the module between the two calls: its size, then its bytes.
+EM_JS(int, driftwoodCallPasteSaveCode, (), {
+    var text = typeof Module.driftwoodPasteSaveCode === 'function' ? Module.driftwoodPasteSaveCode() : '';
+    Module.driftwoodPasted = text ? String(text) : '';
+    return lengthBytesUTF8(Module.driftwoodPasted);
+});
+EM_JS(void, driftwoodCopyPasted, (char* into, int size), {
+    stringToUTF8(Module.driftwoodPasted || '', into, size);
+    Module.driftwoodPasted = '';
+});
 EM_JS(void, driftwoodCallVibrate, (int milliseconds), {
     if (typeof Module.driftwoodVibrate === 'function') Module.driftwoodVibrate(milliseconds);
 });
@@ -81,16 +94,22 @@ void offerRecording(const std::filesystem::path& file) {
     driftwoodCallRecording(file.c_str());
 }
 
-// The page moves save codes through its own buttons (a download and a file choice), not a
-// clipboard the game reads in a frame.
+// The page offers a save code as a download (and on its clipboard) and asks for one to be
+// pasted.
 bool hasClipboard() {
-    return false;
+    return true;
 }
 
-void copyText(const std::string&) {}
+void copyText(const std::string& text) {
+    driftwoodCallSaveCode(text.c_str());
+}
 
 std::string pastedText() {
-    return {};
+    const int size = driftwoodCallPasteSaveCode();
+    std::string text(size_t(size) + 1, '\0');
+    driftwoodCopyPasted(text.data(), size + 1);
+    text.resize(size_t(size));
+    return text;
 }
 
 void runReported(const std::string& reportJson) {
