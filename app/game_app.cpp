@@ -191,7 +191,7 @@ class RecordingOffer : public engine::RecordingExport {
 
 /// Save codes in and out: the clipboard of a window; a headless run (tests, tools) uses the
 /// file "save-code.txt" in its save folder in its place.
-class SaveCodeTransfer : public engine::TextTransfer {
+class SaveCodeTransfer : public engine::SaveTransfer {
   public:
     explicit SaveCodeTransfer(std::filesystem::path file) : file_(std::move(file)) {}
     void offer(const std::string& text) override {
@@ -200,6 +200,11 @@ class SaveCodeTransfer : public engine::TextTransfer {
             return;
         }
         std::ofstream(file_, std::ios::binary | std::ios::trunc) << text << "\n";
+    }
+    std::optional<bool> storageKept() const override {
+        const int kept = platform::storageKept();
+        if (kept < 0) return std::nullopt;
+        return kept == 1;
     }
     std::string take() override {
         if (file_.empty()) return platform::pastedText();
@@ -377,6 +382,13 @@ void setApplicationPaused(bool paused) {
 
 void pressBack() {
     if (Session* s = runningSession; s && s->world) s->frontend->pressBack();
+}
+
+void exportSaveCode() {
+    Session* s = runningSession;
+    if (!s || !s->world || !s->saveCodeTransfer) return;
+    frame::Variables::SaveRunning();
+    s->saveCodeTransfer->offer(saves::encodeSaveCode(s->prefs));
 }
 
 namespace {

@@ -69,6 +69,17 @@ void SaveCodeManager::start() {
     bind(confirmButton, &SaveCodeManager::ConfirmImport, "ConfirmImport");
 }
 
+void SaveCodeManager::update() {
+    // The browser answers the page's request whenever it likes; the line follows it.
+    engine::SaveTransfer* transfer = world().services().transfer;
+    const std::optional<bool> kept = transfer ? transfer->storageKept() : std::nullopt;
+    const int now = kept ? int(*kept) : -1;
+    if (now == shownStorage_) return;
+    shownStorage_ = now;
+    if (auto* text = storageText.get())
+        text->setText(now < 0 ? std::string() : now ? storageKeptText : storageNotKeptText);
+}
+
 void SaveCodeManager::onDestroy() {
     for (auto& [button, id] : bindings_)
         if (auto* b = button.get()) b->onClick.removeListener(id);
@@ -88,7 +99,7 @@ void SaveCodeManager::show(const std::string& title, const std::string& body, bo
 
 void SaveCodeManager::Export() {
     engine::PreferenceStore* store = world().services().prefs;
-    engine::TextTransfer* transfer = world().services().transfer;
+    engine::SaveTransfer* transfer = world().services().transfer;
     if (!store || !transfer) return;
     // The code holds the game as it stands now, not as it was last saved.
     frame::Variables::SaveRunning();
@@ -105,7 +116,7 @@ void SaveCodeManager::Export() {
 }
 
 void SaveCodeManager::Import() {
-    engine::TextTransfer* transfer = world().services().transfer;
+    engine::SaveTransfer* transfer = world().services().transfer;
     if (!transfer) return;
     const std::string code = transfer->take();
     engine::PreferenceStore incoming;
@@ -170,7 +181,10 @@ void registerCodeTypes() {
         .field("notACodeText", &SaveCodeManager::notACodeText)
         .required()
         .field("otherVersionText", &SaveCodeManager::otherVersionText)
-        .required();
+        .required()
+        .field("storageText", &SaveCodeManager::storageText)
+        .field("storageKeptText", &SaveCodeManager::storageKeptText)
+        .field("storageNotKeptText", &SaveCodeManager::storageNotKeptText);
 }
 
 }  // namespace saves

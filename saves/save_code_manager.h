@@ -39,11 +39,16 @@ class SaveCodeManager : public engine::Component {
     std::string damagedText;
     std::string notACodeText;
     std::string otherVersionText;
+    /// Whether the browser keeps the save (empty where nothing was asked).
+    engine::Ref<engine::ui::Text> storageText;
+    std::string storageKeptText;
+    std::string storageNotKeptText;
 
     /// A game imported before the level reloaded becomes the store's game here, before any
     /// component reads the store.
     void awake() override;
     void start() override;
+    void update() override;
     void onDestroy() override;
 
     void Export();
@@ -56,6 +61,7 @@ class SaveCodeManager : public engine::Component {
 
     static inline std::optional<std::string> pendingImport_;
     std::string checkedCode_;
+    int shownStorage_ = -2;  // what storageText shows: -1 nothing, 0 not kept, 1 kept
     std::vector<std::pair<engine::Ref<engine::ui::Button>, uint32_t>> bindings_;
 };
 

@@ -46,6 +46,9 @@ void offerRecording(const std::filesystem::path& file);
 /// The window system's clipboard: a save code copied out, and the text pasted back in (empty
 /// when there is none). Only where the platform has one (`hasClipboard`).
 bool hasClipboard();
+/// The browser's answer to the page's persistent-storage request: 1 granted, 0 refused, -1 not
+/// asked (and always -1 off the page).
+int storageKept();
 void copyText(const std::string& text);
 std::string pastedText();
 /// A timed run ended with `reportJson` (the browser page shows it for tests to read).

@@ -62,6 +62,10 @@ bool hasClipboard() {
     return true;
 }
 
+int storageKept() {
+    return -1;
+}
+
 void copyText(const std::string& text) {
     if (SDL_SetClipboardText(text.c_str()) != 0)
         engine::log::warning(std::string("could not copy to the clipboard: ") + SDL_GetError());

@@ -20,13 +20,17 @@ EM_JS(void, driftwoodCallSaveCode, (const char* code), {
 });
 // The pasted text is kept on the module between the two calls: its size, then its bytes.
 EM_JS(int, driftwoodCallPasteSaveCode, (), {
-    var text = typeof Module.driftwoodPasteSaveCode === 'function' ? Module.driftwoodPasteSaveCode() : '';
-    Module.driftwoodPasted = text ? String(text) : '';
+    var text = typeof Module.driftwoodPasteSaveCode === 'function' ? Module.driftwoodPasteSaveCode() : null;
+    Module.driftwoodPasted = text ? String(text) : String();
     return lengthBytesUTF8(Module.driftwoodPasted);
 });
 EM_JS(void, driftwoodCopyPasted, (char* into, int size), {
-    stringToUTF8(Module.driftwoodPasted || '', into, size);
-    Module.driftwoodPasted = '';
+    stringToUTF8(Module.driftwoodPasted || String(), into, size);
+    Module.driftwoodPasted = null;
+});
+EM_JS(int, driftwoodCallStorageKept, (), {
+    var kept = typeof driftwoodPage === 'object' ? driftwoodPage.storageKept : null;
+    return kept === true ? 1 : kept === false ? 0 : -1;
 });
 EM_JS(void, driftwoodCallVibrate, (int milliseconds), {
     if (typeof Module.driftwoodVibrate === 'function') Module.driftwoodVibrate(milliseconds);
@@ -98,6 +102,10 @@ void offerRecording(const std::filesystem::path& file) {
 // pasted.
 bool hasClipboard() {
     return true;
+}
+
+int storageKept() {
+    return driftwoodCallStorageKept();
 }
 
 void copyText(const std::string& text) {
