@@ -37,6 +37,8 @@
 #include "engine/ui/text_table.h"
 #include "frame/pref_keys.h"
 #include "frame/saved_game.h"
+#include "saves/save_code.h"
+#include "saves/save_rules.h"
 
 namespace app {
 
@@ -190,6 +192,35 @@ class RecordingOffer : public engine::RecordingExport {
     std::filesystem::path file_;
 };
 
+/// Save codes in and out: the clipboard of a window; a headless run (tests, tools) uses the
+/// file "save-code.txt" in its save folder in its place.
+class SaveCodeTransfer : public engine::SaveTransfer {
+  public:
+    explicit SaveCodeTransfer(std::filesystem::path file) : file_(std::move(file)) {}
+    void offer(const std::string& text) override {
+        if (file_.empty()) {
+            platform::copyText(text);
+            return;
+        }
+        std::ofstream(file_, std::ios::binary | std::ios::trunc) << text << "\n";
+    }
+    std::optional<bool> storageKept() const override {
+        const int kept = platform::storageKept();
+        if (kept < 0) return std::nullopt;
+        return kept == 1;
+    }
+    std::string take() override {
+        if (file_.empty()) return platform::pastedText();
+        std::ifstream in(file_, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+  private:
+    std::filesystem::path file_;  // empty: the clipboard
+};
+
 bool sameInput(const engine::ScriptedInput::Consumed& a, const engine::ScriptedInput::Consumed& b) {
     return a.pressed == b.pressed && a.held == b.held && a.released == b.released &&
            a.back == b.back && a.position.x == b.position.x && a.position.y == b.position.y &&
@@ -227,6 +258,7 @@ struct Session {
     std::unique_ptr<record::Recorder> recorder;
     std::optional<NotedClock> notedClock;
     std::optional<RecordingOffer> recordingOffer;
+    std::optional<SaveCodeTransfer> saveCodeTransfer;
     // --replay: the recording, its feeder, the screen it was played on and its clock.
     std::optional<record::Recording> recording;
     std::optional<record::Replayer> replayer;
@@ -355,6 +387,56 @@ void pressBack() {
     if (Session* s = runningSession; s && s->world) s->frontend->pressBack();
 }
 
+void exportSaveCode() {
+    Session* s = runningSession;
+    if (!s || !s->world || !s->saveCodeTransfer) return;
+    frame::Variables::SaveRunning();
+    s->saveCodeTransfer->offer(saves::encodeSaveCode(s->prefs));
+}
+
+namespace {
+
+// `--export-save FILE` and `--import-save FILE`: a save code out of, or into, the save folder.
+int runSaveCode(const Options& options, std::ostream& out, std::ostream& err) {
+    const fs::path saveDir =
+        options.saveDir.empty() ? fs::path(defaultSaveDir()) : fs::path(options.saveDir);
+    const fs::path saveFile = saveDir / "driftwood-save.json";
+    if (!options.exportSaveFile.empty()) {
+        engine::PreferenceStore store;
+        saves::declareSaveRules(store);
+        store.open(saveFile);
+        if (store.entries().empty()) {
+            err << "driftwood: --export-save: no saved game in " << saveDir.string() << "\n";
+            return 2;
+        }
+        const std::string code = saves::encodeSaveCode(store);
+        std::ofstream file(options.exportSaveFile, std::ios::binary | std::ios::trunc);
+        file << code << "\n";
+        if (!file.flush()) {
+            err << "driftwood: --export-save " << options.exportSaveFile << ": cannot be written\n";
+            return 2;
+        }
+        const saves::SaveCodeSummary summary = saves::summarize(store);
+        out << "save code of level " << summary.level << ", balance " << fixed2(summary.balance)
+            << " written to " << options.exportSaveFile << " (" << code.size() << " characters)\n";
+        return 0;
+    }
+    std::ifstream in(options.importSaveFile, std::ios::binary);
+    std::stringstream code;
+    code << in.rdbuf();
+    saves::SaveCodeSummary summary;
+    std::string problem;
+    if (!saves::installSaveCode(code.str(), saveFile, summary, problem)) {
+        err << "driftwood: --import-save " << options.importSaveFile << ": " << problem << "\n";
+        return 2;
+    }
+    out << "imported the save code in " << options.importSaveFile << ": level " << summary.level
+        << ", balance " << fixed2(summary.balance) << "; the game it replaced is a backup\n";
+    return 0;
+}
+
+}  // namespace
+
 int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     if (options.help) {
         out << usage();
@@ -383,6 +465,8 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
         err << "driftwood: " << error << "\n";
         return 2;
     }
+    if (!options.exportSaveFile.empty() || !options.importSaveFile.empty())
+        return runSaveCode(options, out, err);
     // A replay takes the recorded run's options; a bad recording is refused here, before
     // anything is loaded or saved.
     Options effective = options;
@@ -593,8 +677,14 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
             startSave = bytes.str();
         }
     }
+    if (services.headless)
+        session->saveCodeTransfer.emplace(saveDir / "save-code.txt");
+    else if (platform::hasClipboard())
+        session->saveCodeTransfer.emplace(fs::path());
+    if (session->saveCodeTransfer) services.transfer = &*session->saveCodeTransfer;
     engine::PreferenceStore& prefs = session->prefs;
     prefs.savedHook = &platform::saveCompleted;
+    saves::declareSaveRules(prefs);
     prefs.open(saveFile);
     services.prefs = &prefs;
     {

@@ -17,6 +17,8 @@ void setApplicationPaused(bool paused);
 /// (the browser page's back gesture): the top-most open window closes. Does nothing without a
 /// running game.
 void pressBack();
+/// The running game's save code handed to the player (the page's home-screen hint exports).
+void exportSaveCode();
 /// Registers every engine and game type with the content registry (idempotent).
 void registerAllTypes();
 /// The shipped content folder.

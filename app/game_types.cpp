@@ -20,6 +20,7 @@
 #include "levels/levels_types.h"
 #include "player/player_types.h"
 #include "progress/level_progress.h"
+#include "saves/save_notice.h"
 #include "stack/stack_types.h"
 #include "stations/counter_bubbles.h"
 #include "stations/stations_types.h"
@@ -47,6 +48,7 @@ void registerGameTypes() {
     pads::registerTypes();
     ui::registerCameraTypes();
     comfort::registerTypes();
+    saves::registerTypes();
 }
 
 std::string bakedNavigationDir() {

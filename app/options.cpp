@@ -79,6 +79,10 @@ std::string usage() {
            "  --until T           with --replay: stop at game second T (for --screenshot, "
            "--report)\n"
            "  --window WxH        the window's size in pixels (default 720x1280)\n"
+           "  --export-save FILE  write the save folder's game as a save code into FILE, and "
+           "quit\n"
+           "  --import-save FILE  check the save code in FILE and make it the save folder's game "
+           "(the game there becomes a backup), and quit\n"
            "  --verbose           also log information lines (a window run logs warnings and "
            "errors only)\n"
            "  --version           print the name and version, and quit\n"
@@ -179,6 +183,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (!value(o.recordFile)) return std::nullopt;
         } else if (a == "--replay") {
             if (!value(o.replayFile)) return std::nullopt;
+        } else if (a == "--export-save") {
+            if (!value(o.exportSaveFile)) return std::nullopt;
+        } else if (a == "--import-save") {
+            if (!value(o.importSaveFile)) return std::nullopt;
         } else if (a == "--save-dir") {
             if (!value(o.saveDir)) return std::nullopt;
         } else if (a == "--lang") {
@@ -197,6 +205,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             error = "unknown option " + quoted(a);
             return std::nullopt;
         }
+    }
+    if (!o.exportSaveFile.empty() && !o.importSaveFile.empty()) {
+        error = "--export-save and --import-save cannot be used together";
+        return std::nullopt;
     }
     if (o.frames && o.seconds) {
         error = "--frames and --seconds cannot be used together";
@@ -326,7 +338,8 @@ bool checkOptionPaths(const Options& o, std::string& error) {
     }
     for (const auto& [option, file] :
          {std::pair<const char*, const std::string*>{"--input", &o.inputFile},
-          {"--replay", &o.replayFile}}) {
+          {"--replay", &o.replayFile},
+          {"--import-save", &o.importSaveFile}}) {
         if (file->empty()) continue;
         const fs::file_status st = fs::status(*file, ec);
         std::ifstream in(*file, std::ios::binary);
@@ -344,6 +357,9 @@ bool checkOptionPaths(const Options& o, std::string& error) {
     if (!o.traceFile.empty() && !checkOutputFile("--trace", o.traceFile, false, error))
         return false;
     if (!o.recordFile.empty() && !checkOutputFile("--record", o.recordFile, false, error))
+        return false;
+    if (!o.exportSaveFile.empty() &&
+        !checkOutputFile("--export-save", o.exportSaveFile, false, error))
         return false;
     if (!o.screenshotFile.empty() &&
         !checkOutputFile("--screenshot", o.screenshotFile, false, error))

@@ -33,6 +33,10 @@ struct Options {
     std::string recordFile;
     /// `--replay FILE`: the run replays FILE (its start save, options, frame times and input).
     std::string replayFile;
+    /// `--export-save FILE`: write the save folder's game as a save code into FILE, and quit.
+    std::string exportSaveFile;
+    /// `--import-save FILE`: check the save code in FILE and make it the save folder's game.
+    std::string importSaveFile;
     /// `--until T`: a replay stops at game second T.
     std::optional<double> until;
     /// Which of the options that a recording brings were given (a replay refuses them).

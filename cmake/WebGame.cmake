@@ -54,7 +54,7 @@ target_link_options(driftwood PRIVATE
   "SHELL:--preload-file ${web_content}@/content"
   "SHELL:--preload-file ${web_font}@${full_font}"
   -lidbfs.js
-  "SHELL:-sEXPORTED_FUNCTIONS=_main,_driftwood_pause,_driftwood_resume,_driftwood_back,_driftwood_stop"
+  "SHELL:-sEXPORTED_FUNCTIONS=_main,_driftwood_pause,_driftwood_resume,_driftwood_back,_driftwood_stop,_driftwood_export_save"
   "SHELL:-sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,UTF8ToString,ENV"
   -sFORCE_FILESYSTEM=1
   # The smaller allocator, and no code for running outside a browser page.

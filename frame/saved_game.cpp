@@ -97,9 +97,27 @@ void Variables::GetVariables() {
     data->moneyAmountDouble = double(store->getFloat(keys::money, 0.0f));
     data->farmWorth = double(store->getFloat(keys::farmValue, 0.0f));
     restoreLedger(*store, data->ledger);
-    if (rewardData) rewardData->randomRewardAmount = store->getInt(keys::randomRewardCount, 0);
-    // A boost that ran at the save goes on with the time it had left.
-    const float remaining = store->getFloat(keys::boostTime, 0.0f);
+    if (rewardData) {
+        // Never more pending rewards than the authored maximum: each one builds a button.
+        const int32_t saved = store->getInt(keys::randomRewardCount, 0);
+        const int32_t most = std::max(rewardData->maxRewardAmount, 0);
+        rewardData->randomRewardAmount = std::clamp(saved, 0, most);
+        if (saved != rewardData->randomRewardAmount)
+            store->noteRepaired(keys::randomRewardCount,
+                                "is " + std::to_string(saved) + ", beyond the most rewards (" +
+                                    std::to_string(most) + "); it now reads " +
+                                    std::to_string(rewardData->randomRewardAmount));
+    }
+    // A boost that ran at the save goes on with the time it had left, never more than a whole
+    // boost.
+    float remaining = store->getFloat(keys::boostTime, 0.0f);
+    if (boostData && boostData->boostLength > 0.0f && remaining > boostData->boostLength) {
+        store->noteRepaired(keys::boostTime, "is " + std::to_string(remaining) +
+                                                 " seconds, longer than a boost (" +
+                                                 std::to_string(boostData->boostLength) +
+                                                 "); it now reads the boost's length");
+        remaining = boostData->boostLength;
+    }
     const bool boosting = boostData && remaining > 0.0f;
     if (boostData) {
         boostData->isBoostActive = boosting;
@@ -117,6 +135,8 @@ void Variables::GetVariables() {
 void Variables::SaveGame() {
     engine::PreferenceStore* store = prefs();
     if (!store || !data) return;
+    // Backups keep one save of each earlier game minute.
+    store->setBackupMinute(int64_t(world().time().time / 60.0));
     store->setInt(keys::worldLevel, data->WorldLevel);
     data->moneyAmountFloat = static_cast<float>(data->moneyAmountDouble);
     store->setFloat(keys::money, data->moneyAmountFloat);

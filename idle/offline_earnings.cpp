@@ -42,7 +42,9 @@ void setAwayText(engine::ui::Text& text, double seconds) {
 OfflineOffer OfflineEarnings::Evaluate(std::optional<double> lastSeen, double now,
                                        double moneyPerStep, double extraHours) const {
     OfflineOffer offer;
-    if (!lastSeen || !std::isfinite(*lastSeen) || !std::isfinite(now)) return offer;
+    // No time at all (0, before 1970) is no saved time either, not eight hours away.
+    if (!lastSeen || !std::isfinite(*lastSeen) || !(*lastSeen > 0.0) || !std::isfinite(now))
+        return offer;
     const double away = now - *lastSeen;
     // A clock that went backwards (or a save from the future) offers nothing.
     if (!(away >= 0.0)) return offer;

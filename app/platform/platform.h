@@ -44,6 +44,14 @@ void saveCompleted(const std::filesystem::path& file);
 /// The player asked for the recording being written into `file` ("保存录像"): the browser page
 /// downloads it; the desktop names the file in the log.
 void offerRecording(const std::filesystem::path& file);
+/// The window system's clipboard: a save code copied out, and the text pasted back in (empty
+/// when there is none). Only where the platform has one (`hasClipboard`).
+bool hasClipboard();
+/// The browser's answer to the page's persistent-storage request: 1 granted, 0 refused, -1 not
+/// asked (and always -1 off the page).
+int storageKept();
+void copyText(const std::string& text);
+std::string pastedText();
 /// A timed run ended with `reportJson` (the browser page shows it for tests to read).
 void runReported(const std::string& reportJson);
 /// The languages the system (SDL_GetPreferredLocales) or the browser (navigator.languages)

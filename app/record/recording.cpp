@@ -429,6 +429,11 @@ bool readChunk(const json& c, Recording& rec, int64_t& lastSecond, Reader& r) {
         if (!std::isfinite(step) || step < 0 || step > 10)
             return r.fail(where + ": a frame step from 0 to 10 seconds, got " + s[0].dump());
         if (count < 1) return r.fail(where + ": a count of 1 or more frames, got " + s[1].dump());
+        // A line is one game second; even at the finest step it holds far fewer frames than an
+        // hour's worth, so a bigger count is damage (and would replay for as long as it claims).
+        if (count > kMostFramesPerLine - (rec.frames - first))
+            return r.fail(where + ": more frames in one line than a recording holds (at most " +
+                          std::to_string(kMostFramesPerLine) + "), got " + s[1].dump());
         rec.steps.emplace_back(float(step), count);
         rec.frames += count;
         rec.seconds += double(float(step)) * double(count);
@@ -475,6 +480,18 @@ bool readChunk(const json& c, Recording& rec, int64_t& lastSecond, Reader& r) {
                     return r.fail(where + ": expected two numbers, got " + e.dump());
                 entry.x = float(e[2].get<double>());
                 entry.y = float(e[3].get<double>());
+                // The pointer lies on the reference screen, or just off it (a drag past the
+                // edge); a position a whole screen away or more is damage.
+                const bool pointer =
+                    entry.kind == InputEntry::Kind::Tap || entry.kind == InputEntry::Kind::Down ||
+                    entry.kind == InputEntry::Kind::Up || entry.kind == InputEntry::Kind::Move;
+                if (pointer &&
+                    !(std::abs(entry.x - kReferenceWidth / 2) <= kReferenceWidth * 1.5f &&
+                      std::abs(entry.y - kReferenceHeight / 2) <= kReferenceHeight * 1.5f))
+                    return r.fail(where + ": a pointer position on the " +
+                                  std::to_string(int(kReferenceWidth)) + "x" +
+                                  std::to_string(int(kReferenceHeight)) +
+                                  " reference screen or near it, got " + e.dump());
                 if (entry.kind == InputEntry::Kind::Screen &&
                     (!isCount(e[2]) || !isCount(e[3]) || entry.x < 1 || entry.y < 1 ||
                      entry.x > 16384 || entry.y > 16384))

@@ -34,6 +34,9 @@ inline constexpr const char* kFormat = "driftwood-recording";
 inline constexpr int kFormatVersion = 1;
 /// Positions are kept in the interface's reference screen.
 inline constexpr int kReferenceWidth = 720, kReferenceHeight = 1280;
+/// A line holds one game second of frames: more than an hour of frames at 60 a second in one
+/// line is a damaged file.
+inline constexpr int64_t kMostFramesPerLine = 60 * 60 * 60;
 
 /// Screen pixels to reference coordinates and back, for one axis (`screen`: the screen's
 /// size on that axis). Exact both ways when the screen is the reference or a power-of-two

@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iomanip>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -27,133 +29,6 @@ constexpr int kVersion = 1;
 
 std::string quoted(const fs::path& p) {
     return "'" + p.string() + "'";
-}
-
-// Parses the file contents into `out`; on failure returns false with `problem` set.
-bool parsePrefs(const std::string& text, std::map<std::string, PreferenceStore::Value>& out,
-                int64_t& sequence, std::string& problem) {
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::exception& e) {
-        problem = std::string("not valid JSON (") + e.what() + ")";
-        return false;
-    }
-    if (!doc.is_object()) {
-        problem = "top level is not a JSON object";
-        return false;
-    }
-    auto format = doc.find("format");
-    if (format == doc.end() || !format->is_string() || format->get<std::string>() != kFormat) {
-        problem = std::string("missing or wrong \"format\" (expected \"") + kFormat + "\")";
-        return false;
-    }
-    auto version = doc.find("version");
-    if (version == doc.end() || !version->is_number_integer() ||
-        version->get<int64_t>() != kVersion) {
-        problem = "missing or unsupported \"version\" (expected " + std::to_string(kVersion) + ")";
-        return false;
-    }
-    int64_t seq = 0;
-    if (auto found = doc.find("seq"); found != doc.end()) {
-        // Written by the store itself; files from before it have none (0).
-        if (!found->is_number_integer() || found->get<int64_t>() < 0) {
-            problem = "\"seq\" is not a whole number 0 or more: " + found->dump();
-            return false;
-        }
-        seq = found->get<int64_t>();
-    }
-    std::map<std::string, PreferenceStore::Value> entries;
-    if (auto ints = doc.find("ints"); ints != doc.end()) {
-        if (!ints->is_object()) {
-            problem = "\"ints\" is not an object";
-            return false;
-        }
-        for (auto it = ints->begin(); it != ints->end(); ++it) {
-            const json& v = it.value();
-            bool ok = false;
-            int64_t n = 0;
-            if (v.is_number_unsigned()) {
-                uint64_t u = v.get<uint64_t>();
-                ok = u <= uint64_t(std::numeric_limits<int32_t>::max());
-                n = int64_t(u);
-            } else if (v.is_number_integer()) {
-                n = v.get<int64_t>();
-                ok = n >= std::numeric_limits<int32_t>::min() &&
-                     n <= std::numeric_limits<int32_t>::max();
-            }
-            if (!ok) {
-                problem = "int \"" + it.key() + "\" is not a 32-bit integer: " + v.dump();
-                return false;
-            }
-            entries[it.key()] = int32_t(n);
-        }
-    }
-    if (auto floats = doc.find("floats"); floats != doc.end()) {
-        if (!floats->is_object()) {
-            problem = "\"floats\" is not an object";
-            return false;
-        }
-        for (auto it = floats->begin(); it != floats->end(); ++it) {
-            const json& v = it.value();
-            bool ok = true;
-            float f = 0.0f;
-            if (v.is_number_float()) {
-                double d = v.get<double>();
-                f = float(d);
-                ok = std::isfinite(f);  // out of float range is not something we wrote
-            } else if (v.is_number_integer()) {
-                f = v.is_number_unsigned() ? float(v.get<uint64_t>()) : float(v.get<int64_t>());
-            } else if (v.is_string()) {
-                const std::string& s = v.get_ref<const std::string&>();
-                if (s == "nan")
-                    f = std::numeric_limits<float>::quiet_NaN();
-                else if (s == "inf")
-                    f = std::numeric_limits<float>::infinity();
-                else if (s == "-inf")
-                    f = -std::numeric_limits<float>::infinity();
-                else
-                    ok = false;
-            } else {
-                ok = false;
-            }
-            if (!ok) {
-                problem = "float \"" + it.key() + "\" is not a 32-bit float: " + v.dump();
-                return false;
-            }
-            if (entries.count(it.key())) {
-                problem = "key \"" + it.key() + "\" is both an int and a float";
-                return false;
-            }
-            entries[it.key()] = f;
-        }
-    }
-    if (auto doubles = doc.find("doubles"); doubles != doc.end()) {
-        if (!doubles->is_object()) {
-            problem = "\"doubles\" is not an object";
-            return false;
-        }
-        for (auto it = doubles->begin(); it != doubles->end(); ++it) {
-            const json& v = it.value();
-            if (!v.is_number()) {
-                problem = "double \"" + it.key() + "\" is not a number: " + v.dump();
-                return false;
-            }
-            const double d = v.get<double>();
-            if (!std::isfinite(d)) {
-                problem = "double \"" + it.key() + "\" is not finite: " + v.dump();
-                return false;
-            }
-            if (entries.count(it.key())) {
-                problem = "key \"" + it.key() + "\" is stored twice with different types";
-                return false;
-            }
-            entries[it.key()] = d;
-        }
-    }
-    out = std::move(entries);
-    sequence = seq;
-    return true;
 }
 
 std::string serialize(const std::map<std::string, PreferenceStore::Value>& entries,
@@ -188,15 +63,19 @@ std::string serialize(const std::map<std::string, PreferenceStore::Value>& entri
     return doc.dump(2) + "\n";  // throws json::type_error for keys that are not valid UTF-8
 }
 
-// Moves a bad file to "<file>.corrupt-<n>" with the first free n. Returns the new path or empty.
-fs::path moveAside(const fs::path& file) {
+// Moves a bad file to "<file>.corrupt-<n>" with the first free n (or copies it there, keeping
+// the file in place). Returns the new path or empty.
+fs::path moveAside(const fs::path& file, bool copy = false) {
     for (int n = 1; n < 100000; ++n) {
         fs::path target = file;
         target += ".corrupt-" + std::to_string(n);
         std::error_code ec;
         const fs::file_status st = fs::symlink_status(target, ec);
         if (st.type() != fs::file_type::not_found) continue;  // taken (or cannot tell)
-        fs::rename(file, target, ec);
+        if (copy)
+            fs::copy_file(file, target, ec);
+        else
+            fs::rename(file, target, ec);
         if (!ec) return target;
         log::error("prefs: could not move corrupt file " + quoted(file) + " to " + quoted(target) +
                    ": " + ec.message());
@@ -217,13 +96,310 @@ bool syncDirectory(const fs::path& dir, std::string& problem) {
     return ok;
 }
 
+// Reads a whole file; on failure returns false with `problem` set.
+bool readWholeFile(const fs::path& file, std::string& text, std::string& problem) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    if (ec) {
+        problem = "cannot stat: " + ec.message();
+        return false;
+    }
+    if (status.type() != fs::file_type::regular) {
+        problem = "not a regular file";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        problem = std::string("cannot open for reading: ") + std::strerror(errno);
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) {
+        problem = "read error";
+        return false;
+    }
+    text = ss.str();
+    return true;
+}
+
+// Writes `text` to a temp file beside `file`, syncs it and renames it over `file`.
+bool writeAtomically(const fs::path& file, const std::string& text, std::string& problem) {
+    fs::path tmp = file;
+    tmp += ".tmp";
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        problem = std::string("cannot create ") + quoted(tmp) + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = true;
+    for (size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            problem = std::string("cannot write ") + quoted(tmp) + ": " +
+                      std::strerror(n < 0 ? errno : EIO);
+            ok = false;
+        } else {
+            done += size_t(n);
+        }
+    }
+    if (ok && ::fsync(fd) != 0) {
+        problem = std::string("cannot sync ") + quoted(tmp) + ": " + std::strerror(errno);
+        ok = false;
+    }
+    if (::close(fd) != 0 && ok) {
+        problem = std::string("cannot close ") + quoted(tmp) + ": " + std::strerror(errno);
+        ok = false;
+    }
+    if (ok && ::rename(tmp.c_str(), file.c_str()) != 0) {
+        problem = std::string("cannot rename ") + quoted(tmp) + ": " + std::strerror(errno);
+        ok = false;
+    }
+    std::error_code ignored;
+    if (!ok) fs::remove(tmp, ignored);
+    return ok;
+}
+
+const char* tableName(PreferenceStore::Table table) {
+    switch (table) {
+        case PreferenceStore::Table::Int:
+            return "ints";
+        case PreferenceStore::Table::Float:
+            return "floats";
+        case PreferenceStore::Table::Double:
+            return "doubles";
+    }
+    return "?";
+}
+
+PreferenceStore::Table tableOf(const PreferenceStore::Value& value) {
+    if (std::holds_alternative<int32_t>(value)) return PreferenceStore::Table::Int;
+    if (std::holds_alternative<float>(value)) return PreferenceStore::Table::Float;
+    return PreferenceStore::Table::Double;
+}
+
+std::string shown(double v) {
+    std::ostringstream s;
+    s << std::setprecision(17) << v;
+    return s.str();
+}
+
+// "backups/driftwood-save.17.json" for save 17 of "driftwood-save.json".
+fs::path backupPath(const fs::path& file, int64_t sequence) {
+    return file.parent_path() / "backups" /
+           (file.stem().string() + "." + std::to_string(sequence) + file.extension().string());
+}
+
 }  // namespace
+
+void PreferenceStore::declareKey(KeyRule rule) {
+    for (KeyRule& known : rules_)
+        if (known.key == rule.key && known.prefix == rule.prefix) {
+            known = std::move(rule);
+            return;
+        }
+    rules_.push_back(std::move(rule));
+}
+
+const PreferenceStore::KeyRule* PreferenceStore::ruleFor(const std::string& key) const {
+    const KeyRule* best = nullptr;
+    for (const KeyRule& rule : rules_) {
+        if (!rule.prefix) {
+            if (rule.key == key) return &rule;
+            continue;
+        }
+        if (key.compare(0, rule.key.size(), rule.key) == 0 &&
+            (!best || rule.key.size() > best->key.size()))
+            best = &rule;
+    }
+    return best;
+}
+
+bool PreferenceStore::parse(const std::string& text, std::string& problem) {
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::exception& e) {
+        problem = std::string("not valid JSON (") + e.what() + ")";
+        return false;
+    }
+    if (!doc.is_object()) {
+        problem = "top level is not a JSON object";
+        return false;
+    }
+    auto format = doc.find("format");
+    if (format == doc.end() || !format->is_string() || format->get<std::string>() != kFormat) {
+        problem = std::string("missing or wrong \"format\" (expected \"") + kFormat + "\")";
+        return false;
+    }
+    auto version = doc.find("version");
+    if (version == doc.end() || !version->is_number_integer() ||
+        version->get<int64_t>() != kVersion) {
+        problem = "missing or unsupported \"version\" (expected " + std::to_string(kVersion) + ")";
+        return false;
+    }
+
+    // From here on every value stands on its own: a bad one is repaired, the rest is kept.
+    std::vector<Repair> repairs;
+    // Each message says what was wrong, then "; it ..." what the key reads now. A key repaired
+    // twice (out of 32 bits, then out of its rule's range) keeps one line: the first fault and
+    // the final outcome.
+    auto repaired = [&](const std::string& key, std::string why) {
+        for (Repair& known : repairs)
+            if (known.key == key) {
+                const size_t outcome = why.find("; it ");
+                known.problem = known.problem.substr(0, known.problem.find("; it ")) +
+                                (outcome == std::string::npos ? "" : why.substr(outcome));
+                return;
+            }
+        repairs.push_back({key, std::move(why)});
+    };
+    constexpr int64_t kTopSequence = std::numeric_limits<int64_t>::max();
+    int64_t seq = 0;
+    if (auto found = doc.find("seq"); found != doc.end()) {
+        // Written by the store itself; files from before it have none (0).
+        if (found->is_number_unsigned()) {
+            const uint64_t u = found->get<uint64_t>();
+            seq = u > uint64_t(kTopSequence) ? kTopSequence : int64_t(u);
+            if (u > uint64_t(kTopSequence))
+                repaired("seq", "is above the top sequence number: " + found->dump() +
+                                    "; it now reads " + std::to_string(seq));
+        } else {
+            repaired("seq",
+                     "is not a whole number 0 or more: " + found->dump() + "; it now reads 0");
+        }
+    }
+    std::map<std::string, Value> entries;
+    auto table = [&](const char* name) -> const json* {
+        auto found = doc.find(name);
+        if (found == doc.end()) return nullptr;
+        if (found->is_object()) return &*found;
+        repaired(name, std::string("the \"") + name +
+                           "\" table is not an object; its keys read "
+                           "as their defaults");
+        return nullptr;
+    };
+    if (const json* ints = table("ints")) {
+        for (auto it = ints->begin(); it != ints->end(); ++it) {
+            const json& v = it.value();
+            constexpr int64_t lo = std::numeric_limits<int32_t>::min();
+            constexpr int64_t hi = std::numeric_limits<int32_t>::max();
+            if (v.is_number_unsigned()) {
+                const uint64_t u = v.get<uint64_t>();
+                entries[it.key()] = int32_t(std::min<uint64_t>(u, uint64_t(hi)));
+                if (u > uint64_t(hi))
+                    repaired(it.key(), "is above the 32-bit range: " + v.dump() +
+                                           "; it now reads " + std::to_string(hi));
+            } else if (v.is_number_integer()) {
+                const int64_t n = v.get<int64_t>();
+                entries[it.key()] = int32_t(std::clamp(n, lo, hi));
+                if (n < lo || n > hi)
+                    repaired(it.key(), "is outside the 32-bit range: " + v.dump() +
+                                           "; it now reads " +
+                                           std::to_string(std::clamp(n, lo, hi)));
+            } else {
+                repaired(it.key(),
+                         "is not a whole number: " + v.dump() + "; it reads as its default");
+            }
+        }
+    }
+    if (const json* floats = table("floats")) {
+        for (auto it = floats->begin(); it != floats->end(); ++it) {
+            const json& v = it.value();
+            if (entries.count(it.key())) {
+                repaired(it.key(), "is stored twice with different types; the float " + v.dump() +
+                                       " is dropped");
+                continue;
+            }
+            constexpr double top = std::numeric_limits<float>::max();
+            if (v.is_number()) {
+                const double d = v.get<double>();
+                if (std::isnan(d)) {
+                    repaired(it.key(),
+                             "is not a number: " + v.dump() + "; it reads as its default");
+                    continue;
+                }
+                const double kept = std::clamp(d, -top, top);
+                entries[it.key()] = float(kept);
+                if (kept != d)
+                    repaired(it.key(), "is outside the 32-bit float range: " + v.dump() +
+                                           "; it now reads " + shown(float(kept)));
+            } else if (v.is_string() && (v == "nan" || v == "inf" || v == "-inf")) {
+                const std::string& word = v.get_ref<const std::string&>();
+                entries[it.key()] = word == "nan"   ? std::numeric_limits<float>::quiet_NaN()
+                                    : word == "inf" ? std::numeric_limits<float>::infinity()
+                                                    : -std::numeric_limits<float>::infinity();
+            } else {
+                repaired(it.key(), "is not a number: " + v.dump() + "; it reads as its default");
+            }
+        }
+    }
+    if (const json* doubles = table("doubles")) {
+        for (auto it = doubles->begin(); it != doubles->end(); ++it) {
+            const json& v = it.value();
+            if (entries.count(it.key())) {
+                repaired(it.key(), "is stored twice with different types; the double " + v.dump() +
+                                       " is dropped");
+                continue;
+            }
+            if (!v.is_number() || !std::isfinite(v.get<double>())) {
+                repaired(it.key(),
+                         "is not a finite number: " + v.dump() + "; it reads as its default");
+                continue;
+            }
+            entries[it.key()] = v.get<double>();
+        }
+    }
+    // The keys the game declared: the right table and, within it, the right range.
+    for (auto it = entries.begin(); it != entries.end();) {
+        const KeyRule* rule = ruleFor(it->first);
+        if (!rule) {
+            ++it;
+            continue;
+        }
+        const Table stored = tableOf(it->second);
+        if (stored != rule->table) {
+            repaired(it->first, std::string("is in the \"") + tableName(stored) +
+                                    "\" table, not \"" + tableName(rule->table) +
+                                    "\"; it reads as its default");
+            it = entries.erase(it);
+            continue;
+        }
+        const double value = std::visit([](auto v) { return double(v); }, it->second);
+        if (value >= rule->lowest && value <= rule->highest) {
+            ++it;
+            continue;
+        }
+        if (!rule->clamp || std::isnan(value)) {
+            repaired(it->first, "is outside " + shown(rule->lowest) + " to " +
+                                    shown(rule->highest) + ": " + shown(value) +
+                                    "; it reads as its default");
+            it = entries.erase(it);
+            continue;
+        }
+        const double nearest = std::clamp(value, rule->lowest, rule->highest);
+        std::visit([&](auto& v) { v = static_cast<std::decay_t<decltype(v)>>(nearest); },
+                   it->second);
+        repaired(it->first, "is outside " + shown(rule->lowest) + " to " + shown(rule->highest) +
+                                ": " + shown(value) + "; it now reads " + shown(nearest));
+        ++it;
+    }
+    entries_ = std::move(entries);
+    sequence_ = seq;
+    repairs_ = std::move(repairs);
+    return true;
+}
 
 void PreferenceStore::open(const std::filesystem::path& file) {
     file_ = file;
     entries_.clear();
+    repairs_.clear();
+    restoredBackup_.clear();
     dirty_ = false;
     sequence_ = 0;
+    fileGood_ = false;
+    fileMinute_ = -1;
 
     std::error_code ec;
     const fs::file_status status = fs::status(file, ec);
@@ -234,33 +410,129 @@ void PreferenceStore::open(const std::filesystem::path& file) {
 
     std::string problem;
     std::string text;
-    if (ec) {
-        problem = "cannot stat: " + ec.message();
-    } else if (status.type() != fs::file_type::regular) {
-        problem = "not a regular file";
-    } else {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            problem = std::string("cannot open for reading: ") + std::strerror(errno);
-        } else {
-            std::ostringstream ss;
-            ss << in.rdbuf();
-            if (in.bad())
-                problem = "read error";
-            else
-                text = ss.str();
-        }
+    if (readWholeFile(file, text, problem) && parse(text, problem)) {
+        fileGood_ = repairs_.empty();
+        if (repairs_.empty()) return;
+        // The repaired store is written by the next save; the file as it was is kept.
+        dirty_ = true;
+        const fs::path aside = moveAside(file, /*copy=*/true);
+        for (const Repair& r : repairs_)
+            log::warning("prefs: " + quoted(file) + ": key \"" + r.key + "\" " + r.problem);
+        log::warning("prefs: repaired " + std::to_string(repairs_.size()) + " key(s) of " +
+                     quoted(file) + " and kept every other key" +
+                     (aside.empty() ? std::string("; could not copy the original aside")
+                                    : "; the original is copied to " + quoted(aside)));
+        return;
     }
-    if (problem.empty() && parsePrefs(text, entries_, sequence_, problem)) return;
 
     entries_.clear();
-    fs::path aside = moveAside(file);
-    if (!aside.empty())
-        log::warning("prefs: preference file " + quoted(file) + " is unreadable or corrupt (" +
-                     problem + "); moved it to " + quoted(aside) + ", starting empty");
-    else
-        log::warning("prefs: preference file " + quoted(file) + " is unreadable or corrupt (" +
-                     problem + "); could not move it aside, starting empty");
+    repairs_.clear();
+    sequence_ = 0;
+    const fs::path aside = moveAside(file);
+    const std::vector<fs::path> backups = backupsOf(file);
+    log::warning(
+        "prefs: preference file " + quoted(file) + " is unreadable or corrupt (" + problem + "); " +
+        (aside.empty() ? std::string("could not move it aside") : "moved it to " + quoted(aside)) +
+        (backups.empty() ? ", starting empty" : ", trying its backups"));
+    for (const fs::path& backup : backups) {
+        std::string backupText, backupProblem;
+        if (readWholeFile(backup, backupText, backupProblem) && parse(backupText, backupProblem)) {
+            restoredBackup_ = backup;
+            dirty_ = true;
+            log::warning("prefs: loaded the backup " + quoted(backup) + " (save " +
+                         std::to_string(sequence_) + ") in place of the unreadable save");
+            for (const Repair& r : repairs_)
+                log::warning("prefs: " + quoted(backup) + ": key \"" + r.key + "\" " + r.problem);
+            return;
+        }
+        log::warning("prefs: backup " + quoted(backup) + " is unreadable too (" + backupProblem +
+                     ")");
+        entries_.clear();
+        repairs_.clear();
+        sequence_ = 0;
+    }
+    if (!backups.empty())
+        log::warning("prefs: no backup of " + quoted(file) + " reads, starting empty");
+}
+
+bool PreferenceStore::readText(const std::string& text, std::string& problem) {
+    return parse(text, problem);
+}
+
+void PreferenceStore::replaceWith(const PreferenceStore& other) {
+    entries_ = other.entries_;
+    sequence_ = std::max(sequence_, other.sequence_);
+    dirty_ = true;
+}
+
+std::string PreferenceStore::text() const {
+    return serialize(entries_, sequence_);
+}
+
+void PreferenceStore::noteRepaired(const std::string& key, const std::string& problem) {
+    log::warning("prefs: " + quoted(file_) + ": key \"" + key + "\" " + problem);
+    // The file as it was is kept aside once, as for the store's own repairs; it is no good
+    // save to back up.
+    if (repairs_.empty() && fileGood_) {
+        const fs::path aside = moveAside(file_, /*copy=*/true);
+        if (!aside.empty()) log::warning("prefs: the original is copied to " + quoted(aside));
+    }
+    fileGood_ = false;
+    repairs_.push_back({key, problem});
+}
+
+std::vector<std::filesystem::path> PreferenceStore::backupsOf(const std::filesystem::path& file) {
+    std::vector<std::pair<int64_t, fs::path>> found;
+    const std::string stem = file.stem().string() + ".";
+    const std::string extension = file.extension().string();
+    std::error_code ec;
+    for (fs::directory_iterator it(file.parent_path() / "backups", ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= stem.size() + extension.size() || name.compare(0, stem.size(), stem) ||
+            name.compare(name.size() - extension.size(), extension.size(), extension))
+            continue;
+        const std::string number =
+            name.substr(stem.size(), name.size() - stem.size() - extension.size());
+        if (number.empty() || number.size() > 19 ||
+            number.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        found.emplace_back(std::stoll(number), it->path());
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a > b; });
+    std::vector<fs::path> paths;
+    for (auto& [seq, path] : found) paths.push_back(std::move(path));
+    return paths;
+}
+
+bool PreferenceStore::keepBackupNow() {
+    std::string text, problem;
+    if (file_.empty() || !readWholeFile(file_, text, problem)) return false;
+    PreferenceStore check;
+    check.rules_ = rules_;
+    if (!check.parse(text, problem) || !check.repairs_.empty()) return false;
+    const fs::path backup = backupPath(file_, check.sequence_);
+    std::error_code ec;
+    // Only the newest few are kept: the oldest make room first, so that a kill at any moment
+    // leaves no more than that.
+    std::vector<fs::path> older = backupsOf(file_);
+    std::erase(older, backup);
+    for (size_t i = kBackupsKept - 1; i < older.size(); ++i) fs::remove(older[i], ec);
+    fs::create_directories(backup.parent_path(), ec);
+    if (ec || !writeAtomically(backup, text, problem)) {
+        log::error("prefs: could not keep a backup of " + quoted(file_) + ": " +
+                   (ec ? ec.message() : problem));
+        return false;
+    }
+    return true;
+}
+
+bool PreferenceStore::keepBackupBeforeSave() {
+    // The file about to be replaced is a good save of an earlier minute: it becomes a backup.
+    if (backupMinute_ < 0 || !fileGood_ || fileMinute_ >= backupMinute_) return true;
+    const bool kept = keepBackupNow();
+    fileMinute_ = backupMinute_;
+    return !(kept && afterBackupHook && !afterBackupHook(backupPath(file_, sequence_)));
 }
 
 bool PreferenceStore::hasKey(const std::string& key) const {
@@ -343,7 +615,8 @@ bool PreferenceStore::save(bool force) {
 
     std::string text;
     try {
-        text = serialize(entries_, sequence_ + 1);
+        // The number stops at its top instead of wrapping: a wrapped one would read as damaged.
+        text = serialize(entries_, nextSequence());
     } catch (const json::exception& e) {
         log::error("prefs: cannot write " + quoted(file_) + ": " + e.what());
         return false;
@@ -358,6 +631,12 @@ bool PreferenceStore::save(bool force) {
                        ": " + ec.message());
             return false;
         }
+    }
+
+    if (!keepBackupBeforeSave()) {
+        log::error("prefs: saving " + quoted(file_) +
+                   " was abandoned after its backup; the previous file is kept");
+        return false;
     }
 
     fs::path tmp = file_;
@@ -410,7 +689,9 @@ bool PreferenceStore::save(bool force) {
         return false;
     }
     ++savesCompleted_;
-    ++sequence_;
+    sequence_ = nextSequence();
+    fileGood_ = true;
+    if (backupMinute_ >= 0) fileMinute_ = backupMinute_;
     traceEvent("save", [&] {
         return nlohmann::json{
             {"seq", savesCompleted_}, {"bytes", text.size()}, {"digest", saveDigest(text)}};

@@ -7,13 +7,31 @@ namespace engine {
 void ScriptedInput::push(Kind kind, Vec2 position) {
     if (kind == Kind::Down && queuedDown_) kind = Kind::Move;
     if (kind == Kind::Up && !queuedDown_) kind = Kind::Move;
+    if (waitingPress_) {
+        // A press the full queue could not take yet: its moves follow it, and its release
+        // takes both back out (a whole tap lost in the flood, like the taps before it).
+        if (kind == Kind::Move) {
+            *waitingPress_ = position;
+        } else if (kind == Kind::Up) {
+            waitingPress_.reset();
+            queuedDown_ = false;
+        }
+        return;
+    }
     if (kind == Kind::Move && !events_.empty() && events_.back().kind == Kind::Move) {
         events_.back().position = position;  // only the latest position between two edges
         return;
     }
-    // Far more taps than frames: new presses and moves are dropped until the queue drains; a
-    // release always goes in, so the pointer never stays down.
-    if (events_.size() >= kQueueLimit && kind != Kind::Up) return;
+    // Far more taps than frames: moves and whole taps are dropped until the queue drains; a
+    // release always goes in, so the pointer never stays down, and the last press (a finger
+    // still down when the flood ends) waits for room instead of being lost.
+    if (events_.size() >= kQueueLimit && kind != Kind::Up) {
+        if (kind == Kind::Down) {
+            waitingPress_ = position;
+            queuedDown_ = true;
+        }
+        return;
+    }
     if (kind != Kind::Move) queuedDown_ = kind == Kind::Down;
     events_.push_back({kind, position});
 }
@@ -51,6 +69,10 @@ void ScriptedInput::beginFrame() {
         position_ = e.position;
     }
     events_.erase(events_.begin(), events_.begin() + std::ptrdiff_t(used));
+    if (waitingPress_ && events_.size() < kQueueLimit) {
+        events_.push_back({Kind::Down, *waitingPress_});
+        waitingPress_.reset();
+    }
     back_ = backs_ > 0;
     if (back_) --backs_;
     touches_.clear();

@@ -77,8 +77,9 @@ class ScriptedInput : public Input {
     static constexpr size_t kQueueLimit = 256;
 
     std::optional<Vec2> joystick_;
-    std::vector<Event> events_;  // not yet latched, oldest first
-    bool queuedDown_ = false;    // the pointer's state after the last queued event
+    std::vector<Event> events_;         // not yet latched, oldest first
+    bool queuedDown_ = false;           // the pointer's state after the last queued event
+    std::optional<Vec2> waitingPress_;  // a press that came while the queue was full
     bool held_ = false, pressed_ = false, released_ = false, back_ = false;
     int backs_ = 0;
     Vec2 position_{360, 900};

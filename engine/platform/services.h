@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,21 @@ class RecordingExport {
     virtual void save() = 0;
 };
 
+/// The saved game as the player carries it out and back in (a save code: the clipboard of a
+/// window, the page's download and paste, a file beside the save for a headless run), and
+/// whether the platform promised to keep the save.
+class SaveTransfer {
+  public:
+    virtual ~SaveTransfer() = default;
+    /// Hands `text` to the player (copied, ready to paste elsewhere).
+    virtual void offer(const std::string& text) = 0;
+    /// What the player brings in (the clipboard's text); empty when there is none.
+    virtual std::string take() = 0;
+    /// The browser's answer to the page's request for persistent storage; none where nothing
+    /// was asked (not a browser, or not yet).
+    virtual std::optional<bool> storageKept() const { return std::nullopt; }
+};
+
 /// Everything platform-specific the engine and game may use. Pointers are never null once the
 /// front end has set them up.
 struct Services {
@@ -143,6 +159,9 @@ struct Services {
     WallClock* clock = nullptr;
     /// Null unless the run is recorded.
     RecordingExport* recording = nullptr;
+    /// Null where the game has no way to move text in and out (the settings' save-code rows are
+    /// then hidden).
+    SaveTransfer* transfer = nullptr;
     RuntimePlatform platform = RuntimePlatform::Headless;
     /// Headless runs: no window, no audio device, simulated clock.
     bool headless = true;

@@ -149,6 +149,16 @@ TEST(RecordReplay, ADamagedRecordingIsRefusedWithOneLineNamingTheFault) {
         {"a bad seed", replaced(text, "\"seed\":1", "\"seed\":-4"), "field \"options.seed\""},
         {"a frame out of order", replaced(text, ",\"frame\":60,", ",\"frame\":61,"),
          "line 3: field \"frame\": expected 60"},
+        {"cut off after a line that claims two billion frames",
+         replaced(text.substr(0, text.find('\n', secondLine) + 1), "[[0.016666668,60]]",
+                  "[[0.016666668,2000000000]]"),
+         "line 2: field \"steps\" entry 1: more frames in one line than a recording holds"},
+        {"a pointer position beyond a float",
+         replaced(text, "\"down\",360,384", "\"down\",1.2e68,384"),
+         "a pointer position on the 720x1280 reference screen or near it"},
+        {"a pointer position far off the screen",
+         replaced(text, "\"down\",360,384", "\"down\",360,-90000"),
+         "a pointer position on the 720x1280 reference screen or near it"},
     };
     const fs::path dir = gamerun::runFolder("record-damaged");
     for (const Damage& d : damages) {
@@ -214,7 +224,7 @@ TEST(RecordReplay, TheSettingsOfferTheRecordingOnlyWhileOneIsMade) {
  {"t": 8, "tap": [360, 700]},
  {"t": 8.5, "press": "HUD/SettingsButton"},
  {"t": 9.5, "press": "HUD/SettingsWindow/Panel/Recording"},
- {"t": 9.8, "tap": [637, 214]}])";
+ {"t": 9.8, "tap": [637, 166]}])";
     const fs::path recording = gamerun::runFolder("record-settings") / "settings.rec.json";
     fs::remove_all(recording.parent_path());
     fs::create_directories(recording.parent_path());

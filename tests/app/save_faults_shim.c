@@ -8,6 +8,8 @@
 //                             fsync    syncing the file fails (EIO)
 //                             rename   renaming a file into place fails (EIO)
 //                             partial  every write takes at most half its bytes (no failure)
+//                             killbackup  the game is killed (SIGKILL) right after a backup is
+//                                      renamed into the folder's backups/, before the save
 //   DRIFTWOOD_FAULT_ATTEMPTS  how many save attempts (openings of a new file for writing) the
 //                             fault hits, from the first; unset: all of them
 //   DRIFTWOOD_FAULT_LOG       a file that gets one line per injected fault
@@ -17,6 +19,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -200,6 +203,22 @@ int close(int fd) {
     return next(fd);
 }
 
+// A file directly inside the fault folder's backups/.
+static int inBackups(const char* path) {
+    init();
+    static const char kBackups[] = "/backups/";
+    if (!faultDirLen || !path || strncmp(path, faultDir, faultDirLen) != 0) return 0;
+    if (strncmp(path + faultDirLen, kBackups, sizeof kBackups - 1) != 0) return 0;
+    return strchr(path + faultDirLen + sizeof kBackups - 1, '/') == NULL;
+}
+
+// After a backup went into place: the kill comes before the save is written.
+static void killAfterBackup(const char* to, int renamed) {
+    if (renamed != 0 || !stepIs("killbackup") || !inBackups(to)) return;
+    note("killbackup", to);
+    raise(SIGKILL);
+}
+
 static int renameFault(const char* to) {
     if (!renameFaulted || !inFaultDir(to)) return 0;
     renameFaulted = 0;  // one rename per attempt
@@ -212,19 +231,25 @@ int rename(const char* from, const char* to) {
     static int (*next)(const char*, const char*);
     if (!next) lookup(&next, sizeof next, "rename");
     if (renameFault(to)) return -1;
-    return next(from, to);
+    const int renamed = next(from, to);
+    killAfterBackup(to, renamed);
+    return renamed;
 }
 
 int renameat(int fromDir, const char* from, int toDir, const char* to) {
     static int (*next)(int, const char*, int, const char*);
     if (!next) lookup(&next, sizeof next, "renameat");
     if (renameFault(to)) return -1;
-    return next(fromDir, from, toDir, to);
+    const int renamed = next(fromDir, from, toDir, to);
+    killAfterBackup(to, renamed);
+    return renamed;
 }
 
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
     static int (*next)(int, const char*, int, const char*, unsigned);
     if (!next) lookup(&next, sizeof next, "renameat2");
     if (renameFault(to)) return -1;
-    return next(fromDir, from, toDir, to, flags);
+    const int renamed = next(fromDir, from, toDir, to, flags);
+    killAfterBackup(to, renamed);
+    return renamed;
 }

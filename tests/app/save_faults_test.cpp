@@ -146,9 +146,11 @@ class SaveFaults : public testing::TestWithParam<Fault> {
 
     static std::vector<std::string> filesIn(const fs::path& dir) {
         std::vector<std::string> names;
-        // The cache folder holds the navigation mesh, not the save.
+        // The cache folder holds the navigation mesh, and backups/ earlier saves: the save is
+        // the one file beside them.
         for (const auto& e : fs::directory_iterator(dir))
-            if (e.path().filename() != "cache") names.push_back(e.path().filename());
+            if (e.path().filename() != "cache" && e.path().filename() != "backups")
+                names.push_back(e.path().filename());
         return names;
     }
 };

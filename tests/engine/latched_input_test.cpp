@@ -115,3 +115,77 @@ TEST(LatchedInput, AFloodOfTapsNeverLeavesThePointerDown) {
 }
 
 }  // namespace
+
+namespace {
+
+// Floods of more edges than the queue holds, of both parities, and ones that end in a press
+// released soon or only once the flood has drained: afterwards nothing is held, every press
+// reported had its release, a press still down when the flood ends is held, and a later tap
+// counts once.
+TEST(LatchedInput, AFloodOfEitherParityLosesNoReleaseAndALaterTapCountsOnce) {
+    struct Flood {
+        const char* what;
+        const char* before;  // events ahead of the taps
+        int releasedAt;      // 0: no press after the taps; else the frame that lifts it
+    };
+    const Flood floods[] = {
+        {"taps alone", "", 0},
+        {"one move before the taps", "m3", 0},
+        {"an unpaired press before the taps", "d3", 0},
+        {"taps, then a press released soon", "", 5},
+        {"one move, taps, then a press released soon", "m3", 5},
+        {"taps, then a press held past the flood", "", 1100},
+        {"one move, taps, then a press held past the flood", "m3", 1100},
+        {"an unpaired press, taps, then a press held past the flood", "d3", 1100},
+    };
+    for (const Flood& flood : floods) {
+        SCOPED_TRACE(flood.what);
+        ScriptedInput in;
+        feed(in, flood.before);
+        for (int i = 0; i < 1000; ++i) {
+            in.pointerDown({float(i), 0});
+            in.pointerUp({float(i), 0});
+        }
+        if (flood.releasedAt) {
+            in.pointerDown({7, 0});
+            in.pointerMove({8, 0});
+        }
+        int presses = 0, releases = 0;
+        bool held = false;
+        auto frame = [&] {
+            in.beginFrame();
+            presses += in.pointerPressed();
+            releases += in.pointerReleased();
+            if (in.pointerPressed()) {
+                EXPECT_FALSE(held) << "a press while held";
+            }
+            if (in.pointerReleased()) {
+                EXPECT_TRUE(held || in.pointerPressed()) << "a lone release";
+            }
+            held = in.pointerHeld();
+        };
+        for (int f = 0; f < 1200; ++f) {
+            if (flood.releasedAt && f == flood.releasedAt) {
+                if (flood.releasedAt > 1000) {
+                    EXPECT_TRUE(held) << "the finger still down is down in the game";
+                    EXPECT_FLOAT_EQ(in.pointerPosition().x, 8);
+                }
+                in.pointerUp({9, 0});
+            }
+            frame();
+        }
+        EXPECT_FALSE(in.pointerHeld());
+        EXPECT_EQ(presses, releases) << "every press had its release";
+        EXPECT_GT(presses, 10);
+        // A later tap: one press and one release, once.
+        const int before = presses;
+        in.pointerDown({50, 0});
+        in.pointerUp({50, 0});
+        for (int f = 0; f < 3; ++f) frame();
+        EXPECT_EQ(presses, before + 1);
+        EXPECT_EQ(releases, before + 1);
+        EXPECT_FALSE(in.pointerHeld());
+    }
+}
+
+}  // namespace

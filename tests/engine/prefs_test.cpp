@@ -273,20 +273,15 @@ TEST_F(PrefsTest, GarbageFileIsMovedAside) {
     EXPECT_EQ(readFile(aside), garbage);
 }
 
+// Only a file that is not a save at all goes aside whole; a bad value in a save is repaired on
+// its own (prefs_repair_test.cpp).
 TEST_F(PrefsTest, WrongShapeJsonIsMovedAside) {
     const std::vector<std::string> bad = {
         "[1, 2, 3]",
         R"({"foo": 1})",
-        R"({"format": "driftwood-prefs", "version": 1, "ints": {"a": "one"}})",
-        R"({"format": "driftwood-prefs", "version": 1, "ints": {"a": 1.5}})",
-        R"({"format": "driftwood-prefs", "version": 1, "ints": {"a": 4294967296}})",
-        R"({"format": "driftwood-prefs", "version": 1, "floats": {"a": [1]}})",
-        R"({"format": "driftwood-prefs", "version": 1, "floats": {"a": "lots"}})",
-        R"({"format": "driftwood-prefs", "version": 1, "floats": []})",
         R"({"format": "driftwood-prefs", "version": 2, "ints": {}})",
-        R"({"format": "driftwood-prefs", "version": 1, "doubles": {"t": "soon"}})",
-        R"({"format": "driftwood-prefs", "version": 1, "doubles": []})",
-        R"({"format": "driftwood-prefs", "version": 1, "ints": {"t": 1}, "doubles": {"t": 2.5}})",
+        R"({"format": "driftwood-prefs", "version": "1", "ints": {}})",
+        R"({"format": "other", "version": 1, "ints": {}})",
         "",
     };
     for (const std::string& text : bad) {

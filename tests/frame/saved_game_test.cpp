@@ -31,6 +31,7 @@ struct Records {
         data.farmWorth = 5.0;
         data.WorldLevel = 0;
         reward.randomRewardAmount = 1;
+        reward.maxRewardAmount = 3;
     }
 };
 

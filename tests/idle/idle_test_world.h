@@ -44,6 +44,7 @@
 #include "player/player_types.h"
 #include "progress/level_progress.h"
 #include "stack/stack_types.h"
+#include "saves/save_notice.h"
 #include "stations/stations_types.h"
 #include "tests/support/temp_dir.h"
 #include "ui/camera/camera_types.h"
@@ -71,6 +72,7 @@ inline void registerAllTypes() {
     pads::registerTypes();
     ::ui::registerCameraTypes();
     comfort::registerTypes();
+    saves::registerTypes();
 }
 
 /// The shipped content (for its row and building templates), loaded once.

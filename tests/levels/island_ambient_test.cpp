@@ -25,6 +25,7 @@
 #include "levels/turbine_action.h"
 #include "player/player_types.h"
 #include "progress/level_progress.h"
+#include "saves/save_notice.h"
 #include "stack/stack_types.h"
 #include "stations/stations_types.h"
 #include "ui/camera/camera_types.h"
@@ -49,6 +50,7 @@ class ShippedIsland : public testing::Test {
         pads::registerTypes();
         ::ui::registerCameraTypes();
         comfort::registerTypes();
+        saves::registerTypes();
         w = std::make_unique<AmbientWorld>();
         prefs.open(w->dir / "save.json");
         w->services.prefs = &prefs;

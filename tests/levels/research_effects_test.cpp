@@ -11,6 +11,7 @@
 #include "ads/ads_types.h"
 #include "ambient_test_world.h"
 #include "comfort/comfort_types.h"
+#include "saves/save_notice.h"
 #include "effects/effects.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/prefs.h"
@@ -66,6 +67,7 @@ Measured launch(const std::vector<int32_t>& levels) {
     goals::registerTypes();
     pads::registerTypes();
     comfort::registerTypes();
+    saves::registerTypes();
     ::ui::registerCameraTypes();
     AmbientWorld w;
     PreferenceStore prefs;

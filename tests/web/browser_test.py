@@ -782,6 +782,9 @@ def main():
         check(money_of(browser.evaluate("JSON.parse(driftwoodPage.startedFrom)")) >= money,
               "the browser's kill lost more than ten seconds of play", f"saved {money}")
 
+        # 9. Save codes between the page and the desktop, persistent storage.
+        save_codes(browser, base, site, out, args.timeout)
+
         # 7. Sideways: the hint. At device scale 3: twice the CSS pixels at most.
         browser.set_viewport((viewport[1], viewport[0]))
         time.sleep(0.5)
@@ -842,11 +845,94 @@ def main():
     print(f"browser_test: 1 passed, 0 failed ({time.monotonic() - started:.0f} s): cold load "
           f"{cold['ms'] / 1000:.2f} s; a failed download's card; autoplay {args.frames} frames, "
           f"level {first.get('level')}; saves kept over a reload, a closed tab, two tabs and a "
-          f"kill; offline start; the landscape hint; a recording replayed in the page")
+          f"kill; offline start; the landscape hint; a recording replayed in the page; save codes "
+          f"between the page and the desktop")
     return 0
 
 
 SAVE_INTERVAL_S = 10
+
+
+def reference_tap(browser, x, y):
+    """A tap at (x, y) of the game's 720x1280 reference screen (the canvas fills the page)."""
+    size = browser.evaluate("[canvas.clientWidth, canvas.clientHeight, "
+                            "canvas.getBoundingClientRect().left, canvas.getBoundingClientRect().top]")
+    scale = min(size[0] / 720, size[1] / 1280)
+    left = size[2] + (size[0] - 720 * scale) / 2
+    top = size[3] + (size[1] - 1280 * scale) / 2
+    tap(browser, left + x * scale, top + y * scale)
+    time.sleep(0.6)
+
+
+# The settings' save-code row and the code window's "替换", in the reference screen (the
+# settings panel is 988 tall without the recording's row, centred; the code window's panel 620).
+SETTINGS_BUTTON = (655, 65)
+EXPORT_BUTTON = (226, 1010)
+IMPORT_BUTTON = (494, 1010)
+CONFIRM_BUTTON = (360, 858)
+
+def save_codes(browser, base, site, out, timeout):
+    """A desktop game imported on the page by code (pasted, confirmed; the replaced game kept in
+    the save folder's backups/), after which the page asks for persistent storage; then the
+    page's game exported and imported on the desktop."""
+    native = ROOT / "build" / "release" / "app" / "driftwood"
+    if not native.is_file():
+        print("browser_test: no native build in build/release: save codes not moved")
+        return
+    with tempfile.TemporaryDirectory() as folder:
+        desk = pathlib.Path(folder) / "desk"
+        played = subprocess.run([str(native), "--headless", "--autoplay", "--seconds", "40",
+                                 "--save-dir", str(desk)], capture_output=True, text=True)
+        check(played.returncode == 0, "the native game did not play", played.stderr[-2000:])
+        code_file = pathlib.Path(folder) / "desk.code"
+        made = subprocess.run([str(native), "--export-save", str(code_file), "--save-dir",
+                               str(desk)], capture_output=True, text=True)
+        check(made.returncode == 0, "--export-save failed", made.stderr)
+        desk_save = json.loads((desk / "driftwood-save.json").read_text())
+        level = desk_save["ints"]["LevelNo"]
+        check(level >= 1, "the native game won no level", json.dumps(desk_save)[:500])
+
+        # Desktop to page: "导入存档", the code pasted, "替换".
+        open_game(browser, f"{base}?quick", timeout)
+        code = code_file.read_text().strip()
+        browser.evaluate(f"driftwoodPage.pasteSaveCode = () => {json.dumps(code)}; true")
+        for name, at in (("settings", SETTINGS_BUTTON), ("import", IMPORT_BUTTON),
+                         ("confirm", CONFIRM_BUTTON)):
+            reference_tap(browser, *at)
+            (out / f"save-code-{name}.png").write_bytes(screenshot(browser))
+        state = wait_for(browser, "the page did not take the desktop's game",
+                         lambda st: ((st.get("now") or {}).get("ints") or {}).get("LevelNo") == level,
+                         60)
+        check(money_of(state["now"]) >= money_of(desk_save) - 0.01,
+              "the imported game lost money", f"page {money_of(state['now'])}, desktop "
+              f"{money_of(desk_save)}")
+        backups = browser.evaluate("Module.FS.readdir('/save/backups')")
+        check(any(name.endswith(".json") for name in backups),
+              "the replaced game is not a backup on the page", f"backups: {backups}")
+        # A won level: the page asks the browser to keep its storage, the settings show it.
+        wait_for(browser, "the page did not ask for persistent storage",
+                         lambda st: browser.evaluate("driftwoodPage.storageKept !== null"), 30)
+        kept = browser.evaluate("driftwoodPage.storageKept")
+        print(f"browser_test: persistent storage asked after a won level: granted {kept}")
+
+        # Page to desktop: "导出存档" hands the code over (a download, and here kept for the test),
+        # once the reloaded level is up.
+        open_game(browser, None, timeout)
+        time.sleep(1)
+        reference_tap(browser, *SETTINGS_BUTTON)
+        reference_tap(browser, *EXPORT_BUTTON)
+        (out / "save-code-export.png").write_bytes(screenshot(browser))
+        exported = browser.evaluate("driftwoodPage.exportedSaveCode || ''")
+        check(exported.startswith("DWSAVE1."), "the page exported no save code", exported[:200])
+        page_code = pathlib.Path(folder) / "page.code"
+        page_code.write_text(exported + "\n")
+        other = pathlib.Path(folder) / "other"
+        took = subprocess.run([str(native), "--import-save", str(page_code), "--save-dir",
+                               str(other)], capture_output=True, text=True)
+        check(took.returncode == 0, "the desktop refused the page's code", took.stderr)
+        moved = json.loads((other / "driftwood-save.json").read_text())
+        check(moved["ints"].get("LevelNo") == level, "the page's game did not reach the desktop",
+              json.dumps(moved)[:500])
 
 
 def traces_part_at(a, b):

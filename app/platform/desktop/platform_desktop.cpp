@@ -59,6 +59,27 @@ void offerRecording(const std::filesystem::path& file) {
                          "; attach it to the bug report");
 }
 
+bool hasClipboard() {
+    return true;
+}
+
+int storageKept() {
+    return -1;
+}
+
+void copyText(const std::string& text) {
+    if (SDL_SetClipboardText(text.c_str()) != 0)
+        engine::log::warning(std::string("could not copy to the clipboard: ") + SDL_GetError());
+}
+
+std::string pastedText() {
+    if (!SDL_HasClipboardText()) return {};
+    char* text = SDL_GetClipboardText();
+    std::string out = text ? text : "";
+    SDL_free(text);
+    return out;
+}
+
 void runReported(const std::string&) {}
 
 void vibrate(int) {}

@@ -17,6 +17,23 @@ EM_JS(void, driftwoodCallReport, (const char* text), {
 EM_JS(void, driftwoodCallRecording, (const char* file), {
     if (typeof Module.driftwoodRecording === 'function') Module.driftwoodRecording(UTF8ToString(file));
 });
+EM_JS(void, driftwoodCallSaveCode, (const char* code), {
+    if (typeof Module.driftwoodSaveCode === 'function') Module.driftwoodSaveCode(UTF8ToString(code));
+});
+// The pasted text is kept on the module between the two calls: its size, then its bytes.
+EM_JS(int, driftwoodCallPasteSaveCode, (), {
+    var text = typeof Module.driftwoodPasteSaveCode === 'function' ? Module.driftwoodPasteSaveCode() : null;
+    Module.driftwoodPasted = text ? String(text) : String();
+    return lengthBytesUTF8(Module.driftwoodPasted);
+});
+EM_JS(void, driftwoodCopyPasted, (char* into, int size), {
+    stringToUTF8(Module.driftwoodPasted || String(), into, size);
+    Module.driftwoodPasted = null;
+});
+EM_JS(int, driftwoodCallStorageKept, (), {
+    var kept = typeof driftwoodPage === 'object' ? driftwoodPage.storageKept : null;
+    return kept === true ? 1 : kept === false ? 0 : -1;
+});
 EM_JS(void, driftwoodCallVibrate, (int milliseconds), {
     if (typeof Module.driftwoodVibrate === 'function') Module.driftwoodVibrate(milliseconds);
 });
@@ -86,6 +103,28 @@ void saveCompleted(const std::filesystem::path&) {
 
 void offerRecording(const std::filesystem::path& file) {
     driftwoodCallRecording(file.c_str());
+}
+
+// The page offers a save code as a download (and on its clipboard) and asks for one to be
+// pasted.
+bool hasClipboard() {
+    return true;
+}
+
+int storageKept() {
+    return driftwoodCallStorageKept();
+}
+
+void copyText(const std::string& text) {
+    driftwoodCallSaveCode(text.c_str());
+}
+
+std::string pastedText() {
+    const int size = driftwoodCallPasteSaveCode();
+    std::string text(size_t(size) + 1, '\0');
+    driftwoodCopyPasted(text.data(), size + 1);
+    text.resize(size_t(size));
+    return text;
 }
 
 void runReported(const std::string& reportJson) {

@@ -22,6 +22,11 @@ EMSCRIPTEN_KEEPALIVE void driftwood_back() {
     app::pressBack();
 }
 
+/// The page's home-screen hint: the game's save code is downloaded, as "导出存档" does.
+EMSCRIPTEN_KEEPALIVE void driftwood_export_save() {
+    app::exportSaveCode();
+}
+
 /// Another tab takes the game over: after the pause (which saved) no frame runs here again.
 EMSCRIPTEN_KEEPALIVE void driftwood_stop() {
     emscripten_pause_main_loop();
