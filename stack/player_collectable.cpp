@@ -416,7 +416,8 @@ void PlayerCollectable::trashAllCollect(engine::SceneObject* trashPos) {
 engine::Routine PlayerCollectable::trashAllCollectables(engine::Ref<engine::SceneObject> trashPos,
                                                         int32_t amount) {
     isTrashing = true;
-    for (int32_t i = amount - 1; i >= 0; --i) {
+    trashStopRequested_ = false;
+    for (int32_t i = amount - 1; i >= 0 && !trashStopRequested_; --i) {
         engine::SceneObject* parent = StackParent.get();
         // Hand-overs and payments running beside take children away: positions that no
         // longer exist are skipped.
@@ -440,8 +441,10 @@ engine::Routine PlayerCollectable::trashAllCollectables(engine::Ref<engine::Scen
         co_await engine::WaitSeconds{kTrashStepSeconds};
     }
     // What was picked up meanwhile stays carried and counted; every other counter (coins
-    // included) is cleared.
-    if (idle::ArcadeManager* m = market()) {
+    // included) is cleared, unless the player stepped off first: then only what left is gone.
+    const bool stopped = trashStopRequested_;
+    trashStopRequested_ = false;
+    if (idle::ArcadeManager* m = market(); m && !stopped) {
         bool carrying = false;
         for (int32_t k = 1; k < frame::kResourceKindCount; ++k)
             carrying = carrying || CarriedCount(static_cast<frame::ResourceType>(k)) > 0;
@@ -461,6 +464,10 @@ engine::Routine PlayerCollectable::trashAllCollectables(engine::Ref<engine::Scen
         TotalCollectedCount += int32_t(CollectedList[k].objects.size());
     }
     isTrashing = false;
+}
+
+void PlayerCollectable::stopTrashing() {
+    if (isTrashing) trashStopRequested_ = true;
 }
 
 // --- capacity ------------------------------------------------------------------------------------
