@@ -36,6 +36,13 @@ void ScriptedInput::setPointer(bool down, Vec2 position) {
 
 void ScriptedInput::beginFrame() {
     pressed_ = released_ = false;
+    // Where this frame's stretch of the pointer's path begins: the last frame's position, or
+    // the press that lands in this frame.
+    Vec2 pathStart = position_;
+    const auto farFromStart = [&](Vec2 at) {
+        const Vec2 d = at - pathStart;
+        return d.x * d.x + d.y * d.y > kPathSplitPixels * kPathSplitPixels;
+    };
     size_t used = 0;
     for (; used < events_.size(); ++used) {
         const Event& e = events_[used];
@@ -44,7 +51,19 @@ void ScriptedInput::beginFrame() {
         if (released_) break;
         if (e.kind == Kind::Down) {
             pressed_ = held_ = true;
-        } else if (e.kind == Kind::Up) {
+            pathStart = e.position;
+        } else if (held_ && farFromStart(e.position)) {
+            // A drag's path is not folded into one frame: a press is reported where it landed
+            // (the path follows in the next frame), and a release far from where the frame's
+            // stretch began is reported one frame after the pointer got there, so the joystick
+            // steers along a flick however slow the frames.
+            if (pressed_) break;
+            if (e.kind == Kind::Up) {
+                position_ = e.position;
+                break;
+            }
+        }
+        if (e.kind == Kind::Up) {
             released_ = true;
             held_ = false;
         }
