@@ -43,27 +43,25 @@ void ScriptedInput::beginFrame() {
         const Vec2 d = at - pathStart;
         return d.x * d.x + d.y * d.y > kPathSplitPixels * kPathSplitPixels;
     };
+    bool dragged = false;  // the pointer went far along a drag in this frame
     size_t used = 0;
     for (; used < events_.size(); ++used) {
         const Event& e = events_[used];
         // What follows a release waits for the next frame: the release is reported where it
         // happened, and the next press gets a frame of its own.
         if (released_) break;
+        // A drag's path is not folded into one frame: a press is reported where it landed
+        // (the drag follows in the next frame), and the release of a drag waits for the frame
+        // after it, so the joystick steers along a flick however slow the frames.
+        if (e.kind == Kind::Move && held_ && farFromStart(e.position)) {
+            if (pressed_) break;
+            dragged = true;
+        }
+        if (e.kind == Kind::Up && dragged) break;
         if (e.kind == Kind::Down) {
             pressed_ = held_ = true;
             pathStart = e.position;
-        } else if (held_ && farFromStart(e.position)) {
-            // A drag's path is not folded into one frame: a press is reported where it landed
-            // (the path follows in the next frame), and a release far from where the frame's
-            // stretch began is reported one frame after the pointer got there, so the joystick
-            // steers along a flick however slow the frames.
-            if (pressed_) break;
-            if (e.kind == Kind::Up) {
-                position_ = e.position;
-                break;
-            }
-        }
-        if (e.kind == Kind::Up) {
+        } else if (e.kind == Kind::Up) {
             released_ = true;
             held_ = false;
         }

@@ -28,8 +28,8 @@ class HeadlessScreen : public Screen {
 /// after a release within the same frame waits for the next frame, so every press gets a frame
 /// of its own. Moves between edges only update the position, except along a drag: a press is
 /// reported where it landed and a move farther than `kPathSplitPixels` from it waits for the
-/// next frame, and a release that far from where its frame began is reported a frame after the
-/// pointer got there. So a quick flick is seen as press, drag and release on three frames.
+/// next frame, and a release that follows such a move within a frame waits for the next one.
+/// So a quick flick is seen as press, drag and release on three frames.
 class ScriptedInput : public Input {
   public:
     /// Screen pixels a pointer may move within one frame and still count as where it was

@@ -153,7 +153,7 @@ TEST(UiCapture, PressOnInterfaceIsCapturedAndEmptySpaceGoesToTheJoystick) {
         EXPECT_EQ(probe->steering, c.steering);
         s.frame(true, c.at + Vec2{0, 200});  // dragging off keeps the press where it began
         EXPECT_EQ(s.ui->pointerCapturedByInterface(), c.captured);
-        s.frame(false, c.at + Vec2{0, 200});
+        s.frame(false, c.at);
         EXPECT_EQ(probe->captured, c.captured) << "release frame";
         s.idle();
         EXPECT_FALSE(s.ui->pointerCapturedByInterface());
