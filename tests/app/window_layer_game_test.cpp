@@ -189,6 +189,20 @@ TEST(WindowLayerGame, EveryWindowCoversTheHudAndClosesFromItsCloseControl) {
         if (c.openers.empty()) g.world->find(c.window)->setActive(true);
         g.frames(30);
         ASSERT_TRUE(g.shown(c.window)) << "opened";
+        {
+            // Modal: the island behind it is shaded, by the window's own backdrop or a dim.
+            engine::render::UiDrawList list;
+            g.ui().draw(list);
+            bool dimmed = false;
+            for (const auto& cmd : list.commands()) {
+                if (cmd.kind != engine::render::UiCommandKind::Rect || cmd.color.a < 0.3f) continue;
+                const Vec2 a = cmd.transform.apply({cmd.rect.x, cmd.rect.y});
+                const Vec2 b = cmd.transform.apply({cmd.rect.right(), cmd.rect.bottom()});
+                const bool dark = cmd.color.r + cmd.color.g + cmd.color.b < 0.9f;
+                dimmed = dimmed || (dark && a.x <= 1 && a.y <= 1 && b.x >= 719 && b.y >= 1279);
+            }
+            EXPECT_TRUE(dimmed) << "the island behind the window is dimmed";
+        }
 
         std::vector<std::string> open;
         for (const std::string& w : kWindows)
