@@ -8,6 +8,7 @@
 #include "engine/scene/world.h"
 #include "frame/resource_type.h"
 #include "frame/variables.h"
+#include "helpers/helper.h"
 #include "helpers/helper_post.h"
 #include "idle/arcade_manager.h"
 #include "levels/game_manager.h"
@@ -456,6 +457,57 @@ bool GuidePlanner::hireHelper() {
     return false;
 }
 
+bool GuidePlanner::payAt(stations::PurchasableItem* point, const char* why) {
+    const int kind = frame::kindIndex(point->purchasableType);
+    const int due = std::min(point->runtimePrice, std::max(capacity(), 1));
+    if (count(kind) >= due) {
+        go(why, Place::Purchase, point->object(), zoneOf(point), 0.5f, false, kind);
+        return true;
+    }
+    if (obtain(kind, point->runtimePrice, 1)) return true;
+    if (count(kind) > 0) {
+        go(why, Place::Purchase, point->object(), zoneOf(point), 0.5f, false, kind);
+        return true;
+    }
+    return false;
+}
+
+bool GuidePlanner::buyForHelper() {
+    for (const auto& ref : posts_) {
+        const helpers::HelperPost* post = ref.get();
+        const helpers::Helper* h = post ? post->helper.get() : nullptr;
+        if (!h || !h->hired()) continue;
+        // What it waits for: its source, else the first place of its kind it could deliver to.
+        const SceneObject* missing = nullptr;
+        if (const stations::Giver* source = h->source.get(); source && !live(source)) {
+            missing = source->object();
+        } else if (source) {
+            const int kind = frame::kindIndex(source->collectableType);
+            bool delivers = false;
+            const SceneObject* firstMissing = nullptr;
+            for (const helpers::HelperStop& stop : h->destinations) {
+                const stations::Taker* t = stop.taker.get();
+                if (!t || frame::kindIndex(t->takerType) != kind) continue;
+                if (live(t)) {
+                    delivers = true;
+                    break;
+                }
+                if (!firstMissing) firstMissing = t->object();
+            }
+            if (!delivers) missing = firstMissing;
+        }
+        if (!missing) continue;
+        for (Point& p : points_) {
+            stations::PurchasableItem* point = p.point;
+            if (!live(point) || point->isPurchased || point->runtimePrice <= 0 ||
+                !missing->isChildOf(point->object()))
+                continue;
+            if (payAt(point, "buy the helper's machine")) return true;
+        }
+    }
+    return false;
+}
+
 // A full stack takes nothing more: the nearest place that takes a carried kind, or the trash.
 bool GuidePlanner::unloadFullStack() {
     SceneObject* best = nullptr;
@@ -546,6 +598,7 @@ void GuidePlanner::replan() {
             unloadFullStack();
     };
     if (hireHelper()) return;
+    if (buyForHelper()) return finish();
     for (const Need& need : needs_) {
         const int have = count(need.kind);
         const int enough = std::min(need.remaining, cap);

@@ -117,6 +117,11 @@ class GuidePlanner : public engine::Component, public frame::SingleInstance<Guid
     bool buySomething();
     /// A helper on offer whose leg serves what the level needs, paid from what is carried.
     bool hireHelper();
+    /// A hired helper that waits for a machine not bought yet (its source, or every place it
+    /// delivers to): pay for that machine.
+    bool buyForHelper();
+    /// Bring the point's kind and stand on it (false when nothing brings the kind).
+    bool payAt(stations::PurchasableItem* point, const char* why);
     bool unloadFullStack();
     int count(int kind) const;
     int capacity() const;

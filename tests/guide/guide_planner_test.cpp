@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "helpers/helper.h"
+#include "helpers/helper_post.h"
 #include "player/tree_health.h"
 #include "stack/trash_controller.h"
 #include "stations/giver.h"
@@ -69,6 +71,18 @@ struct Island : StationWorld {
         counts[size_t(frame::kindIndex(kind))]->Value = n;
         stack->TotalCollectedCount += n;
     }
+    /// A hired helper that carries what the debarker makes (to the store): it waits for the
+    /// debarker while that is not bought.
+    void hireHelperForTheDebarker() {
+        SceneObject* postObject = world.createObject("HelperPost");
+        auto* post = postObject->addComponent<helpers::HelperPost>();
+        auto* h = world.createObject("Helper", postObject)->addComponent<helpers::Helper>();
+        h->source.reset(debarker->giver.get());
+        h->destinations.push_back({engine::Ref<stations::Taker>(store), {}});
+        post->helper.reset(h);
+        h->Hire();
+        planner->rescan();
+    }
     void buy() {
         point->isPurchased = true;
         point->runtimePrice = 0;
@@ -107,6 +121,19 @@ TEST(GuidePlanner, ChoosesTheNextUsefulPlace) {
              i.carry(ResourceType::woodWithoutBark, 8);
          },
          guide::Place::Store, "Store"},
+        {"logs the store wants come from the tree while nobody waits for the debarker",
+         [](Island& i) {
+             i.store->takerType = ResourceType::Type1;
+             i.carry(ResourceType::Type1, 5);
+         },
+         guide::Place::Tree, "Tree"},
+        {"a hired helper waiting for the debarker: its point comes first",
+         [](Island& i) {
+             i.store->takerType = ResourceType::Type1;
+             i.carry(ResourceType::Type1, 5);
+             i.hireHelperForTheDebarker();
+         },
+         guide::Place::Purchase, "Point"},
         {"nothing to do: the trees", [](Island& i) { i.store->isFull = true; }, guide::Place::Tree,
          "Tree"},
     };
