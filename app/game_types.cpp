@@ -16,6 +16,7 @@
 #include "idle/idle_types.h"
 #include "levels/levels_types.h"
 #include "player/player_types.h"
+#include "sound/sound_types.h"
 #include "stack/stack_types.h"
 #include "stations/counter_bubbles.h"
 #include "stations/stations_types.h"
@@ -30,6 +31,7 @@ void registerGameTypes() {
     done = true;
     frame::registerTypes();
     guide::registerTypes();
+    sound::registerTypes();
     ui::registerTypes();
     idle::registerTypes();
     levels::registerTypes();

@@ -6,6 +6,7 @@
 #include "engine/ui/graphics.h"
 #include "frame/reference_manager.h"
 #include "idle/on_resource_collect.h"
+#include "sound/feedback_sounds.h"
 #include "stack/player_collectable.h"
 #include "ui/camera/smooth_camera.h"
 
@@ -132,6 +133,7 @@ void ArcadeManager::SellResourceButton() {
     static const std::string kNoSprite;
     if (OnResourceCollect* effect = coinsManager.get()) effect->OnCollect(coins, 0, kNoSprite);
     OnUpdateResource();
+    sound::FeedbackSounds::request(sound::Effect::Sale);
     engine::traceEvent("sale", [&] { return nlohmann::json{{"coins", coins}, {"logs", logs}}; });
 }
 

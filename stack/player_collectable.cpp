@@ -15,6 +15,7 @@
 #include "engine/ui/graphics.h"
 #include "frame/pref_keys.h"
 #include "idle/arcade_manager.h"
+#include "sound/feedback_sounds.h"
 #include "stations/purchasable_item.h"
 #include "stations/taker.h"
 
@@ -158,6 +159,7 @@ void PlayerCollectable::Collect(engine::Vec3 _collectedItemPosition,
     if (idle::ArcadeManager* m = market()) m->IncreaseResource(1, kindValue(_collectableType));
     AddItem(_collectableType, _collectedItemPosition);
     ++TotalCollectedCount;
+    sound::FeedbackSounds::request(sound::Effect::Pickup);
     engine::traceEvent("collect", [&] {
         return nlohmann::json{{"kind", kindValue(_collectableType)},
                               {"counter", CounterValue(_collectableType)},
@@ -282,6 +284,7 @@ engine::SceneObject* PlayerCollectable::TakeNewest(frame::ResourceType kind, boo
 }
 
 void PlayerCollectable::TraceGive(frame::ResourceType kind) {
+    sound::FeedbackSounds::request(sound::Effect::HandOver);
     engine::traceEvent("give", [&] {
         const stations::Taker* taker = currentTaker.get();
         return nlohmann::json{{"kind", kindValue(kind)},

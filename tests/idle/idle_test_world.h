@@ -36,6 +36,7 @@
 #include "idle/upgrade.h"
 #include "levels/levels_types.h"
 #include "player/player_types.h"
+#include "sound/sound_types.h"
 #include "stack/stack_types.h"
 #include "stations/stations_types.h"
 #include "tests/support/temp_dir.h"
@@ -59,6 +60,7 @@ inline void registerAllTypes() {
     stack::registerTypes();
     stations::registerTypes();
     helpers::registerTypes();
+    sound::registerTypes();
     ::ui::registerCameraTypes();
 }
 

@@ -18,6 +18,7 @@
 #include "levels/trap_move.h"
 #include "levels/turbine_action.h"
 #include "player/player_types.h"
+#include "sound/sound_types.h"
 #include "stack/stack_types.h"
 #include "stations/stations_types.h"
 #include "ui/camera/camera_types.h"
@@ -36,6 +37,7 @@ class ShippedIsland : public testing::Test {
         stack::registerTypes();
         stations::registerTypes();
         helpers::registerTypes();
+        sound::registerTypes();
         ::ui::registerCameraTypes();
         w = std::make_unique<AmbientWorld>();
         prefs.open(w->dir / "save.json");
