@@ -94,6 +94,7 @@ class TutorialLineManager : public engine::Component {
     int targetIndex(const engine::SceneObject* station) const;
 
     guide::Plan target_;
+    std::vector<engine::Vec3> route_;  // the hint line's way, reused every frame
     bool hinting_ = false;
     uint32_t version_ = 0;
     int32_t shownCounter_ = -1;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -161,6 +163,58 @@ TEST(GuidePlanner, RecomputesOnlyWhenWhatItReadsChanges) {
     EXPECT_EQ(
         std::string(guide::placeLabel(island.planner->plan().place, island.planner->plan().kind)),
         "去剥皮机");
+}
+
+}  // namespace
+
+namespace {
+
+float segmentDistance(engine::Vec3 a, engine::Vec3 b, engine::Vec3 c) {
+    const float dx = b.x - a.x, dz = b.z - a.z, len2 = dx * dx + dz * dz;
+    const float t =
+        len2 > 0 ? std::clamp(((c.x - a.x) * dx + (c.z - a.z) * dz) / len2, 0.0f, 1.0f) : 0.0f;
+    const float px = a.x + dx * t - c.x, pz = a.z + dz * t - c.z;
+    return std::sqrt(px * px + pz * pz);
+}
+
+// The hint's way goes around the pads that would spend or throw away what is carried, and
+// straight to the one it leads to.
+TEST(GuidePlanner, TheWayGoesAroundPadsItDoesNotLeadTo) {
+    struct Case {
+        const char* name;
+        engine::Vec3 from, to;
+        const char* target;  // scene path, or empty
+        engine::Vec3 avoided;
+        bool straight;
+    };
+    const Case cases[] = {
+        {"past a purchase point on the way to the store",
+         {12, 0, 0.3f},
+         {-6, 0, 0},
+         "Store",
+         {6, 0, 0},
+         false},
+        {"past the trash point", {0, 0, -15}, {0, 0, -3}, "", {0, 0, -9}, false},
+        {"to the purchase point it leads to", {12, 0, 0}, {6, 0, 0}, "Point", {6, 0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Island island;
+        std::vector<engine::Vec3> way;
+        const SceneObject* target = *c.target ? island.world.find(c.target) : nullptr;
+        island.planner->routeTo(c.from, target, c.to, way);
+        ASSERT_GE(way.size(), 2u);
+        EXPECT_EQ(way.front(), c.from);
+        EXPECT_EQ(way.back(), c.to);
+        if (c.straight) {
+            EXPECT_EQ(way.size(), 2u);
+            continue;
+        }
+        for (size_t i = 0; i + 1 < way.size(); ++i)
+            EXPECT_GE(segmentDistance(way[i], way[i + 1], c.avoided),
+                      island.planner->padClearance * 0.99f)
+                << "segment " << i;
+    }
 }
 
 }  // namespace
