@@ -104,7 +104,7 @@ void placeBubbles(std::vector<BubbleSlot>& slots, const std::vector<UiRect>& kee
         if (!s.onScreen) continue;
         const UiRect base = s.base;
         // Only what lies within reach offers places.
-        const float reach = 2.5f * (base.w + base.h);
+        const float reach = 1.5f * (base.w + base.h);
         const UiRect near = grown(base, reach);
         xs.clear();
         ys.clear();
@@ -124,12 +124,13 @@ void placeBubbles(std::vector<BubbleSlot>& slots, const std::vector<UiRect>& kee
         for (float x : xs)
             for (float y : ys) {
                 const UiRect r = keptInside(UiRect{x, y, base.w, base.h}, safe);
-                float covered = 0;
-                for (const UiRect& o : obstacles) covered += overlapArea(r, o);
                 const float fromBase = std::abs(r.x - base.x) + std::abs(r.y - base.y);
                 const float fromLast =
                     std::abs(r.x - base.x - s.previous.x) + std::abs(r.y - base.y - s.previous.y);
-                const float cost = covered * 100.0f + fromBase + 0.5f * fromLast;
+                float cost = fromBase + 0.5f * fromLast;
+                // What it would cover only counts against it: stop once it cannot win.
+                for (size_t o = 0; o < obstacles.size() && cost < best; ++o)
+                    cost += overlapArea(r, obstacles[o]) * 100.0f;
                 if (cost < best) best = cost, chosen = r;
             }
         s.goal = {chosen.x - base.x, chosen.y - base.y};
