@@ -45,6 +45,9 @@ void saveCompleted(const std::filesystem::path& file);
 void offerRecording(const std::filesystem::path& file);
 /// A timed run ended with `reportJson` (the browser page shows it for tests to read).
 void runReported(const std::string& reportJson);
+/// How far the start has got (0..1, 1: a steerable player) and whether a tap passes the title:
+/// the browser page's loading bar runs on with it; elsewhere nothing happens.
+void startProgress(float fraction, bool tapToStart);
 /// The device vibrates for `milliseconds` where it can (the browser's navigator.vibrate);
 /// elsewhere nothing happens.
 void vibrate(int milliseconds);

@@ -17,6 +17,7 @@
 #include "app/game_app.h"
 #include "app/game_types.h"
 #include "app/host/standin_host.h"
+#include "app/startup_watch.h"
 #include "engine/content/library.h"
 #include "engine/core/prefs.h"
 #include "engine/core/trace.h"
@@ -284,6 +285,36 @@ TEST(WindowLayerGame, TheLoaderCoversTheHudAndTheGuideFromTheFirstFrameAfterTheT
     EXPECT_TRUE(loaderShown);
     EXPECT_GE(mainFrames, 140) << "the loader shows for its 2.5 s";
     EXPECT_TRUE(g.shown("HUD/TutorialPanel")) << "the guide shows once the loader is over";
+}
+
+}  // namespace
+
+namespace {
+
+// The start's progress (the browser page's one loading bar runs on with it): it only rises,
+// the title takes its first half and says when a tap passes it, and it reaches 1 on the frame
+// the player can steer.
+TEST(StartProgress, RisesOnceFromTheTitleToASteerablePlayer) {
+    Game g(false);
+    ASSERT_TRUE(g.world->loadSceneNow("Start"));
+    app::StartupWatch watch;
+    float last = 0.0f;
+    bool passableSeen = false;
+    for (int frame = 0; frame < 900 && !watch.done(); ++frame) {
+        g.frames(1);
+        watch.afterFrame(*g.world);
+        EXPECT_GE(watch.progress(), last) << "frame " << frame;
+        last = watch.progress();
+        if (g.world->activeSceneName() == "Start") {
+            EXPECT_LE(watch.progress(), 0.5f);
+            passableSeen = passableSeen || watch.passable();
+        } else {
+            EXPECT_FALSE(watch.passable());
+        }
+    }
+    ASSERT_TRUE(watch.done());
+    EXPECT_FLOAT_EQ(watch.progress(), 1.0f);
+    EXPECT_TRUE(passableSeen) << "the title said a tap passes it";
 }
 
 }  // namespace

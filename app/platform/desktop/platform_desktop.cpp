@@ -62,6 +62,8 @@ void runReported(const std::string&) {}
 
 void vibrate(int) {}
 
+void startProgress(float, bool) {}
+
 struct BackgroundWork::Impl {
     std::vector<std::thread> threads;
 };

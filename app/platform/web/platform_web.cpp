@@ -15,6 +15,9 @@ EM_JS(void, driftwoodCallReport, (const char* text), {
 EM_JS(void, driftwoodCallRecording, (const char* file), {
     if (typeof Module.driftwoodRecording === 'function') Module.driftwoodRecording(UTF8ToString(file));
 });
+EM_JS(void, driftwoodCallStartProgress, (float fraction, int tapToStart), {
+    if (typeof Module.driftwoodStartProgress === 'function') Module.driftwoodStartProgress(fraction, !!tapToStart);
+});
 EM_JS(void, driftwoodCallVibrate, (int milliseconds), {
     if (typeof Module.driftwoodVibrate === 'function') Module.driftwoodVibrate(milliseconds);
 });
@@ -83,6 +86,10 @@ void offerRecording(const std::filesystem::path& file) {
 
 void runReported(const std::string& reportJson) {
     driftwoodCallReport(reportJson.c_str());
+}
+
+void startProgress(float fraction, bool tapToStart) {
+    driftwoodCallStartProgress(fraction, tapToStart ? 1 : 0);
 }
 
 void vibrate(int milliseconds) {
