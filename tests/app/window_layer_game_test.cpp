@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -315,6 +316,33 @@ TEST(StartProgress, RisesOnceFromTheTitleToASteerablePlayer) {
     ASSERT_TRUE(watch.done());
     EXPECT_FLOAT_EQ(watch.progress(), 1.0f);
     EXPECT_TRUE(passableSeen) << "the title said a tap passes it";
+}
+
+}  // namespace
+
+namespace {
+
+// At a few frames a second a quick flick of the finger (down, a drag, up) falls between two
+// frames; the islander still walks the way it went.
+TEST(SlowFrames, AQuickFlickWalksTheIslander) {
+    Game g(true);
+    g.playMain();
+    if (HasFatalFailure()) return;
+    SceneObject* player = g.world->findWithTag("Player");
+    ASSERT_NE(player, nullptr);
+    const engine::Vec3 before = player->position();
+    g.input.pointerDown({360, 1000});
+    g.input.pointerMove({380, 950});
+    g.input.pointerMove({400, 860});
+    g.input.pointerUp({400, 860});
+    for (int i = 0; i < 6; ++i) {
+        g.input.beginFrame();
+        g.world->step(1.0f / 5.0f);
+    }
+    const engine::Vec3 after = player->position();
+    const float moved = std::sqrt((after.x - before.x) * (after.x - before.x) +
+                                  (after.z - before.z) * (after.z - before.z));
+    EXPECT_GT(moved, 0.3f) << "the flick walked the islander";
 }
 
 }  // namespace
