@@ -236,6 +236,8 @@ bool GuidePlanner::refresh() {
     if (!scanned_) rescan();
     SceneObject* who = carrier.get();
     stack_ = who ? who->getComponent<stack::PlayerCollectable>() : nullptr;
+    // The items are leaving into the trash: stay until they are gone (walking off stops it).
+    if (plan_.place == Place::Trash && stack_ && stack_->isTrashing) return false;
     const double now = world().time().time;
     const uint64_t sig = signature();
     const bool heldOver = held_ && now - adopted_ >= double(hold);

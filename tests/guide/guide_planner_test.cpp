@@ -177,6 +177,28 @@ float segmentDistance(engine::Vec3 a, engine::Vec3 b, engine::Vec3 c) {
     return std::sqrt(px * px + pz * pz);
 }
 
+// While the items leave into the trash the hint stays there: following a line that moved on would
+// walk off the trash point and stop the throw-away half-way.
+TEST(GuidePlanner, StaysOnTheTrashWhileTheItemsLeave) {
+    Island island;
+    island.buy();
+    island.carry(ResourceType::Plank, 10);
+    island.planner->refresh();
+    ASSERT_EQ(island.planner->plan().place, guide::Place::Trash);
+    island.stack->isTrashing = true;
+    island.counts[size_t(frame::kindIndex(ResourceType::Plank))]->Value = 4;
+    island.stack->TotalCollectedCount = 4;
+    island.run(2.0f);
+    EXPECT_FALSE(island.planner->refresh());
+    EXPECT_EQ(island.planner->plan().place, guide::Place::Trash);
+    island.stack->isTrashing = false;
+    island.counts[size_t(frame::kindIndex(ResourceType::Plank))]->Value = 0;
+    island.stack->TotalCollectedCount = 0;
+    island.run(2.0f);
+    island.planner->refresh();
+    EXPECT_NE(island.planner->plan().place, guide::Place::Trash) << "done: on to the next place";
+}
+
 // The hint's way goes around the pads that would spend or throw away what is carried, and
 // straight to the one it leads to.
 TEST(GuidePlanner, TheWayGoesAroundPadsItDoesNotLeadTo) {
