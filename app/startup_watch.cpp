@@ -46,10 +46,13 @@ void StartupWatch::afterFrame(engine::World& world) {
         now = title ? 0.5f * title->progress() : 0.0f;
     } else {
         passable_ = false;
-        now = loader ? 0.5f + 0.5f * std::clamp(
-                                         loader->gameLoadValue / ui::SplashManager::kLoadMaximum,
-                                         0.0f, 1.0f)
-                     : 1.0f;
+        // The player steers once the loader's splash is gone.
+        const engine::SceneObject* splash = loader ? loader->splashPanel.get() : nullptr;
+        now =
+            splash && splash->activeInHierarchy()
+                ? 0.5f + 0.5f * std::clamp(loader->gameLoadValue / ui::SplashManager::kLoadMaximum,
+                                           0.0f, 0.99f)
+                : 1.0f;
     }
     progress_ = std::max(progress_, now);
     if (!inMain_) return;

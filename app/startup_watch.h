@@ -38,7 +38,8 @@ class StartupWatch {
     int64_t startupFrames() const { return startupFrames_; }
     /// How far the start has got, 0..1, for a loading bar that runs from the launch to a
     /// steerable player: the title's half while the island loads behind it, the main scene's
-    /// loader the other half; 1 once done. It never goes back.
+    /// loader the other half; 1 once its splash is gone (the player steers). It never goes
+    /// back.
     float progress() const { return progress_; }
     /// The title can be passed with a tap (the island is ready behind it).
     bool passable() const { return passable_; }
