@@ -247,6 +247,8 @@ struct Session {
     std::optional<GameClock> clock;
     std::unique_ptr<engine::World> world;
     StartupWatch startup;
+    float shownStart = -1.0f;
+    bool shownPassable = false;
     int64_t frames = 0;
     float seconds = 0;
     int exitCode = 0;
@@ -319,6 +321,12 @@ struct Session {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - workStart)
                 .count());
         startup.afterFrame(*world);
+        // The page's loading bar runs on with the start, told only when it moved.
+        if (startup.progress() != shownStart || startup.passable() != shownPassable) {
+            shownStart = startup.progress();
+            shownPassable = startup.passable();
+            platform::startProgress(shownStart, shownPassable);
+        }
         return true;
     }
 

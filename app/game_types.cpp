@@ -21,6 +21,7 @@
 #include "player/player_types.h"
 #include "progress/level_progress.h"
 #include "saves/save_notice.h"
+#include "sound/sound_types.h"
 #include "stack/stack_types.h"
 #include "stations/counter_bubbles.h"
 #include "stations/stations_types.h"
@@ -35,6 +36,7 @@ void registerGameTypes() {
     done = true;
     frame::registerTypes();
     guide::registerTypes();
+    sound::registerTypes();
     ui::registerTypes();
     idle::registerTypes();
     levels::registerTypes();

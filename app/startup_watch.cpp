@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/scene/scene_object.h"
@@ -24,16 +25,39 @@ void StartupWatch::afterFrame(engine::World& world) {
         seenLoads_ = world.sceneLoadCount();
         inMain_ = world.activeSceneName() == ui::SplaceScreen::kMainScene;
         loader_.reset();
-        if (inMain_)
-            for (engine::SceneObject* root : world.roots())
+        title_.reset();
+        for (engine::SceneObject* root : world.roots()) {
+            if (inMain_) {
                 if (auto* found = root->getComponentInChildren<ui::SplashManager>(true)) {
                     loader_.reset(found);
                     break;
                 }
+            } else if (auto* found = root->getComponentInChildren<ui::SplaceScreen>(true)) {
+                title_.reset(found);
+                break;
+            }
+        }
     }
-    if (!inMain_) return;
     const ui::SplashManager* loader = loader_.get();
+    float now = 0.0f;
+    if (!inMain_) {
+        const ui::SplaceScreen* title = title_.get();
+        passable_ = title && title->ready();
+        now = title ? 0.5f * title->progress() : 0.0f;
+    } else {
+        passable_ = false;
+        // The player steers once the loader's splash is gone.
+        const engine::SceneObject* splash = loader ? loader->splashPanel.get() : nullptr;
+        now =
+            splash && splash->activeInHierarchy()
+                ? 0.5f + 0.5f * std::clamp(loader->gameLoadValue / ui::SplashManager::kLoadMaximum,
+                                           0.0f, 0.99f)
+                : 1.0f;
+    }
+    progress_ = std::max(progress_, now);
+    if (!inMain_) return;
     if (loader && loader->gameLoadValue < ui::SplashManager::kLoadMaximum) return;
+    progress_ = 1.0f;
     startupMs_ = sinceLaunchMs();
     startupFrames_ = frames_;
 }

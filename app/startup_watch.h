@@ -14,7 +14,8 @@ class World;
 }
 namespace ui {
 class SplashManager;
-}
+class SplaceScreen;
+}  // namespace ui
 
 namespace app {
 
@@ -35,6 +36,13 @@ class StartupWatch {
     double startupMs() const { return startupMs_; }
     /// Frames run up to and including that frame.
     int64_t startupFrames() const { return startupFrames_; }
+    /// How far the start has got, 0..1, for a loading bar that runs from the launch to a
+    /// steerable player: the title's half while the island loads behind it, the main scene's
+    /// loader the other half; 1 once its splash is gone (the player steers). It never goes
+    /// back.
+    float progress() const { return progress_; }
+    /// The title can be passed with a tap (the island is ready behind it).
+    bool passable() const { return passable_; }
     /// `first_frame_ms`, and `startup_ms` with `startup_frames` once reached.
     void addTo(nlohmann::json& report) const;
 
@@ -49,6 +57,9 @@ class StartupWatch {
     int seenLoads_ = -1;
     bool inMain_ = false;
     engine::Ref<ui::SplashManager> loader_;
+    engine::Ref<ui::SplaceScreen> title_;
+    float progress_ = 0.0f;
+    bool passable_ = false;
 };
 
 /// The process's peak resident memory so far, in KiB (getrusage), or 0 if unknown.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/nav/navigation_system.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/text_table.h"
@@ -261,6 +262,8 @@ bool GuidePlanner::refresh() {
     if (!scanned_) rescan();
     SceneObject* who = carrier.get();
     stack_ = who ? who->getComponent<stack::PlayerCollectable>() : nullptr;
+    // The items are leaving into the trash: stay until they are gone (walking off stops it).
+    if (plan_.place == Place::Trash && stack_ && stack_->isTrashing) return false;
     const double now = world().time().time;
     const uint64_t sig = signature();
     const bool heldOver = held_ && now - adopted_ >= double(hold);
@@ -485,6 +488,57 @@ bool GuidePlanner::hireHelper() {
     return false;
 }
 
+bool GuidePlanner::payAt(stations::PurchasableItem* point, const char* why) {
+    const int kind = frame::kindIndex(point->purchasableType);
+    const int due = std::min(point->runtimePrice, std::max(capacity(), 1));
+    if (count(kind) >= due) {
+        go(why, Place::Purchase, point->object(), zoneOf(point), 0.5f, false, kind);
+        return true;
+    }
+    if (obtain(kind, point->runtimePrice, 1)) return true;
+    if (count(kind) > 0) {
+        go(why, Place::Purchase, point->object(), zoneOf(point), 0.5f, false, kind);
+        return true;
+    }
+    return false;
+}
+
+bool GuidePlanner::buyForHelper() {
+    for (const auto& ref : posts_) {
+        const helpers::HelperPost* post = ref.get();
+        const helpers::Helper* h = post ? post->helper.get() : nullptr;
+        if (!h || !h->hired()) continue;
+        // What it waits for: its source, else the first place of its kind it could deliver to.
+        const SceneObject* missing = nullptr;
+        if (const stations::Giver* source = h->source.get(); source && !live(source)) {
+            missing = source->object();
+        } else if (source) {
+            const int kind = frame::kindIndex(source->collectableType);
+            bool delivers = false;
+            const SceneObject* firstMissing = nullptr;
+            for (const helpers::HelperStop& stop : h->destinations) {
+                const stations::Taker* t = stop.taker.get();
+                if (!t || frame::kindIndex(t->takerType) != kind) continue;
+                if (live(t)) {
+                    delivers = true;
+                    break;
+                }
+                if (!firstMissing) firstMissing = t->object();
+            }
+            if (!delivers) missing = firstMissing;
+        }
+        if (!missing) continue;
+        for (Point& p : points_) {
+            stations::PurchasableItem* point = p.point;
+            if (!live(point) || point->isPurchased || point->runtimePrice <= 0 ||
+                !missing->isChildOf(point->object()))
+                continue;
+            if (payAt(point, "buy the helper's machine")) return true;
+        }
+    }
+    return false;
+}
+
 // A full stack takes nothing more: the nearest place that takes a carried kind, or the trash.
 bool GuidePlanner::unloadFullStack() {
     SceneObject* best = nullptr;
@@ -522,6 +576,88 @@ bool GuidePlanner::unloadFullStack() {
             return true;
         }
     return false;
+}
+
+void GuidePlanner::routeTo(Vec3 from, const SceneObject* target, Vec3 to, std::vector<Vec3>& out) {
+    if (!scanned_) rescan();
+    out.clear();
+    engine::NavigationSystem* nav = world().system<engine::NavigationSystem>();
+    if (nav && nav->hasMesh()) {
+        Vec3 end = to, snapped;
+        if (nav->samplePosition(end, 4.0f, snapped)) end = snapped;
+        if (!nav->calculatePath(from, end, out)) out.clear();
+    }
+    if (out.size() < 2) out = {from, to};
+    out.back() = to;
+
+    // The pads to go around, by where their zones are.
+    pads_.clear();
+    auto isTarget = [&](const SceneObject* o) {
+        return target && (o == target || target->isChildOf(o) || o->isChildOf(target));
+    };
+    const float r = std::max(padClearance, 0.0f);
+    auto addPad = [&](const SceneObject* o, Vec3 at) {
+        if (isTarget(o)) return;
+        // A walk that starts or ends on a pad cannot keep off it.
+        if (flatDistance(at, from) < r || flatDistance(at, to) < r) return;
+        pads_.push_back(at);
+    };
+    for (const Point& p : points_)
+        if (live(p.point) && !p.point->isPurchased && p.point->runtimePrice > 0)
+            addPad(p.point->object(), zoneOf(p.point));
+    for (const auto& ref : posts_)
+        if (const helpers::HelperPost* post = ref.get())
+            if (stations::PurchasableItem* point = post->nextPoint(); live(point))
+                addPad(point->object(), zoneOf(point));
+    for (const auto& ref : trashes_)
+        if (const stack::TrashController* trash = ref.get(); live(trash))
+            addPad(trash->object(), trash->object()->position());
+    if (pads_.empty()) return;
+
+    // Each segment that passes a pad gets a corner beside it, on the side the segment passes.
+    for (int bends = 0; bends < 12; ++bends) {
+        bool bent = false;
+        for (size_t i = 0; i + 1 < out.size() && !bent; ++i) {
+            const Vec3 a = out[i], b = out[i + 1];
+            const float dx = b.x - a.x, dz = b.z - a.z;
+            const float len2 = dx * dx + dz * dz;
+            if (len2 < 1e-6f) continue;
+            for (const Vec3& c : pads_) {
+                const float t =
+                    std::clamp(((c.x - a.x) * dx + (c.z - a.z) * dz) / len2, 0.0f, 1.0f);
+                const Vec3 closest{a.x + dx * t, 0, a.z + dz * t};
+                const float d = flatDistance(closest, c);
+                if (d >= r || t <= 0.0f || t >= 1.0f) continue;
+                // Out from the pad's middle toward where the segment passes it.
+                const float len = std::sqrt(len2);
+                float nx = closest.x - c.x, nz = closest.z - c.z;
+                if (d < 1e-3f) nx = -dz / len, nz = dx / len;
+                const float nl = std::sqrt(nx * nx + nz * nz);
+                nx /= nl, nz /= nl;
+                const float out1 = r * 1.15f;
+                Vec3 corner{c.x + nx * out1, a.y + (b.y - a.y) * t, c.z + nz * out1};
+                Vec3 snapped;
+                if (nav && nav->hasMesh()) {
+                    const bool onMesh = nav->samplePosition(corner, 0.5f, snapped);
+                    if (!onMesh || flatDistance(snapped, c) < r) {
+                        // That side is off the walkable ground: the other side.
+                        const Vec3 other{c.x - nx * out1, corner.y, c.z - nz * out1};
+                        if (nav->samplePosition(other, 0.5f, snapped) &&
+                            flatDistance(snapped, c) >= r)
+                            corner = snapped;
+                        else
+                            continue;
+                    } else {
+                        corner = snapped;
+                    }
+                }
+                out.insert(out.begin() + std::ptrdiff_t(i) + 1, corner);
+                bent = true;
+                break;
+            }
+        }
+        if (!bent) break;
+    }
 }
 
 void GuidePlanner::replan() {
@@ -603,6 +739,7 @@ void GuidePlanner::replanSteps() {
             unloadFullStack();
     };
     if (hireHelper()) return;
+    if (buyForHelper()) return finish();
     for (const Need& need : needs_) {
         const int have = count(need.kind);
         const int enough = std::min(need.remaining, cap);

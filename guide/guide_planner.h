@@ -99,6 +99,10 @@ class GuidePlanner : public engine::Component, public frame::SingleInstance<Guid
     /// Seconds a target is kept at least while it is still a usable place, so the line does not
     /// flicker between two places as a machine takes and gives.
     float hold = 1.0f;
+    /// Metres a route keeps between its line and the middle of a pad it goes around (a
+    /// purchase point that is not the way's end, the trash point): the pad's zone and the
+    /// player's own size.
+    float padClearance = 1.9f;
 
     void awake() override;
     void start() override;
@@ -110,6 +114,13 @@ class GuidePlanner : public engine::Component, public frame::SingleInstance<Guid
     /// Forgets the known stations and finds them again (a scene change in tests).
     void rescan();
     const Plan& plan() const { return plan_; }
+
+    /// The way a player walks from `from` to `to` (the station `target`, may be null): the
+    /// navigation mesh's path, bent around every pad that spends or throws away what is carried
+    /// (purchase and hire points on offer, the trash point) unless it is the target or the
+    /// walk starts or ends on it. The first point is `from`, the last `to`.
+    void routeTo(engine::Vec3 from, const engine::SceneObject* target, engine::Vec3 to,
+                 std::vector<engine::Vec3>& out);
 
   private:
     struct Need {
@@ -139,6 +150,11 @@ class GuidePlanner : public engine::Component, public frame::SingleInstance<Guid
     bool buySomething();
     /// A helper on offer whose leg serves what the level needs, paid from what is carried.
     bool hireHelper();
+    /// A hired helper that waits for a machine not bought yet (its source, or every place it
+    /// delivers to): pay for that machine.
+    bool buyForHelper();
+    /// Bring the point's kind and stand on it (false when nothing brings the kind).
+    bool payAt(stations::PurchasableItem* point, const char* why);
     bool unloadFullStack();
     int count(int kind) const;
     int capacity() const;
@@ -158,6 +174,7 @@ class GuidePlanner : public engine::Component, public frame::SingleInstance<Guid
     std::vector<Need> needs_;
     std::vector<int> neededKinds_;
     std::vector<std::pair<int, Point*>> forSale_;
+    std::vector<engine::Vec3> pads_;
     stack::PlayerCollectable* stack_ = nullptr;
     engine::Vec3 me_{};
 

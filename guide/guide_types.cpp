@@ -123,10 +123,13 @@ void registerTypes() {
         .field("replanEvery", &GuidePlanner::replanEvery)
         .field("patience", &GuidePlanner::patience)
         .field("hold", &GuidePlanner::hold)
+        .field("padClearance", &GuidePlanner::padClearance)
         .validate([](const GuidePlanner& p, engine::LoadContext& ctx) {
             if (!(p.replanEvery > 0.0f)) ctx.fieldError("replanEvery", "must be above 0 seconds");
             if (!(p.patience > 0.0f)) ctx.fieldError("patience", "must be above 0 seconds");
             if (!(p.hold >= 0.0f)) ctx.fieldError("hold", "must be 0 seconds or more");
+            if (!(p.padClearance >= 0.0f && p.padClearance <= 5.0f))
+                ctx.fieldError("padClearance", "must be 0 to 5 metres");
         });
     engine::ContentLibrary::addSceneCheck(checkGuide);
 }

@@ -11,6 +11,7 @@
 #include "frame/reference_manager.h"
 #include "idle/on_resource_collect.h"
 #include "idle/world_manager.h"
+#include "sound/feedback_sounds.h"
 #include "stack/player_collectable.h"
 #include "ui/camera/smooth_camera.h"
 
@@ -140,6 +141,7 @@ void ArcadeManager::SellResourceButton() {
     static const std::string kNoSprite;
     if (OnResourceCollect* effect = coinsManager.get()) effect->OnCollect(coins, 0, kNoSprite);
     OnUpdateResource();
+    sound::FeedbackSounds::request(sound::Effect::Sale);
     engine::traceEvent("sale", [&] { return nlohmann::json{{"coins", coins}, {"logs", logs}}; });
     frame::GameEvents::note({"sale", 1, int(logs), {}});
 }

@@ -17,6 +17,14 @@ bool PlayerInput::PointerHeld(engine::World& world) {
     return true;
 }
 
+bool PlayerInput::LiftedThisFrame(engine::World& world) {
+    engine::Input* input = world.services().input;
+    if (!input || !input->pointerReleased() || input->pointerPressed()) return false;
+    if (auto* ui = world.system<engine::ui::UiSystem>(); ui && ui->pointerCapturedByInterface())
+        return false;
+    return true;
+}
+
 void PlayerInput::start() {
     _motor = getComponent<PlayerMotor>();
     _animationMotor = getComponent<AnimationMotor>();
@@ -26,7 +34,10 @@ void PlayerInput::start() {
 void PlayerInput::fixedUpdate() {
     const engine::Vec2 axes = _input ? _input->Value : engine::Vec2{};
     const float h = axes.x, v = axes.y;
-    if (!_freezeOnUnHold || PointerHeld(world())) {
+    // A finger lifted this frame was down for the time these physics ticks stand for: the
+    // last direction it gave still carries the player (so a quick flick walks, however slow
+    // the frames).
+    if (!_freezeOnUnHold || PointerHeld(world()) || LiftedThisFrame(world())) {
         if (PlayerMotor* motor = _motor.get()) {
             motor->MoveForward(h, v);
             motor->Rotate(h, v);

@@ -32,6 +32,8 @@ class PlayerInput : public engine::Component {
     /// The finger is down and did not land on an interface element (a press on a button must
     /// not steer the character).
     static bool PointerHeld(engine::World& world);
+    /// The pointer came up this frame (not on the interface) after being held.
+    static bool LiftedThisFrame(engine::World& world);
 };
 
 /// Copies the on-screen joystick's axes into the player's input variable every frame tick.

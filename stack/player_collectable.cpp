@@ -20,6 +20,7 @@
 #include "frame/game_events.h"
 #include "frame/pref_keys.h"
 #include "idle/arcade_manager.h"
+#include "sound/feedback_sounds.h"
 #include "stations/purchasable_item.h"
 #include "stations/taker.h"
 
@@ -163,6 +164,7 @@ void PlayerCollectable::Collect(engine::Vec3 _collectedItemPosition,
     if (idle::ArcadeManager* m = market()) m->IncreaseResource(1, kindValue(_collectableType));
     AddItem(_collectableType, _collectedItemPosition);
     ++TotalCollectedCount;
+    sound::FeedbackSounds::request(sound::Effect::Pickup);
     engine::traceEvent("collect", [&] {
         return nlohmann::json{{"kind", kindValue(_collectableType)},
                               {"counter", CounterValue(_collectableType)},
@@ -293,6 +295,7 @@ engine::SceneObject* PlayerCollectable::TakeNewest(frame::ResourceType kind, boo
 }
 
 void PlayerCollectable::TraceGive(frame::ResourceType kind) {
+    sound::FeedbackSounds::request(sound::Effect::HandOver);
     engine::traceEvent("give", [&] {
         const stations::Taker* taker = currentTaker.get();
         return nlohmann::json{{"kind", kindValue(kind)},
@@ -440,7 +443,8 @@ void PlayerCollectable::trashAllCollect(engine::SceneObject* trashPos) {
 engine::Routine PlayerCollectable::trashAllCollectables(engine::Ref<engine::SceneObject> trashPos,
                                                         int32_t amount) {
     isTrashing = true;
-    for (int32_t i = amount - 1; i >= 0; --i) {
+    trashStopRequested_ = false;
+    for (int32_t i = amount - 1; i >= 0 && !trashStopRequested_; --i) {
         engine::SceneObject* parent = StackParent.get();
         // Hand-overs and payments running beside take children away: positions that no
         // longer exist are skipped.
@@ -464,8 +468,10 @@ engine::Routine PlayerCollectable::trashAllCollectables(engine::Ref<engine::Scen
         co_await engine::WaitSeconds{kTrashStepSeconds};
     }
     // What was picked up meanwhile stays carried and counted; every other counter (coins
-    // included) is cleared.
-    if (idle::ArcadeManager* m = market()) {
+    // included) is cleared, unless the player stepped off first: then only what left is gone.
+    const bool stopped = trashStopRequested_;
+    trashStopRequested_ = false;
+    if (idle::ArcadeManager* m = market(); m && !stopped) {
         bool carrying = false;
         for (int32_t k = 1; k < frame::kResourceKindCount; ++k)
             carrying = carrying || CarriedCount(static_cast<frame::ResourceType>(k)) > 0;
@@ -485,6 +491,10 @@ engine::Routine PlayerCollectable::trashAllCollectables(engine::Ref<engine::Scen
         TotalCollectedCount += int32_t(CollectedList[k].objects.size());
     }
     isTrashing = false;
+}
+
+void PlayerCollectable::stopTrashing() {
+    if (isTrashing) trashStopRequested_ = true;
 }
 
 // --- capacity ------------------------------------------------------------------------------------

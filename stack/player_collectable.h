@@ -166,6 +166,9 @@ class PlayerCollectable : public engine::Component {
     /// The throw-away routine: the children of StackParent from position amount - 1 down to
     /// 0 (positions that no longer exist are skipped), then every list and counter cleared.
     engine::Routine trashAllCollectables(engine::Ref<engine::SceneObject> trashPos, int32_t amount);
+    /// Stops a running throw-away where it is (the player stepped off the trash point): what
+    /// has not left yet stays carried and counted, and the other counters are left alone.
+    void stopTrashing();
 
     /// The slot of the j-th child of StackParent, in its local space: columns of ten.
     static engine::Vec3 StackSlot(int32_t j);
@@ -178,6 +181,7 @@ class PlayerCollectable : public engine::Component {
     float StepSeconds() const;
 
   private:
+    bool trashStopRequested_ = false;
     double signHideAt_ = -1.0;
     /// The carrying capacity's effect as added to MaxCollectableCount, and the version of the
     /// effects it was read at.

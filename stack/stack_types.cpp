@@ -6,6 +6,7 @@
 #include "engine/content/registry.h"
 #include "engine/core/run_report.h"
 #include "engine/scene/world.h"
+#include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
 #include "stack/collectable_item.h"
 #include "stack/player_collectable.h"
@@ -115,7 +116,13 @@ void registerTypes() {
 
     r.component<TrashController>("TrashController")
         .field("trashPos", &TrashController::trashPos)
-        .required();
+        .required()
+        .field("holdSeconds", &TrashController::holdSeconds)
+        .field("ring", &TrashController::ring)
+        .check([](const TrashController& t, engine::LoadContext& ctx) {
+            if (!(t.holdSeconds >= 0.0f && t.holdSeconds <= 10.0f))
+                ctx.fieldError("holdSeconds", "must be 0 to 10 seconds");
+        });
 
     registerReport();
 }

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
+#include <limits>
 
+#include "engine/platform/services.h"
 #include "engine/render/camera.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/rect_transform.h"
@@ -20,14 +21,27 @@ using engine::render::UiRect;
 void CounterBubble::onEnable() {
     shift_ = {0, 0};
     placed_ = false;
-    rect_ = getComponent<engine::ui::RectTransform>();
-    anchor_ = getComponent<ScreenAnchor>();
-    canvas_ = object()->getComponentInParent<engine::ui::Canvas>();
     if (auto* layout = world().system<CounterBubbleLayout>()) layout->add(this);
 }
 
 void CounterBubble::onDisable() {
     if (auto* layout = world().system<CounterBubbleLayout>()) layout->remove(this);
+}
+
+void BubbleKeepOut::onEnable() {
+    if (auto* layout = world().system<CounterBubbleLayout>()) layout->add(this);
+}
+
+void BubbleKeepOut::onDisable() {
+    if (auto* layout = world().system<CounterBubbleLayout>()) layout->remove(this);
+}
+
+void CounterBubbleLayout::add(BubbleKeepOut* k) {
+    if (std::find(keepOuts_.begin(), keepOuts_.end(), k) == keepOuts_.end()) keepOuts_.push_back(k);
+}
+
+void CounterBubbleLayout::remove(BubbleKeepOut* k) {
+    keepOuts_.erase(std::remove(keepOuts_.begin(), keepOuts_.end(), k), keepOuts_.end());
 }
 
 void CounterBubbleLayout::add(CounterBubble* b) {
@@ -52,11 +66,78 @@ bool overlaps(const UiRect& a, const UiRect& b) {
     return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
 }
 
-UiRect moved(const UiRect& r, Vec2 d) {
-    return {r.x + d.x, r.y + d.y, r.w, r.h};
+UiRect grown(const UiRect& r, float by) {
+    return {r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by};
+}
+
+constexpr float kGap = CounterBubbleLayout::kGap;
+constexpr float kHudGap = CounterBubbleLayout::kHudGap;
+
+float overlapArea(const UiRect& a, const UiRect& b) {
+    const float w = std::min(a.right(), b.right()) - std::max(a.x, b.x);
+    const float h = std::min(a.bottom(), b.bottom()) - std::max(a.y, b.y);
+    return w > 0 && h > 0 ? w * h : 0.0f;
+}
+
+/// `r` moved the least way into `safe` (where it fits).
+UiRect keptInside(UiRect r, const UiRect& safe) {
+    if (r.w <= safe.w) r.x = std::clamp(r.x, safe.x, safe.right() - r.w);
+    if (r.h <= safe.h) r.y = std::clamp(r.y, safe.y, safe.bottom() - r.h);
+    return r;
 }
 
 }  // namespace
+
+// Each bubble in turn takes the free place nearest its anchor: its own place, or one flush
+// against the side of something in its way (a HUD area, the islander, a bubble placed before
+// it), kept inside the safe area. Where nothing is free it takes the place it overlaps least.
+// The place it had last frame weighs in, so two equal choices do not flicker.
+void placeBubbles(std::vector<BubbleSlot>& slots, const std::vector<UiRect>& keepOuts,
+                  const UiRect& player, const UiRect& safe) {
+    thread_local std::vector<UiRect> obstacles;
+    thread_local std::vector<float> xs, ys;
+    obstacles.clear();
+    for (const UiRect& k : keepOuts) obstacles.push_back(grown(k, kHudGap));
+    if (player.w > 0 || player.h > 0) obstacles.push_back(grown(player, kGap));
+    const size_t fixed = obstacles.size();
+    for (BubbleSlot& s : slots) {
+        if (!s.onScreen) continue;
+        const UiRect base = s.base;
+        // Only what lies within reach offers places.
+        const float reach = 1.5f * (base.w + base.h);
+        const UiRect near = grown(base, reach);
+        xs.clear();
+        ys.clear();
+        xs.push_back(base.x);
+        ys.push_back(base.y);
+        xs.push_back(base.x + s.previous.x);
+        ys.push_back(base.y + s.previous.y);
+        for (const UiRect& o : obstacles) {
+            if (!overlaps(o, near)) continue;
+            xs.push_back(o.x - base.w);
+            xs.push_back(o.right());
+            ys.push_back(o.y - base.h);
+            ys.push_back(o.bottom());
+        }
+        float best = std::numeric_limits<float>::max();
+        UiRect chosen = keptInside(base, safe);
+        for (float x : xs)
+            for (float y : ys) {
+                const UiRect r = keptInside(UiRect{x, y, base.w, base.h}, safe);
+                const float fromBase = std::abs(r.x - base.x) + std::abs(r.y - base.y);
+                const float fromLast =
+                    std::abs(r.x - base.x - s.previous.x) + std::abs(r.y - base.y - s.previous.y);
+                float cost = fromBase + 0.5f * fromLast;
+                // What it would cover only counts against it: stop once it cannot win.
+                for (size_t o = 0; o < obstacles.size() && cost < best; ++o)
+                    cost += overlapArea(r, obstacles[o]) * 100.0f;
+                if (cost < best) best = cost, chosen = r;
+            }
+        s.goal = {chosen.x - base.x, chosen.y - base.y};
+        obstacles.push_back(grown(chosen, kGap * 0.5f));
+    }
+    obstacles.resize(fixed);
+}
 
 UiRect CounterBubbleLayout::playerRect(Vec2 canvasSize) {
     engine::SceneObject* player = player_.get();
@@ -107,67 +188,96 @@ UiRect CounterBubbleLayout::playerRect(Vec2 canvasSize) {
     return r;
 }
 
+UiRect CounterBubbleLayout::safeArea(Vec2 canvasSize) const {
+    UiRect safe{0, 0, canvasSize.x, canvasSize.y};
+    if (const engine::Screen* screen = world_.services().screen) {
+        const float w = float(screen->width()), h = float(screen->height());
+        if (w > 0 && h > 0) {
+            const engine::SafeArea a = screen->safeArea();
+            safe = {a.x / w * canvasSize.x, a.y / h * canvasSize.y, a.width / w * canvasSize.x,
+                    a.height / h * canvasSize.y};
+        }
+    }
+    return grown(safe, -kGap);
+}
+
+void CounterBubbleLayout::gatherKeepOuts(Vec2 canvasSize) {
+    areas_.clear();
+    auto addArea = [&](const engine::ui::RectTransform* rect) {
+        if (!rect || rect->culled || rect->layoutFrame() < 0 ||
+            !rect->object()->activeInHierarchy())
+            return;
+        const auto* canvas = rect->object()->getComponentInParent<engine::ui::Canvas>();
+        if (!canvas) return;
+        // Every canvas covers the whole screen: a share of one is the same share of another.
+        const Vec2 from = canvas->size();
+        if (from.x <= 0 || from.y <= 0) return;
+        const UiRect r = rect->canvasRect();
+        const float sx = canvasSize.x / from.x, sy = canvasSize.y / from.y;
+        if (r.w > 0 && r.h > 0) areas_.push_back({r.x * sx, r.y * sy, r.w * sx, r.h * sy});
+    };
+    for (const BubbleKeepOut* k : keepOuts_) {
+        for (const auto& area : k->areas) addArea(area.get());
+        for (const auto& row : k->rows)
+            if (const engine::SceneObject* o = row.get(); o && o->activeInHierarchy())
+                for (const engine::SceneObject* child : o->children())
+                    addArea(child->getComponent<engine::ui::RectTransform>());
+    }
+}
+
 void CounterBubbleLayout::lateUpdate() {
     if (bubbles_.empty()) return;
     engine::Camera* camera = engine::Camera::main(world_);
     if (!camera) return;
     slots_.clear();
+    placing_.clear();
     Vec2 canvasSize{720, 1280};
     for (CounterBubble* b : bubbles_) {
-        auto* rect = b->rect_.get();
-        auto* anchor = b->anchor_.get();
-        auto* canvas = b->canvas_.get();
+        auto* rect = b->getComponent<engine::ui::RectTransform>();
+        auto* anchor = b->getComponent<ScreenAnchor>();
+        auto* canvas = b->object()->getComponentInParent<engine::ui::Canvas>();
         engine::SceneObject* target = anchor ? anchor->target.get() : nullptr;
         if (!rect || !canvas || !target) continue;
+        if (rect->culled) {  // off the screen: it takes its place at once when it comes back
+            b->placed_ = false;
+            continue;
+        }
         canvasSize = canvas->size();
         Vec2 at;
         if (!project(*camera, target->position() + anchor->offset, canvasSize, at)) continue;
         const Vec2 size = rect->sizeDelta;
         const UiRect base{at.x - rect->pivot.x * size.x, at.y - rect->pivot.y * size.y, size.x,
                           size.y};
-        slots_.push_back({b, base, {0, 0}, b->station.get(), rect, uint32_t(slots_.size())});
+        slots_.push_back(
+            {base, {0, 0}, b->placed_ ? b->goal_ : Vec2{0, 0}, b->station.get(), true});
+        placing_.push_back(b);
     }
-    // Only bubbles of one station are kept apart: the slots go station by station (in their
-    // order within a station), and each station's bubbles are compared among themselves only.
-    std::sort(slots_.begin(), slots_.end(), [](const Slot& a, const Slot& b) {
-        if (a.station != b.station) return std::less<>()(a.station, b.station);
-        return a.order < b.order;
-    });
-    const UiRect player = playerRect(canvasSize);
-    const bool hasPlayer = player.w > 0 || player.h > 0;
-    // A few rounds settle the small groups a station has (two or three bubbles).
-    for (int round = 0; round < 4; ++round) {
-        for (size_t begin = 0, end = 0; begin < slots_.size(); begin = end) {
-            end = begin + 1;
-            while (end < slots_.size() && slots_[end].station == slots_[begin].station) ++end;
-            if (!slots_[begin].station) continue;
-            for (size_t i = begin; i < end; ++i)
-                for (size_t j = i + 1; j < end; ++j) {
-                    Slot& a = slots_[i];
-                    Slot& b = slots_[j];
-                    const UiRect ra = moved(a.base, a.goal), rb = moved(b.base, b.goal);
-                    if (!overlaps(ra, rb)) continue;
-                    // Apart sideways, each by half; the one further left goes left.
-                    const bool aLeft = ra.x + ra.w * 0.5f <= rb.x + rb.w * 0.5f;
-                    const float need = aLeft ? ra.right() + kGap - rb.x : rb.right() + kGap - ra.x;
-                    a.goal.x += aLeft ? -need * 0.5f : need * 0.5f;
-                    b.goal.x += aLeft ? need * 0.5f : -need * 0.5f;
-                }
-        }
-        if (!hasPlayer) continue;
-        const UiRect keepOut{player.x - kGap, player.y - kGap, player.w + 2 * kGap,
-                             player.h + 2 * kGap};
-        for (Slot& s : slots_) {
-            const UiRect r = moved(s.base, s.goal);
-            if (overlaps(r, keepOut)) s.goal.y += keepOut.y - r.bottom();  // up, over the head
-        }
-    }
+    const UiRect safe = safeArea(canvasSize);
+    // Any part of it on the screen shows it: then it shows whole.
+    const UiRect screen = grown(safe, kGap);
+    for (BubbleSlot& s : slots_) s.onScreen = overlaps(s.base, screen);
+    gatherKeepOuts(canvasSize);
+    placeBubbles(slots_, areas_, playerRect(canvasSize), safe);
     const float k = engine::clamp01(kEaseRate * world_.time().deltaTime);
-    for (Slot& s : slots_) {
-        CounterBubble& b = *s.bubble;
-        b.shift_ = b.placed_ ? b.shift_ + (s.goal - b.shift_) * k : s.goal;
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        const BubbleSlot& s = slots_[i];
+        CounterBubble& b = *placing_[i];
+        b.goal_ = s.goal;
+        // Coming onto the screen it shows at its place at once, never cut on its way in.
+        if (s.onScreen && !b.shown_) b.placed_ = false;
+        b.shown_ = s.onScreen;
+        if (!b.placed_) {
+            b.shift_ = s.goal;
+        } else {
+            // Eases in, but never slower than kFollowRate: a bubble sliding along the HUD as
+            // the camera pans keeps up with its place.
+            const Vec2 d = s.goal - b.shift_;
+            const float len = d.length();
+            const float step = std::max(len * k, kFollowRate * world_.time().deltaTime);
+            b.shift_ = len <= step ? s.goal : b.shift_ + d * (step / len);
+        }
         b.placed_ = true;
-        engine::ui::RectTransform* rect = s.rect;
+        auto* rect = b.getComponent<engine::ui::RectTransform>();
         rect->anchorMin = {0, 0};
         rect->anchorMax = {0, 0};
         rect->anchoredPosition =

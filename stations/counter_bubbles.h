@@ -1,13 +1,16 @@
-// Keeps the counter bubbles of the stations readable: two bubbles of one station never overlap,
-// and no bubble covers the islander (its body and the stack on its back).
+// Keeps the counter bubbles of the stations readable: no two bubbles overlap, no bubble covers
+// the islander (its body and the stack on its back), the HUD or the hint label, and none is cut
+// by the screen's edge.
 //
 // A CounterBubble sits on a card beside its ScreenAnchor. After every late tick the layout places
-// each active bubble where its anchor puts it, then moves it: bubbles of one station apart
-// sideways, and any bubble over the islander up above the islander's head and stack. The moves
-// ease in over a fraction of a second, so a bubble glides aside as the islander walks under it.
+// each active bubble where its anchor puts it, then moves it (`placeBubbles`): bubbles of one
+// station apart sideways, bubbles of different stations apart along the shorter way, any bubble
+// over the islander up above the islander's head and stack, any bubble over an area a
+// BubbleKeepOut names (the HUD's counters and buttons, the hint label) out of it, and a bubble
+// that shows on the screen inside the screen's safe area. The moves ease in over a fraction of a
+// second, so a bubble glides aside as the islander walks under it.
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
 #include "engine/math/math.h"
@@ -19,15 +22,12 @@
 namespace stack {
 class PlayerCollectable;
 }
-
 namespace engine::ui {
 class Canvas;
 class RectTransform;
 }  // namespace engine::ui
 
 namespace stations {
-
-class ScreenAnchor;
 
 class CounterBubble : public engine::Component {
   public:
@@ -39,46 +39,88 @@ class CounterBubble : public engine::Component {
 
     /// Where the layout moved the bubble from its anchored place (canvas pixels, eased).
     engine::Vec2 displacement() const { return shift_; }
+    /// Where the layout's rule puts it (the displacement glides there).
+    engine::Vec2 goal() const { return goal_; }
 
   private:
     friend class CounterBubbleLayout;
-    // Looked up when the bubble is enabled, so the layout's frame makes no search.
-    engine::Ref<engine::ui::RectTransform> rect_;
-    engine::Ref<ScreenAnchor> anchor_;
-    engine::Ref<engine::ui::Canvas> canvas_;
     engine::Vec2 shift_{0, 0};
+    engine::Vec2 goal_{0, 0};
+    bool shown_ = false;   // on the screen last frame
     bool placed_ = false;  // a bubble that just appeared takes its place at once
 };
+
+/// Areas of the interface that station bubbles give way to: each listed element while it shows,
+/// and each shown child of each listed row (a row of HUD counters takes only the room its
+/// counters fill).
+class BubbleKeepOut : public engine::Component {
+  public:
+    std::vector<engine::Ref<engine::ui::RectTransform>> areas;
+    std::vector<engine::Ref<engine::SceneObject>> rows;
+
+    void onEnable() override;
+    void onDisable() override;
+};
+
+/// One bubble being placed: where its anchor puts it and where the rule moves it.
+struct BubbleSlot {
+    engine::render::UiRect base;
+    engine::Vec2 goal{0, 0};
+    /// Where the rule moved it last frame (a tie goes to it, so bubbles do not flicker).
+    engine::Vec2 previous{0, 0};
+    /// The station it belongs to.
+    const engine::SceneObject* station = nullptr;
+    /// It shows on the screen: kept inside the safe area.
+    bool onScreen = true;
+};
+
+/// Where bubbles go (canvas pixels of the bubbles' canvas): sets each on-screen slot's goal so
+/// that it lies inside `safe`, clear of `player`, of every `keepOuts` area (by kHudGap) and of
+/// the bubbles placed before it, as near its anchor as that allows. The safe area wins where
+/// the rules cannot all hold; then the bubble overlaps as little as it can.
+void placeBubbles(std::vector<BubbleSlot>& slots,
+                  const std::vector<engine::render::UiRect>& keepOuts,
+                  const engine::render::UiRect& player, const engine::render::UiRect& safe);
 
 class CounterBubbleLayout : public engine::WorldSystem {
   public:
     explicit CounterBubbleLayout(engine::World& world) : world_(world) {}
     /// Canvas pixels kept free between two bubbles and around the islander.
     static constexpr float kGap = 8.0f;
+    /// Canvas pixels kept free between a bubble and the HUD (so a HUD counter and a bubble's
+    /// number never read as one), and between a bubble and the screen's safe edge.
+    static constexpr float kHudGap = 20.0f;
     /// How fast a bubble reaches its place (per second).
     static constexpr float kEaseRate = 14.0f;
+    /// Canvas pixels a second a bubble moves toward its place at least.
+    static constexpr float kFollowRate = 1800.0f;
 
     void add(CounterBubble* b);
     void remove(CounterBubble* b);
+    void add(BubbleKeepOut* k);
+    void remove(BubbleKeepOut* k);
     void lateUpdate() override;
-    void onSceneUnload() override { bubbles_.clear(); }
+    void onSceneUnload() override {
+        bubbles_.clear();
+        keepOuts_.clear();
+    }
 
     /// The islander's screen rectangle (canvas pixels of a canvas `canvasSize` big), or an
     /// empty one when there is no islander in view.
     engine::render::UiRect playerRect(engine::Vec2 canvasSize);
 
   private:
-    struct Slot {
-        CounterBubble* bubble;
-        engine::render::UiRect base;  // where the anchor puts it
-        engine::Vec2 goal;
-        const engine::SceneObject* station = nullptr;  // null: kept apart from none
-        engine::ui::RectTransform* rect = nullptr;
-        uint32_t order = 0;  // place among the bubbles
-    };
+    /// The keep-out areas, in the bubbles' canvas pixels (`canvasSize` big), into areas_.
+    void gatherKeepOuts(engine::Vec2 canvasSize);
+    /// The screen's safe area in the bubbles' canvas pixels, less the HUD gap.
+    engine::render::UiRect safeArea(engine::Vec2 canvasSize) const;
+
     engine::World& world_;
     std::vector<CounterBubble*> bubbles_;
-    std::vector<Slot> slots_;
+    std::vector<BubbleKeepOut*> keepOuts_;
+    std::vector<CounterBubble*> placing_;  // parallel to slots_
+    std::vector<BubbleSlot> slots_;
+    std::vector<engine::render::UiRect> areas_;
     engine::Ref<engine::SceneObject> player_;
 };
 

@@ -77,6 +77,9 @@ void registerZones(engine::Registry& r) {
         .required()
         .field("offset", &ScreenAnchor::offset);
     r.component<CounterBubble>("CounterBubble").field("station", &CounterBubble::station);
+    r.component<BubbleKeepOut>("BubbleKeepOut")
+        .field("areas", &BubbleKeepOut::areas)
+        .field("rows", &BubbleKeepOut::rows);
 }
 
 void registerGiver(engine::Registry& r) {

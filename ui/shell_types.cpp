@@ -149,7 +149,9 @@ void registerShellTypes() {
     r.component<SplaceScreen>("SplaceScreen");
     r.component<StartLoadingBar>("StartLoadingBar")
         .field("seconds", &StartLoadingBar::seconds)
-        .field("loadingBar", &StartLoadingBar::loadingBar);
+        .field("loadingBar", &StartLoadingBar::loadingBar)
+        .field("label", &StartLoadingBar::label)
+        .field("readyText", &StartLoadingBar::readyText);
 }
 
 }  // namespace ui

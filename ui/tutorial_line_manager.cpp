@@ -45,6 +45,8 @@ bool TutorialLineManager::isFinished() const {
 }
 
 void TutorialLineManager::start() {
+    route_.reserve(16);
+    if (engine::LineRenderer* hint = hintLine.get()) hint->positions.reserve(16);
     // A finished guide stays finished: its line is not shown again on a later run.
     if (isFinished())
         if (engine::LineRenderer* guide = line.get()) guide->object()->setActive(false);
@@ -85,14 +87,27 @@ void TutorialLineManager::updateHint() {
         return;
     }
     showHint(true);
-    const engine::Vec3 a = from->position();
-    drawLine(*hint, a, plan.position);
+    // Around the pads that would spend or throw away what is carried, as the player walks.
+    p->routeTo(from->position(), plan.object.get(), plan.position, route_);
+    hint->positions.resize(route_.size());
+    for (size_t i = 0; i < route_.size(); ++i)
+        hint->positions[i] = {route_[i].x, kLineHeight, route_[i].z};
     // The label rides at the line's end, or as far along it as stays in view of the player.
     if (engine::SceneObject* end = hintEnd.get()) {
-        const float dx = plan.position.x - a.x, dz = plan.position.z - a.z;
-        const float length = std::sqrt(dx * dx + dz * dz);
-        const float k = length > hintLabelReach ? hintLabelReach / length : 1.0f;
-        end->setPosition({a.x + dx * k, 0.0f, a.z + dz * k});
+        float left = hintLabelReach;
+        engine::Vec3 at = route_.back();
+        for (size_t i = 0; i + 1 < route_.size(); ++i) {
+            const engine::Vec3 a = route_[i], b = route_[i + 1];
+            const float dx = b.x - a.x, dz = b.z - a.z;
+            const float length = std::sqrt(dx * dx + dz * dz);
+            if (length >= left) {
+                const float k = length > 0 ? left / length : 0.0f;
+                at = {a.x + dx * k, 0.0f, a.z + dz * k};
+                break;
+            }
+            left -= length;
+        }
+        end->setPosition({at.x, 0.0f, at.z});
     }
 }
 

@@ -96,6 +96,7 @@ class TutorialLineManager : public engine::Component {
     guide::Plan target_;
     /// The hint label's text (the place, and whether it advances the goal).
     std::string labelText_;
+    std::vector<engine::Vec3> route_;  // the hint line's way, reused every frame
     bool hinting_ = false;
     uint32_t version_ = 0;
     int32_t shownCounter_ = -1;

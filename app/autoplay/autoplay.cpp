@@ -564,7 +564,11 @@ void Autoplay::steer(engine::World& world, engine::ScriptedInput& input) {
             if (nav->samplePosition(end, 4.0f, snapped)) end = snapped;
             path_.clear();
             pathIndex_ = 1;
-            if (!nav->calculatePath(me, end, path_)) path_.clear();
+            // The hint's own way, around the pads it does not lead to.
+            if (auto* planner = guide::GuidePlanner::instance.get())
+                planner->routeTo(me, target_.object.get(), end, path_);
+            else if (!nav->calculatePath(me, end, path_))
+                path_.clear();
         }
         while (pathIndex_ < path_.size() && flatDistance(me, path_[pathIndex_]) < 0.4f)
             ++pathIndex_;

@@ -57,6 +57,9 @@ void runReported(const std::string& reportJson);
 /// The languages the system (SDL_GetPreferredLocales) or the browser (navigator.languages)
 /// prefers, best first ("en-US", "zh_CN" …); empty when it names none.
 std::vector<std::string> preferredLocales();
+/// How far the start has got (0..1, 1: a steerable player) and whether a tap passes the title:
+/// the browser page's loading bar runs on with it; elsewhere nothing happens.
+void startProgress(float fraction, bool tapToStart);
 /// The device vibrates for `milliseconds` where it can (the browser's navigator.vibrate);
 /// elsewhere nothing happens.
 void vibrate(int milliseconds);

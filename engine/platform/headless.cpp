@@ -54,14 +54,31 @@ void ScriptedInput::setPointer(bool down, Vec2 position) {
 
 void ScriptedInput::beginFrame() {
     pressed_ = released_ = false;
+    // Where this frame's stretch of the pointer's path begins: the last frame's position, or
+    // the press that lands in this frame.
+    Vec2 pathStart = position_;
+    const auto farFromStart = [&](Vec2 at) {
+        const Vec2 d = at - pathStart;
+        return d.x * d.x + d.y * d.y > kPathSplitPixels * kPathSplitPixels;
+    };
+    bool dragged = false;  // the pointer went far along a drag in this frame
     size_t used = 0;
     for (; used < events_.size(); ++used) {
         const Event& e = events_[used];
         // What follows a release waits for the next frame: the release is reported where it
         // happened, and the next press gets a frame of its own.
         if (released_) break;
+        // A drag's path is not folded into one frame: a press is reported where it landed
+        // (the drag follows in the next frame), and the release of a drag waits for the frame
+        // after it, so the joystick steers along a flick however slow the frames.
+        if (e.kind == Kind::Move && held_ && farFromStart(e.position)) {
+            if (pressed_) break;
+            dragged = true;
+        }
+        if (e.kind == Kind::Up && dragged) break;
         if (e.kind == Kind::Down) {
             pressed_ = held_ = true;
+            pathStart = e.position;
         } else if (e.kind == Kind::Up) {
             released_ = true;
             held_ = false;

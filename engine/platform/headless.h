@@ -26,9 +26,15 @@ class HeadlessScreen : public Screen {
 /// and latched once per frame, so none is lost: a press and its release that land within one
 /// frame report pressed and released together (held is then false). A second press that comes
 /// after a release within the same frame waits for the next frame, so every press gets a frame
-/// of its own. Moves between edges only update the position.
+/// of its own. Moves between edges only update the position, except along a drag: a press is
+/// reported where it landed and a move farther than `kPathSplitPixels` from it waits for the
+/// next frame, and a release that follows such a move within a frame waits for the next one.
+/// So a quick flick is seen as press, drag and release on three frames.
 class ScriptedInput : public Input {
   public:
+    /// Screen pixels a pointer may move within one frame and still count as where it was
+    /// (a tap's jitter); farther is a drag whose path the frames must see.
+    static constexpr float kPathSplitPixels = 12.0f;
     ScriptedInput() { events_.reserve(kQueueLimit); }
     /// The primary pointer went down / came up / moved, at `position` (screen pixels). A down
     /// while already down and an up while up are moves.

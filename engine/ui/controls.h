@@ -139,13 +139,16 @@ class Window : public UiComponent {
 /// popup shown by activating it): it and its children are drawn and hit-tested after every
 /// element of the canvas that is not in the layer, ordered with the windows by `sortingOrder`
 /// (then hierarchy order). An overlay inside another is placed right after its parent's
-/// elements. `modal` blocks presses to everything under it, as a modal Window does.
+/// elements. `modal` blocks presses to everything under it, as a modal Window does. A `dim`
+/// with some alpha is drawn over the whole canvas right under the overlay (a popup that is
+/// smaller than the screen shades the island behind it, as a window's backdrop does).
 class Overlay : public UiComponent {
   public:
     Overlay() : UiComponent(UiKind::Overlay) {}
 
     bool modal = false;
     int sortingOrder = 0;
+    Color dim{0, 0, 0, 0};
 };
 
 /// A vertically scrolling container. Its own rectangle is the viewport: children are clipped

@@ -661,6 +661,12 @@ void UiSystem::draw(render::UiDrawList& list) {
 }
 
 void UiSystem::drawNode(const Node& n, render::UiDrawList& list) {
+    if (n.layer && n.overlay && n.overlay->dim.a > 0) {
+        Color shade = n.overlay->dim;
+        shade.a *= n.alpha;
+        list.setTransform(Affine2::identity());
+        list.rect(UiRect{0, 0, canvasSize_.x, canvasSize_.y}, shade, 0);
+    }
     if (Image* img = n.image) {
         Color c = multiply(img->color, img->tint_);
         c.a *= n.alpha;

@@ -107,7 +107,8 @@ void registerUiTypes() {
 
     r.component<Overlay>("Overlay")
         .field("modal", &Overlay::modal)
-        .field("sortingOrder", &Overlay::sortingOrder);
+        .field("sortingOrder", &Overlay::sortingOrder)
+        .field("dim", &Overlay::dim);
 
     r.component<ScrollView>("ScrollView")
         .field("content", &ScrollView::content)

@@ -193,10 +193,10 @@ TEST(IslandWalk, GatheredLogsBuyAndFeedTheDebarkerAndTheTrashEmptiesTheStack) {
     expectFirstRunSave(r);
 }
 
-// Logs sold at the market hall: the door zone opens the panel, its sell button turns every
-// three logs into a coin (the remainder is lost), and the trash point then clears the stack
-// and every counter, coins included.
-TEST(IslandWalk, LogsSoldAtTheMarketThenTheStackThrownAway) {
+// Logs sold at the market hall: the door zone opens the panel, its sell button turns the logs
+// into coins, and the trash point, which only asks to throw away what is on the back, leaves
+// the emptied back and the coins alone.
+TEST(IslandWalk, LogsSoldAtTheMarketThenTheTrashPointLeavesTheCoins) {
     const Walk walk = loadWalk("market");
     ASSERT_TRUE(walk.steps.is_array()) << "unreadable script";
     double pressAt = -1;
@@ -221,17 +221,16 @@ TEST(IslandWalk, LogsSoldAtTheMarketThenTheStackThrownAway) {
     int onTheBack = 0;
     for (const auto& n : sold.report["stack"]) onTheBack += n.get<int>();
 
+    EXPECT_EQ(onTheBack, 0) << "every log was sold";
+
     const GameRun r = runWalk("market", walk, walk.lastStep + 5);
     ASSERT_EQ(r.exitCode, 0) << r.log;
     EXPECT_EQ(r.log.find("input script:"), std::string::npos) << r.log;
     ASSERT_EQ(r.events("sale").size(), 1u);
     EXPECT_EQ(r.events("sale")[0], sales[0]) << "the same run up to the sale";
-    const auto trash = r.events("trash");
-    ASSERT_EQ(trash.size(), 1u);
-    EXPECT_EQ(trash[0].value("items", -1), onTheBack);
-    EXPECT_LT(firstAt(r, "sale"), firstAt(r, "trash"));
+    EXPECT_TRUE(r.events("trash").empty()) << "nothing on the back, nothing to throw away";
     expectAllZero(r.report["stack"], "stack");
-    expectAllZero(r.report["counters"], "counters");
+    EXPECT_EQ(r.report["counters"][0].get<int>(), coins) << "the coins are kept";
     EXPECT_EQ(r.report.value("total", -1), 0);
     expectFirstRunSave(r);
 }

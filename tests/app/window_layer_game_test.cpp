@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "app/game_app.h"
 #include "app/game_types.h"
 #include "app/host/standin_host.h"
+#include "app/startup_watch.h"
 #include "engine/content/library.h"
 #include "engine/core/prefs.h"
 #include "engine/core/trace.h"
@@ -189,6 +191,20 @@ TEST(WindowLayerGame, EveryWindowCoversTheHudAndClosesFromItsCloseControl) {
         if (c.openers.empty()) g.world->find(c.window)->setActive(true);
         g.frames(30);
         ASSERT_TRUE(g.shown(c.window)) << "opened";
+        {
+            // Modal: the island behind it is shaded, by the window's own backdrop or a dim.
+            engine::render::UiDrawList list;
+            g.ui().draw(list);
+            bool dimmed = false;
+            for (const auto& cmd : list.commands()) {
+                if (cmd.kind != engine::render::UiCommandKind::Rect || cmd.color.a < 0.3f) continue;
+                const Vec2 a = cmd.transform.apply({cmd.rect.x, cmd.rect.y});
+                const Vec2 b = cmd.transform.apply({cmd.rect.right(), cmd.rect.bottom()});
+                const bool dark = cmd.color.r + cmd.color.g + cmd.color.b < 0.9f;
+                dimmed = dimmed || (dark && a.x <= 1 && a.y <= 1 && b.x >= 719 && b.y >= 1279);
+            }
+            EXPECT_TRUE(dimmed) << "the island behind the window is dimmed";
+        }
 
         std::vector<std::string> open;
         for (const std::string& w : kWindows)
@@ -270,6 +286,63 @@ TEST(WindowLayerGame, TheLoaderCoversTheHudAndTheGuideFromTheFirstFrameAfterTheT
     EXPECT_TRUE(loaderShown);
     EXPECT_GE(mainFrames, 140) << "the loader shows for its 2.5 s";
     EXPECT_TRUE(g.shown("HUD/TutorialPanel")) << "the guide shows once the loader is over";
+}
+
+}  // namespace
+
+namespace {
+
+// The start's progress (the browser page's one loading bar runs on with it): it only rises,
+// the title takes its first half and says when a tap passes it, and it reaches 1 on the frame
+// the player can steer.
+TEST(StartProgress, RisesOnceFromTheTitleToASteerablePlayer) {
+    Game g(false);
+    ASSERT_TRUE(g.world->loadSceneNow("Start"));
+    app::StartupWatch watch;
+    float last = 0.0f;
+    bool passableSeen = false;
+    for (int frame = 0; frame < 900 && !watch.done(); ++frame) {
+        g.frames(1);
+        watch.afterFrame(*g.world);
+        EXPECT_GE(watch.progress(), last) << "frame " << frame;
+        last = watch.progress();
+        if (g.world->activeSceneName() == "Start") {
+            EXPECT_LE(watch.progress(), 0.5f);
+            passableSeen = passableSeen || watch.passable();
+        } else {
+            EXPECT_FALSE(watch.passable());
+        }
+    }
+    ASSERT_TRUE(watch.done());
+    EXPECT_FLOAT_EQ(watch.progress(), 1.0f);
+    EXPECT_TRUE(passableSeen) << "the title said a tap passes it";
+}
+
+}  // namespace
+
+namespace {
+
+// At a few frames a second a quick flick of the finger (down, a drag, up) falls between two
+// frames; the islander still walks the way it went.
+TEST(SlowFrames, AQuickFlickWalksTheIslander) {
+    Game g(true);
+    g.playMain();
+    if (HasFatalFailure()) return;
+    SceneObject* player = g.world->findWithTag("Player");
+    ASSERT_NE(player, nullptr);
+    const engine::Vec3 before = player->position();
+    g.input.pointerDown({360, 1000});
+    g.input.pointerMove({380, 950});
+    g.input.pointerMove({400, 860});
+    g.input.pointerUp({400, 860});
+    for (int i = 0; i < 6; ++i) {
+        g.input.beginFrame();
+        g.world->step(1.0f / 5.0f);
+    }
+    const engine::Vec3 after = player->position();
+    const float moved = std::sqrt((after.x - before.x) * (after.x - before.x) +
+                                  (after.z - before.z) * (after.z - before.z));
+    EXPECT_GT(moved, 0.3f) << "the flick walked the islander";
 }
 
 }  // namespace

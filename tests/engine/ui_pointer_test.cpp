@@ -321,3 +321,24 @@ TEST(UiJoystick, ScriptOverrideReplacesTheFinger) {
 }
 
 }  // namespace
+
+// At a few frames a second a quick flick (press, drag, release) falls between two frames; the
+// joystick still steers along it for a frame, from where the finger landed toward where it went.
+TEST(UiJoystick, AFlickWithinOneSlowFrameStillSteers) {
+    PointerScene s;
+    const Vec2 at{150, 1000};
+    s.input.pointerDown(at);
+    s.input.pointerMove(at + Vec2{20, -50});
+    s.input.pointerMove(at + Vec2{40, -90});
+    s.input.pointerUp(at + Vec2{40, -90});
+    Vec2 strongest{0, 0};
+    for (int f = 0; f < 4; ++f) {
+        s.input.beginFrame();
+        s.world.step(1.0f / 6.0f);
+        const Vec2 d = s.joystick->Direction();
+        if (d.length() > strongest.length()) strongest = d;
+    }
+    EXPECT_GT(strongest.y, 0.7f) << "up the screen";
+    EXPECT_GT(strongest.x, 0.3f) << "and to the right";
+    EXPECT_FALSE(s.joystick->pressed()) << "released after the flick";
+}

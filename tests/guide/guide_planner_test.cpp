@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 
 #include "goals/goal_chain.h"
 #include "goals/goal_tracker.h"
+#include "helpers/helper.h"
+#include "helpers/helper_post.h"
 #include "player/tree_health.h"
 #include "stack/trash_controller.h"
 #include "stations/giver.h"
@@ -71,6 +75,18 @@ struct Island : StationWorld {
         counts[size_t(frame::kindIndex(kind))]->Value = n;
         stack->TotalCollectedCount += n;
     }
+    /// A hired helper that carries what the debarker makes (to the store): it waits for the
+    /// debarker while that is not bought.
+    void hireHelperForTheDebarker() {
+        SceneObject* postObject = world.createObject("HelperPost");
+        auto* post = postObject->addComponent<helpers::HelperPost>();
+        auto* h = world.createObject("Helper", postObject)->addComponent<helpers::Helper>();
+        h->source.reset(debarker->giver.get());
+        h->destinations.push_back({engine::Ref<stations::Taker>(store), {}});
+        post->helper.reset(h);
+        h->Hire();
+        planner->rescan();
+    }
     void buy() {
         point->isPurchased = true;
         point->runtimePrice = 0;
@@ -109,6 +125,19 @@ TEST(GuidePlanner, ChoosesTheNextUsefulPlace) {
              i.carry(ResourceType::woodWithoutBark, 8);
          },
          guide::Place::Store, "Store"},
+        {"logs the store wants come from the tree while nobody waits for the debarker",
+         [](Island& i) {
+             i.store->takerType = ResourceType::Type1;
+             i.carry(ResourceType::Type1, 5);
+         },
+         guide::Place::Tree, "Tree"},
+        {"a hired helper waiting for the debarker: its point comes first",
+         [](Island& i) {
+             i.store->takerType = ResourceType::Type1;
+             i.carry(ResourceType::Type1, 5);
+             i.hireHelperForTheDebarker();
+         },
+         guide::Place::Purchase, "Point"},
         {"nothing to do: the trees", [](Island& i) { i.store->isFull = true; }, guide::Place::Tree,
          "Tree"},
     };
@@ -180,6 +209,80 @@ TEST(GuidePlanner, SaysWhenTheNextStepAdvancesTheGoal) {
         EXPECT_EQ(island.planner->plan().place,
                   c.buyFirst ? guide::Place::Purchase : guide::Place::Store);
         EXPECT_EQ(island.planner->plan().goal, c.advances);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+float segmentDistance(engine::Vec3 a, engine::Vec3 b, engine::Vec3 c) {
+    const float dx = b.x - a.x, dz = b.z - a.z, len2 = dx * dx + dz * dz;
+    const float t =
+        len2 > 0 ? std::clamp(((c.x - a.x) * dx + (c.z - a.z) * dz) / len2, 0.0f, 1.0f) : 0.0f;
+    const float px = a.x + dx * t - c.x, pz = a.z + dz * t - c.z;
+    return std::sqrt(px * px + pz * pz);
+}
+
+// While the items leave into the trash the hint stays there: following a line that moved on would
+// walk off the trash point and stop the throw-away half-way.
+TEST(GuidePlanner, StaysOnTheTrashWhileTheItemsLeave) {
+    Island island;
+    island.buy();
+    island.carry(ResourceType::Plank, 10);
+    island.planner->refresh();
+    ASSERT_EQ(island.planner->plan().place, guide::Place::Trash);
+    island.stack->isTrashing = true;
+    island.counts[size_t(frame::kindIndex(ResourceType::Plank))]->Value = 4;
+    island.stack->TotalCollectedCount = 4;
+    island.run(2.0f);
+    EXPECT_FALSE(island.planner->refresh());
+    EXPECT_EQ(island.planner->plan().place, guide::Place::Trash);
+    island.stack->isTrashing = false;
+    island.counts[size_t(frame::kindIndex(ResourceType::Plank))]->Value = 0;
+    island.stack->TotalCollectedCount = 0;
+    island.run(2.0f);
+    island.planner->refresh();
+    EXPECT_NE(island.planner->plan().place, guide::Place::Trash) << "done: on to the next place";
+}
+
+// The hint's way goes around the pads that would spend or throw away what is carried, and
+// straight to the one it leads to.
+TEST(GuidePlanner, TheWayGoesAroundPadsItDoesNotLeadTo) {
+    struct Case {
+        const char* name;
+        engine::Vec3 from, to;
+        const char* target;  // scene path, or empty
+        engine::Vec3 avoided;
+        bool straight;
+    };
+    const Case cases[] = {
+        {"past a purchase point on the way to the store",
+         {12, 0, 0.3f},
+         {-6, 0, 0},
+         "Store",
+         {6, 0, 0},
+         false},
+        {"past the trash point", {0, 0, -15}, {0, 0, -3}, "", {0, 0, -9}, false},
+        {"to the purchase point it leads to", {12, 0, 0}, {6, 0, 0}, "Point", {6, 0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Island island;
+        std::vector<engine::Vec3> way;
+        const SceneObject* target = *c.target ? island.world.find(c.target) : nullptr;
+        island.planner->routeTo(c.from, target, c.to, way);
+        ASSERT_GE(way.size(), 2u);
+        EXPECT_EQ(way.front(), c.from);
+        EXPECT_EQ(way.back(), c.to);
+        if (c.straight) {
+            EXPECT_EQ(way.size(), 2u);
+            continue;
+        }
+        for (size_t i = 0; i + 1 < way.size(); ++i)
+            EXPECT_GE(segmentDistance(way[i], way[i + 1], c.avoided),
+                      island.planner->padClearance * 0.99f)
+                << "segment " << i;
     }
 }
 

@@ -43,6 +43,7 @@
 #include "levels/levels_types.h"
 #include "player/player_types.h"
 #include "progress/level_progress.h"
+#include "sound/sound_types.h"
 #include "stack/stack_types.h"
 #include "saves/save_notice.h"
 #include "stations/stations_types.h"
@@ -70,6 +71,7 @@ inline void registerAllTypes() {
     progress::registerTypes();
     goals::registerTypes();
     pads::registerTypes();
+    sound::registerTypes();
     ::ui::registerCameraTypes();
     comfort::registerTypes();
     saves::registerTypes();

@@ -26,6 +26,7 @@
 #include "player/player_types.h"
 #include "progress/level_progress.h"
 #include "saves/save_notice.h"
+#include "sound/sound_types.h"
 #include "stack/stack_types.h"
 #include "stations/stations_types.h"
 #include "ui/camera/camera_types.h"
@@ -48,6 +49,7 @@ class ShippedIsland : public testing::Test {
         progress::registerTypes();
         goals::registerTypes();
         pads::registerTypes();
+        sound::registerTypes();
         ::ui::registerCameraTypes();
         comfort::registerTypes();
         saves::registerTypes();

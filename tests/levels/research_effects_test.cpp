@@ -12,6 +12,7 @@
 #include "ambient_test_world.h"
 #include "comfort/comfort_types.h"
 #include "saves/save_notice.h"
+#include "sound/sound_types.h"
 #include "effects/effects.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/prefs.h"
@@ -68,6 +69,7 @@ Measured launch(const std::vector<int32_t>& levels) {
     pads::registerTypes();
     comfort::registerTypes();
     saves::registerTypes();
+    sound::registerTypes();
     ::ui::registerCameraTypes();
     AmbientWorld w;
     PreferenceStore prefs;

@@ -313,21 +313,57 @@ TEST(ThrowAway, CoinsLeftListedAfterwardsAreNeverSentOrCounted) {
     EXPECT_EQ(w.stack->TotalCollectedCount, 0);
 }
 
-TEST(TrashPoint, ThePlayerEnteringThrowsItsStackAway) {
+// The trash point asks first: only the player, staying on it for its hold time (the ring
+// fills meanwhile), sends the stack off, one item at a time; stepping off stops either.
+TEST(TrashPoint, ThePlayerStayingOnItThrowsItsStackAwayAndSteppingOffStopsIt) {
     TrashWorld w;
-    w.carry(ResourceType::Type1, 2);
+    TraceScope trace;
+    w.carry(ResourceType::Type1, 6);
+    w.market->IncreaseResource(4, 0);  // coins from a sale
     SceneObject* point = w.world.createObject("TrashPoint");
     auto* trash = point->addComponent<stack::TrashController>();
     trash->trashPos = w.marker;
+    trash->holdSeconds = 1.0f;
+    Collider& player = *w.player->addComponent<SphereCollider>();
+
     SceneObject* walker = w.world.createObject("Walker");
     walker->addComponent<PlayerCollectable>();
     trash->onTriggerEnter(*walker->addComponent<SphereCollider>());
+    w.run(1.5f);
+    EXPECT_EQ(trash->holdFraction(), 0.0f) << "only the player is asked";
+
+    trash->onTriggerEnter(player);
+    w.run(0.5f);
+    EXPECT_NEAR(trash->holdFraction(), 0.5f, 0.05f) << "the ring half full";
     EXPECT_FALSE(w.stack->isTrashing);
-    trash->onTriggerEnter(*w.player->addComponent<SphereCollider>());
-    EXPECT_TRUE(w.stack->isTrashing);
-    w.run(0.3f);
-    EXPECT_EQ(w.stackParent->childCount(), 0u);
+    trash->onTriggerExit(player);
+    EXPECT_EQ(trash->holdFraction(), 0.0f);
+    w.run(1.0f);
+    EXPECT_EQ(w.stackParent->childCount(), 6u) << "stepped off before the ring was full";
+    EXPECT_TRUE(trace.named("trash").empty());
+
+    trash->onTriggerEnter(player);
+    w.run(1.05f);
+    ASSERT_TRUE(w.stack->isTrashing) << "the ring filled: the items leave";
+    ASSERT_EQ(trace.named("trash").size(), 1u);
+    w.run(0.08f);
+    trash->onTriggerExit(player);
+    w.run(0.5f);
+    EXPECT_FALSE(w.stack->isTrashing);
+    const int left = int(w.stackParent->childCount());
+    EXPECT_GT(left, 0) << "stepping off stopped the throw-away";
+    EXPECT_LT(left, 6) << "one by one: some had left";
+    EXPECT_EQ(w.counter(ResourceType::Type1), left) << "what stays is still counted";
+    EXPECT_EQ(w.stack->TotalCollectedCount, left);
+    EXPECT_EQ(w.counter(ResourceType::Type0), 4) << "the coins are kept";
+    ASSERT_EQ(trace.named("trash_stopped").size(), 1u);
+    EXPECT_EQ(trace.named("trash_stopped")[0]["left"], left);
+
+    trash->onTriggerEnter(player);
+    w.run(1.5f);
+    EXPECT_EQ(w.stackParent->childCount(), 0u) << "a whole stay empties the back";
     EXPECT_EQ(w.counter(ResourceType::Type1), 0);
+    EXPECT_EQ(w.counter(ResourceType::Type0), 0) << "and clears the coins, as before";
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
-// Counter bubbles: two of one station keep apart, and none covers the islander or its stack.
+// Counter bubbles: no two overlap, none covers the islander or its stack, the HUD or the hint
+// label, and none is cut by the screen's edge.
 #include "stations/counter_bubbles.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "engine/render/camera.h"
 #include "engine/scene/scene_object.h"
@@ -92,19 +96,77 @@ TEST(CounterBubbles, TwoOfAStationOverTheIslanderEndApartAndAboveItsHeadAndStack
     EXPECT_NEAR(intake->getComponent<CounterBubble>()->displacement().y, 0, 0.5f);
 }
 
-TEST(CounterBubbles, BubblesClearOfTheIslanderOrOfOtherStationsStayAtTheirAnchor) {
+TEST(CounterBubbles, BubblesOfTwoStationsKeepApartAndABubbleClearOfAllStaysAtItsAnchor) {
     BubbleWorld w;
     w.player->setPosition({-12, 0, 0});
-    // Two stations side by side whose cards touch: only a station's own cards keep apart.
+    // Two stations side by side whose cards would touch, and one well apart.
     SceneObject* left = w.world.createObject("Left");
     SceneObject* right = w.world.createObject("Right");
     right->setPosition({1.5f, 0, 0});
+    SceneObject* far = w.world.createObject("Far");
+    far->setPosition({0, 0, 6});
     auto* a = w.card(left, {0, 2, 0}, left);
     auto* b = w.card(right, {0, 2, 0}, right);
+    auto* c = w.card(far, {0, 2, 0}, far);
     w.run(0.5f);
-    EXPECT_EQ(a->getComponent<CounterBubble>()->displacement(), (Vec2{0, 0}));
-    EXPECT_EQ(b->getComponent<CounterBubble>()->displacement(), (Vec2{0, 0}));
-    EXPECT_TRUE(overlaps(placed(*a), placed(*b)));
+    EXPECT_FALSE(overlaps(placed(*a), placed(*b)));
+    EXPECT_EQ(c->getComponent<CounterBubble>()->displacement(), (Vec2{0, 0}));
+}
+
+// The placement rule on its own (canvas pixels of a 720x1280 canvas).
+TEST(BubblePlacement, KeptInsideTheSafeAreaClearOfTheHudAndOfEachOther) {
+    const UiRect safe{8, 8, 704, 1264};
+    BubbleWorld w;
+    const SceneObject* station = w.world.createObject("Station");
+    struct Case {
+        const char* name;
+        std::vector<stations::BubbleSlot> slots;
+        std::vector<UiRect> hud;
+    };
+    const Case cases[] = {
+        {"a card past the left edge is pushed in, not cut", {{{-60, 600, 180, 80}}}, {}},
+        {"a card past the bottom right corner", {{{640, 1250, 180, 80}}}, {}},
+        {"a card under the button column gives way to it",
+         {{{560, 400, 180, 80}}},
+         {{616, 130, 96, 600}}},
+        {"a card beside a HUD counter keeps a gap (\"10\" and \"3\" never read \"103\")",
+         {{{110, 112, 180, 80}}},
+         {{14, 112, 96, 60}}},
+        {"three cards of three stations on one spot",
+         {{{300, 600, 180, 80}}, {{310, 610, 180, 80}}, {{290, 620, 180, 80}}},
+         {}},
+        {"two cards of one station",
+         {{.base = {300, 600, 180, 80}, .station = station},
+          {.base = {320, 600, 180, 80}, .station = station}},
+         {}},
+        {"a crowd in a corner next to the HUD",
+         {{{600, 20, 180, 80}}, {{620, 60, 180, 80}}, {{580, 90, 180, 80}}},
+         {{620, 24, 88, 88}, {200, 36, 340, 80}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<stations::BubbleSlot> slots = c.slots;
+        stations::placeBubbles(slots, c.hud, UiRect{}, safe);
+        for (size_t i = 0; i < slots.size(); ++i) {
+            SCOPED_TRACE("card " + std::to_string(i));
+            const UiRect r{slots[i].base.x + slots[i].goal.x, slots[i].base.y + slots[i].goal.y,
+                           slots[i].base.w, slots[i].base.h};
+            EXPECT_GE(r.x, safe.x - 0.5f);
+            EXPECT_GE(r.y, safe.y - 0.5f);
+            EXPECT_LE(r.right(), safe.right() + 0.5f);
+            EXPECT_LE(r.bottom(), safe.bottom() + 0.5f);
+            for (const UiRect& h : c.hud) {
+                const float g = CounterBubbleLayout::kHudGap - 0.5f;
+                EXPECT_FALSE(overlaps(r, {h.x - g, h.y - g, h.w + 2 * g, h.h + 2 * g}))
+                    << "clear of the HUD by its gap";
+            }
+            for (size_t j = i + 1; j < slots.size(); ++j) {
+                const UiRect o{slots[j].base.x + slots[j].goal.x, slots[j].base.y + slots[j].goal.y,
+                               slots[j].base.w, slots[j].base.h};
+                EXPECT_FALSE(overlaps(r, o)) << "apart from card " << j;
+            }
+        }
+    }
 }
 
 }  // namespace

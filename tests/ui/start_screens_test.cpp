@@ -199,4 +199,37 @@ TEST(StartScreen, LoadsMainInTheBackgroundAndActivatesItAfterFiveSeconds) {
     EXPECT_EQ(s.world.find("Loader"), nullptr);
 }
 
+// A tap passes the title as soon as the main scene is ready behind it; a tap before that, or
+// none, leaves the five-second hold as it is.
+TEST(StartScreen, ATapPassesTheTitleOnceTheIslandIsReady) {
+    for (const bool tap : {false, true}) {
+        SCOPED_TRACE(tap ? "a tap once ready" : "no tap");
+        ShellWorld s;
+        s.scenes["Start"] = [](engine::World& w) {
+            w.createObject("Loader")->addComponent<ui::SplaceScreen>();
+        };
+        s.scenes["Main"] = [](engine::World& w) { w.createObject("MainRoot"); };
+        ASSERT_TRUE(s.world.loadSceneNow("Start"));
+        auto* screen = s.world.find("Loader")->getComponent<ui::SplaceScreen>();
+        // A tap on the first frame, before the load has begun, does not count.
+        s.input.pointerDown({360, 900});
+        s.input.pointerUp({360, 900});
+        s.frames(3);
+        EXPECT_EQ(s.world.activeSceneName(), "Start");
+        ASSERT_TRUE(screen->ready()) << "the island is prepared at once";
+        EXPECT_FLOAT_EQ(screen->progress(), 1.0f) << "the bar shows it";
+        s.runUntil(1.0);
+        if (tap) {
+            s.input.pointerDown({360, 900});
+            s.input.pointerUp({360, 900});
+        }
+        s.frames(4);
+        EXPECT_EQ(s.world.activeSceneName(), tap ? "Main" : "Start");
+        if (!tap) {
+            s.runUntil(5.2);
+            EXPECT_EQ(s.world.activeSceneName(), "Main") << "the hold is the longest wait";
+        }
+    }
+}
+
 }  // namespace

@@ -97,6 +97,8 @@ std::vector<std::string> preferredLocales() {
     return out;
 }
 
+void startProgress(float, bool) {}
+
 struct BackgroundWork::Impl {
     std::vector<std::thread> threads;
 };

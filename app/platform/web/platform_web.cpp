@@ -34,6 +34,9 @@ EM_JS(int, driftwoodCallStorageKept, (), {
     var kept = typeof driftwoodPage === 'object' ? driftwoodPage.storageKept : null;
     return kept === true ? 1 : kept === false ? 0 : -1;
 });
+EM_JS(void, driftwoodCallStartProgress, (float fraction, int tapToStart), {
+    if (typeof Module.driftwoodStartProgress === 'function') Module.driftwoodStartProgress(fraction, !!tapToStart);
+});
 EM_JS(void, driftwoodCallVibrate, (int milliseconds), {
     if (typeof Module.driftwoodVibrate === 'function') Module.driftwoodVibrate(milliseconds);
 });
@@ -143,6 +146,10 @@ std::vector<std::string> preferredLocales() {
         all.remove_prefix(comma + 1);
     }
     return out;
+}
+
+void startProgress(float fraction, bool tapToStart) {
+    driftwoodCallStartProgress(fraction, tapToStart ? 1 : 0);
 }
 
 void vibrate(int milliseconds) {
