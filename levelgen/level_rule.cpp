@@ -82,8 +82,8 @@ GeneratedLevel LevelRule::generate(int32_t level, int32_t world, size_t authored
         slot.takerType = pick.kind;
         slot.maxCounter = levels::storeSizeForLevel(pick.size, level, authoredCount);
     }
-    // Locked areas: the layout's areas in an order of this level's own (none until the layout
-    // authors some).
+    // Locked areas: the layout's areas in an order of this level's own. Level assets author
+    // no locked areas yet; once they do, the count passed here is the layout's number of areas.
     out.areaOrder = areaOrderFor(seed, level, 0);
     return out;
 }

@@ -69,6 +69,7 @@ void GameManager::awake() {
     const int32_t n = prefs ? prefs->getInt(frame::keys::LevelNo, 0) : 0;
     currentLevelData = nullptr;
     currentLayout.clear();
+    currentAreaOrder.clear();
     // Past the authored levels the rule makes the level, its store sizes already grown.
     bool grown = false;
     if (!levelsDetails.empty()) {
@@ -83,6 +84,7 @@ void GameManager::awake() {
                 generated_.helperPrices = std::move(made.level.helperPrices);
                 currentLevelData = &generated_;
                 currentLayout = std::move(made.layout);
+                currentAreaOrder = std::move(made.areaOrder);
                 grown = true;
             }
         }

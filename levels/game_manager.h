@@ -76,6 +76,9 @@ class GameManager : public engine::Component {
     /// The authored layout the current level uses ("Level7"): its own asset, or the one a
     /// generated level is made from.
     std::string currentLayout;
+    /// The order in which the current level offers its layout's locked areas, by their index in
+    /// the layout (empty: the authored order).
+    std::vector<int32_t> currentAreaOrder;
     std::vector<engine::Ref<stations::Taker>> currentLevelTaker;
     engine::Ref<engine::SceneObject> levelWinPopup;
     engine::Ref<engine::SceneObject> levelWinParticle;
