@@ -14,10 +14,9 @@
 #include "goals/goals_types.h"
 #include "guide/guide_types.h"
 #include "helpers/helpers_types.h"
-#include "idle/idle_types.h"
-#include "levelgen/level_rule.h"
-#include "levels/levels_types.h"
 #include "pads/pads_types.h"
+#include "idle/idle_types.h"
+#include "levels/levels_types.h"
 #include "player/player_types.h"
 #include "progress/level_progress.h"
 #include "stack/stack_types.h"
@@ -44,7 +43,6 @@ void registerGameTypes() {
     helpers::registerTypes();
     progress::registerTypes();
     goals::registerTypes();
-    levelgen::registerTypes();
     pads::registerTypes();
     ui::registerCameraTypes();
 }

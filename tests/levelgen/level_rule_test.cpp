@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -229,6 +230,13 @@ TEST(LevelRule, EveryMadeLevelCanBeWonWithTheMachinesItOffers) {
                 ASSERT_NE(store, nullptr);
                 EXPECT_EQ(store->takerType, made.level.levels[k].takerType);
                 EXPECT_EQ(store->MaxTakerCount, made.level.levels[k].maxCounter);
+                // The slot's first machine is offered at the layout's price.
+                const auto* tiers =
+                    std::array{&manager.basicMachineBothActive, &manager.medMachineBothActive,
+                               &manager.proMachineBothActive}[k];
+                ASSERT_FALSE(tiers->empty());
+                EXPECT_EQ(tiers->front()->getComponent<stations::PurchasableItem>()->Price,
+                          made.level.levels[k].purchasablePrice_1);
                 EXPECT_TRUE(kinds.count(frame::kindIndex(store->takerType)))
                     << "store " << k << " takes kind " << frame::kindIndex(store->takerType)
                     << ", which no offered machine makes";
