@@ -17,6 +17,7 @@
 #include "engine/ui/text_table.h"
 #include "frame/pref_keys.h"
 #include "frame/reference_manager.h"
+#include "levelgen/level_rule.h"
 #include "stations/purchasable_item.h"
 #include "stations/taker.h"
 #include "ui/camera/perspective_switcher.h"
@@ -73,9 +74,29 @@ void GameManager::awake() {
     engine::PreferenceStore* prefs = world().services().prefs;
     const int32_t n = prefs ? prefs->getInt(frame::keys::LevelNo, 0) : 0;
     currentLevelData = nullptr;
-    if (!levelsDetails.empty())
-        currentLevelData = (n >= 0 && size_t(n) < levelsDetails.size()) ? levelsDetails[size_t(n)]
-                                                                        : levelsDetails.back();
+    currentLayout.clear();
+    currentAreaOrder.clear();
+    // Past the authored levels the rule makes the level, its store sizes already grown.
+    bool grown = false;
+    if (!levelsDetails.empty()) {
+        if (n >= 0 && size_t(n) < levelsDetails.size()) {
+            currentLevelData = levelsDetails[size_t(n)];
+        } else if (levelRule && n >= 0) {
+            const int32_t worldShown = prefs ? prefs->getInt(frame::keys::worldLevel, 0) : 0;
+            levelgen::GeneratedLevel made =
+                levelRule->generate(n, worldShown, levelsDetails.size());
+            if (!made.level.levels.empty()) {
+                generated_.levels = std::move(made.level.levels);
+                generated_.helperPrices = std::move(made.level.helperPrices);
+                currentLevelData = &generated_;
+                currentLayout = std::move(made.layout);
+                currentAreaOrder = std::move(made.areaOrder);
+                grown = true;
+            }
+        }
+        if (!currentLevelData) currentLevelData = levelsDetails.back();
+        if (currentLayout.empty()) currentLayout = levelgen::layoutName(currentLevelData);
+    }
     if (engine::ui::Text* caption = levelNo.get())
         caption->setFormatted(kLevelCaption, {std::to_string(int64_t(n) + 1)});
     if (engine::ui::Text* line = winLevelNo.get())
@@ -96,7 +117,9 @@ void GameManager::awake() {
                                                       : engine::Ref<engine::SceneObject>{},
                   true);
         if (stations::Taker* taker = at(shipTaker, k)) {
-            taker->MaxTakerCount = storeSizeForLevel(slots[k].maxCounter, n, levelsDetails.size());
+            taker->MaxTakerCount =
+                grown ? slots[k].maxCounter
+                      : storeSizeForLevel(slots[k].maxCounter, n, levelsDetails.size());
             taker->takerType = slots[k].takerType;
             currentLevelTaker.emplace_back(taker);
         }
@@ -109,7 +132,10 @@ void GameManager::awake() {
             if (const stations::Taker* t = taker.get())
                 stores.push_back(
                     {{"kind", frame::kindIndex(t->takerType)}, {"size", t->MaxTakerCount}});
-        return nlohmann::json{{"level", n}, {"slots", slots.size()}, {"stores", std::move(stores)}};
+        return nlohmann::json{{"level", n},
+                              {"slots", slots.size()},
+                              {"layout", currentLayout},
+                              {"stores", std::move(stores)}};
     });
 }
 

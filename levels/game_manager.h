@@ -21,6 +21,9 @@ class Text;
 namespace stations {
 class Taker;
 }
+namespace levelgen {
+class LevelRule;
+}
 
 namespace levels {
 
@@ -67,7 +70,15 @@ class GameManager : public engine::Component {
     std::vector<engine::Ref<engine::SceneObject>> shipStoreCollectionPoint;
     std::vector<engine::Ref<stations::Taker>> shipTaker;
     std::vector<GameLevelManager*> levelsDetails;
+    /// How levels past the last of `levelsDetails` are made (none: the last one is replayed).
+    levelgen::LevelRule* levelRule = nullptr;
     GameLevelManager* currentLevelData = nullptr;
+    /// The authored layout the current level uses ("Level7"): its own asset, or the one a
+    /// generated level is made from.
+    std::string currentLayout;
+    /// The order in which the current level offers its layout's locked areas, by their index in
+    /// the layout (empty: the authored order).
+    std::vector<int32_t> currentAreaOrder;
     std::vector<engine::Ref<stations::Taker>> currentLevelTaker;
     engine::Ref<engine::SceneObject> levelWinPopup;
     engine::Ref<engine::SceneObject> levelWinParticle;
@@ -96,6 +107,8 @@ class GameManager : public engine::Component {
   private:
     void SetData(int32_t i);
     bool won_ = false;
+    /// The level made by `levelRule` when the level number is past the authored ones.
+    GameLevelManager generated_;
 };
 
 /// The size of a store slot authored as `authored` in level `level` (0-based) of a game with

@@ -12,6 +12,7 @@
 #include "engine/ui/graphics.h"
 #include "frame/pref_keys.h"
 #include "frame/reference_manager.h"
+#include "levelgen/level_rule.h"
 #include "levels/drone.h"
 #include "levels/game_manager.h"
 #include "levels/people_manager.h"
@@ -59,6 +60,9 @@ void checkLevelLists(const GameManager& m, engine::LoadContext& ctx) {
             "proMachineBothActive", " (two machines a tier, as many as the basic tier)");
     for (size_t i = 0; i < m.shipTaker.size(); ++i)
         if (!m.shipTaker[i]) ctx.fieldError("shipTaker[" + std::to_string(i) + "]", "is not set");
+    if (m.levelRule)
+        for (const std::string& problem : m.levelRule->problemsWith(m.levelsDetails))
+            ctx.fieldError("levelRule", problem);
 }
 
 }  // namespace
@@ -79,6 +83,7 @@ void registerTypes() {
     static bool done = false;
     if (done) return;
     done = true;
+    levelgen::registerTypes();  // the game manager's level rule
     engine::RunReport::get().addJson([](nlohmann::json& report, engine::World& world) {
         engine::PreferenceStore* prefs = world.services().prefs;
         report["level"] = prefs ? prefs->getInt(frame::keys::LevelNo, 0) : 0;
@@ -134,6 +139,7 @@ void registerTypes() {
         .field("shipTaker", &GameManager::shipTaker)
         .field("levelsDetails", &GameManager::levelsDetails)
         .required()
+        .field("levelRule", &GameManager::levelRule)
         .field("levelWinPopup", &GameManager::levelWinPopup)
         .field("winPopupDelay", &GameManager::winPopupDelay)
         .field("levelWinParticle", &GameManager::levelWinParticle)
