@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "ads/ads_types.h"
+#include "areas/areas_types.h"
 #include "engine/audio/audio_system.h"
 #include "engine/nav/navigation_system.h"
 #include "engine/physics/physics.h"
@@ -14,9 +15,9 @@
 #include "goals/goals_types.h"
 #include "guide/guide_types.h"
 #include "helpers/helpers_types.h"
-#include "pads/pads_types.h"
 #include "idle/idle_types.h"
 #include "levels/levels_types.h"
+#include "pads/pads_types.h"
 #include "player/player_types.h"
 #include "progress/level_progress.h"
 #include "stack/stack_types.h"
@@ -44,6 +45,7 @@ void registerGameTypes() {
     progress::registerTypes();
     goals::registerTypes();
     pads::registerTypes();
+    areas::registerTypes();
     ui::registerCameraTypes();
 }
 

@@ -103,7 +103,13 @@ void GameManager::awake() {
             if (const stations::Taker* t = taker.get())
                 stores.push_back(
                     {{"kind", frame::kindIndex(t->takerType)}, {"size", t->MaxTakerCount}});
-        return nlohmann::json{{"level", n}, {"slots", slots.size()}, {"stores", std::move(stores)}};
+        nlohmann::json areas = nlohmann::json::array();
+        if (currentLevelData)
+            for (const lockedArea& a : currentLevelData->areas) areas.push_back(a.area);
+        return nlohmann::json{{"level", n},
+                              {"slots", slots.size()},
+                              {"stores", std::move(stores)},
+                              {"areas", std::move(areas)}};
     });
 }
 
