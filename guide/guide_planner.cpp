@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "areas/locked_area.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "frame/resource_type.h"
@@ -67,6 +68,14 @@ uint64_t mix(uint64_t h, int64_t v) {
     return h * 1099511628211ull;
 }
 
+Place pointPlace(bool pad, bool gate) {
+    return pad ? Place::Pad : gate ? Place::Gate : Place::Purchase;
+}
+
+const char* pointWhy(bool pad, bool gate) {
+    return pad ? "upgrade at a pad" : gate ? "open an area" : "pay for a machine";
+}
+
 }  // namespace
 
 const char* placeLabel(Place place, int kind) {
@@ -91,6 +100,8 @@ const char* placeLabel(Place place, int kind) {
             return "去垃圾桶";
         case Place::Pad:
             return "去升级台";
+        case Place::Gate:
+            return "去解锁区域";
         case Place::None:
             break;
     }
@@ -177,7 +188,8 @@ void GuidePlanner::rescan() {
         Point p{ref.get(),
                 {},
                 false,
-                ref->object()->getComponentInParent<pads::UpgradePad>() != nullptr};
+                ref->object()->getComponentInParent<pads::UpgradePad>() != nullptr,
+                ref->object()->getComponentInParent<areas::LockedArea>() != nullptr};
         giverKinds(p.point->object(), p.makes);
         p.levelMachine = std::find(machines.begin(), machines.end(), p.point) != machines.end();
         points_.push_back(std::move(p));
@@ -419,18 +431,17 @@ bool GuidePlanner::buySomething() {
     });
     for (const auto& entry : forSale_) {
         stations::PurchasableItem* point = entry.second->point;
-        const Place place = entry.second->pad ? Place::Pad : Place::Purchase;
+        const Place place = pointPlace(entry.second->pad, entry.second->gate);
+        const char* why = pointWhy(entry.second->pad, entry.second->gate);
         const int kind = frame::kindIndex(point->purchasableType);
         const int due = std::min(point->runtimePrice, std::max(capacity(), 1));
         if (count(kind) >= due) {
-            go(entry.second->pad ? "upgrade at a pad" : "pay for a machine", place, point->object(),
-               zoneOf(point), 0.5f, false, kind);
+            go(why, place, point->object(), zoneOf(point), 0.5f, false, kind);
             return true;
         }
         if (obtain(kind, point->runtimePrice, 1)) return true;
         if (count(kind) > 0) {
-            go(entry.second->pad ? "upgrade at a pad" : "pay for a machine", place, point->object(),
-               zoneOf(point), 0.5f, false, kind);
+            go(why, place, point->object(), zoneOf(point), 0.5f, false, kind);
             return true;
         }
     }
@@ -468,6 +479,23 @@ bool GuidePlanner::hireHelper() {
     return false;
 }
 
+// Open a locked area the level offers: its trees (or machines) serve every later step, so its
+// gate comes before the level's own wants, saving up its kind as a hire does.
+bool GuidePlanner::openArea() {
+    for (Point& p : points_) {
+        stations::PurchasableItem* point = p.point;
+        if (!p.gate || !live(point) || point->isPurchased || point->runtimePrice <= 0) continue;
+        const int kind = frame::kindIndex(point->purchasableType);
+        const int due = std::min(point->runtimePrice, std::max(capacity(), 1));
+        if (count(kind) >= due) {
+            go("open an area", Place::Gate, point->object(), zoneOf(point), 0.5f, false, kind);
+            return true;
+        }
+        if (obtain(kind, due, 1)) return true;
+    }
+    return false;
+}
+
 // A full stack takes nothing more: the nearest place that takes a carried kind, or the trash.
 bool GuidePlanner::unloadFullStack() {
     SceneObject* best = nullptr;
@@ -492,7 +520,7 @@ bool GuidePlanner::unloadFullStack() {
     for (const Point& p : points_)
         if (live(p.point) && !p.point->isPurchased && p.point->runtimePrice > 0 &&
             count(frame::kindIndex(p.point->purchasableType)) > 0)
-            consider(p.point->object(), p.pad ? Place::Pad : Place::Purchase, zoneOf(p.point),
+            consider(p.point->object(), pointPlace(p.pad, p.gate), zoneOf(p.point),
                      frame::kindIndex(p.point->purchasableType));
     if (best) {
         go("unload the stack", place, best, where, 0.5f, false, kindOf);
@@ -520,7 +548,8 @@ bool GuidePlanner::advancesGoal() const {
             return goals->advancedBy("delivered", plan_.kind, {});
         case Place::Market:
             return goals->advancedBy("sale", frame::kindIndex(frame::ResourceType::Type1), {});
-        case Place::Purchase: {
+        case Place::Purchase:
+        case Place::Gate: {
             const SceneObject* o = plan_.object.get();
             if (!o) return false;
             const std::string path = o->path();
@@ -586,6 +615,7 @@ void GuidePlanner::replanSteps() {
             unloadFullStack();
     };
     if (hireHelper()) return;
+    if (!needs_.empty() && openArea()) return finish();
     for (const Need& need : needs_) {
         const int have = count(need.kind);
         const int enough = std::min(need.remaining, cap);

@@ -52,7 +52,9 @@ enum class Place : uint8_t {
     Purchase,
     Market,
     Trash,
-    Pad
+    Pad,
+    /// A locked area's gate.
+    Gate
 };
 
 struct Plan {
@@ -122,6 +124,8 @@ class GuidePlanner : public engine::Component, public frame::SingleInstance<Guid
         bool levelMachine;
         /// An upgrade pad's point (the islander's or a helper's).
         bool pad = false;
+        /// A locked area's gate.
+        bool gate = false;
     };
 
     uint64_t signature() const;
@@ -137,6 +141,8 @@ class GuidePlanner : public engine::Component, public frame::SingleInstance<Guid
     bool buySomething();
     /// A helper on offer whose leg serves what the level needs, paid from what is carried.
     bool hireHelper();
+    /// A locked area's gate on offer, paid from what is carried (saving up for it first).
+    bool openArea();
     bool unloadFullStack();
     int count(int kind) const;
     int capacity() const;
