@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ads/ads_types.h"
+#include "areas/areas_types.h"
 #include "effects/effects.h"
 #include "engine/content/library.h"
 #include "engine/core/prefs.h"
@@ -32,7 +33,6 @@
 #include "frame/game_preferences.h"
 #include "frame/idle_data.h"
 #include "goals/goals_types.h"
-#include "pads/pads_types.h"
 #include "helpers/helpers_types.h"
 #include "idle/build.h"
 #include "idle/idle_manager.h"
@@ -40,6 +40,7 @@
 #include "idle/stats_manager.h"
 #include "idle/upgrade.h"
 #include "levels/levels_types.h"
+#include "pads/pads_types.h"
 #include "player/player_types.h"
 #include "progress/level_progress.h"
 #include "stack/stack_types.h"
@@ -68,6 +69,7 @@ inline void registerAllTypes() {
     progress::registerTypes();
     goals::registerTypes();
     pads::registerTypes();
+    areas::registerTypes();
     ::ui::registerCameraTypes();
 }
 

@@ -10,6 +10,7 @@
 
 #include "ads/ads_types.h"
 #include "ambient_test_world.h"
+#include "areas/areas_types.h"
 #include "effects/effects.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/prefs.h"
@@ -64,6 +65,7 @@ Measured launch(const std::vector<int32_t>& levels) {
     progress::registerTypes();
     goals::registerTypes();
     pads::registerTypes();
+    areas::registerTypes();
     ::ui::registerCameraTypes();
     AmbientWorld w;
     PreferenceStore prefs;
