@@ -4,6 +4,7 @@
 
 #include "comfort/comfort_types.h"
 #include "ads/ads_types.h"
+#include "areas/areas_types.h"
 #include "engine/audio/audio_system.h"
 #include "engine/nav/navigation_system.h"
 #include "engine/physics/physics.h"
@@ -15,9 +16,9 @@
 #include "goals/goals_types.h"
 #include "guide/guide_types.h"
 #include "helpers/helpers_types.h"
-#include "pads/pads_types.h"
 #include "idle/idle_types.h"
 #include "levels/levels_types.h"
+#include "pads/pads_types.h"
 #include "player/player_types.h"
 #include "progress/level_progress.h"
 #include "saves/save_notice.h"
@@ -48,6 +49,7 @@ void registerGameTypes() {
     progress::registerTypes();
     goals::registerTypes();
     pads::registerTypes();
+    areas::registerTypes();
     ui::registerCameraTypes();
     comfort::registerTypes();
     saves::registerTypes();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "areas/locked_area.h"
 #include "engine/nav/navigation_system.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
@@ -69,6 +70,14 @@ uint64_t mix(uint64_t h, int64_t v) {
     return h * 1099511628211ull;
 }
 
+Place pointPlace(bool pad, bool gate) {
+    return pad ? Place::Pad : gate ? Place::Gate : Place::Purchase;
+}
+
+const char* pointWhy(bool pad, bool gate) {
+    return pad ? "upgrade at a pad" : gate ? "open an area" : "pay for a machine";
+}
+
 }  // namespace
 
 namespace {
@@ -84,6 +93,7 @@ const engine::ui::CodeText kToPurchase{"去购买点", "guide/guide_planner"};
 const engine::ui::CodeText kToMarket{"去市场", "guide/guide_planner"};
 const engine::ui::CodeText kToTrash{"去垃圾桶", "guide/guide_planner"};
 const engine::ui::CodeText kToPad{"去升级台", "guide/guide_planner"};
+const engine::ui::CodeText kToGate{"去解锁区域", "guide/guide_planner"};
 }  // namespace
 
 const char* placeLabel(Place place, int kind) {
@@ -109,6 +119,8 @@ const char* placeLabel(Place place, int kind) {
             return kToTrash.key();
         case Place::Pad:
             return kToPad.key();
+        case Place::Gate:
+            return kToGate.key();
         case Place::None:
             break;
     }
@@ -195,7 +207,8 @@ void GuidePlanner::rescan() {
         Point p{ref.get(),
                 {},
                 false,
-                ref->object()->getComponentInParent<pads::UpgradePad>() != nullptr};
+                ref->object()->getComponentInParent<pads::UpgradePad>() != nullptr,
+                ref->object()->getComponentInParent<areas::LockedArea>() != nullptr};
         giverKinds(p.point->object(), p.makes);
         p.levelMachine = std::find(machines.begin(), machines.end(), p.point) != machines.end();
         points_.push_back(std::move(p));
@@ -439,18 +452,17 @@ bool GuidePlanner::buySomething() {
     });
     for (const auto& entry : forSale_) {
         stations::PurchasableItem* point = entry.second->point;
-        const Place place = entry.second->pad ? Place::Pad : Place::Purchase;
+        const Place place = pointPlace(entry.second->pad, entry.second->gate);
+        const char* why = pointWhy(entry.second->pad, entry.second->gate);
         const int kind = frame::kindIndex(point->purchasableType);
         const int due = std::min(point->runtimePrice, std::max(capacity(), 1));
         if (count(kind) >= due) {
-            go(entry.second->pad ? "upgrade at a pad" : "pay for a machine", place, point->object(),
-               zoneOf(point), 0.5f, false, kind);
+            go(why, place, point->object(), zoneOf(point), 0.5f, false, kind);
             return true;
         }
         if (obtain(kind, point->runtimePrice, 1)) return true;
         if (count(kind) > 0) {
-            go(entry.second->pad ? "upgrade at a pad" : "pay for a machine", place, point->object(),
-               zoneOf(point), 0.5f, false, kind);
+            go(why, place, point->object(), zoneOf(point), 0.5f, false, kind);
             return true;
         }
     }
@@ -539,6 +551,23 @@ bool GuidePlanner::buyForHelper() {
     return false;
 }
 
+// Open a locked area the level offers: its trees (or machines) serve every later step, so its
+// gate comes before the level's own wants, saving up its kind as a hire does.
+bool GuidePlanner::openArea() {
+    for (Point& p : points_) {
+        stations::PurchasableItem* point = p.point;
+        if (!p.gate || !live(point) || point->isPurchased || point->runtimePrice <= 0) continue;
+        const int kind = frame::kindIndex(point->purchasableType);
+        const int due = std::min(point->runtimePrice, std::max(capacity(), 1));
+        if (count(kind) >= due) {
+            go("open an area", Place::Gate, point->object(), zoneOf(point), 0.5f, false, kind);
+            return true;
+        }
+        if (obtain(kind, due, 1)) return true;
+    }
+    return false;
+}
+
 // A full stack takes nothing more: the nearest place that takes a carried kind, or the trash.
 bool GuidePlanner::unloadFullStack() {
     SceneObject* best = nullptr;
@@ -563,7 +592,7 @@ bool GuidePlanner::unloadFullStack() {
     for (const Point& p : points_)
         if (live(p.point) && !p.point->isPurchased && p.point->runtimePrice > 0 &&
             count(frame::kindIndex(p.point->purchasableType)) > 0)
-            consider(p.point->object(), p.pad ? Place::Pad : Place::Purchase, zoneOf(p.point),
+            consider(p.point->object(), pointPlace(p.pad, p.gate), zoneOf(p.point),
                      frame::kindIndex(p.point->purchasableType));
     if (best) {
         go("unload the stack", place, best, where, 0.5f, false, kindOf);
@@ -673,7 +702,8 @@ bool GuidePlanner::advancesGoal() const {
             return goals->advancedBy("delivered", plan_.kind, {});
         case Place::Market:
             return goals->advancedBy("sale", frame::kindIndex(frame::ResourceType::Type1), {});
-        case Place::Purchase: {
+        case Place::Purchase:
+        case Place::Gate: {
             const SceneObject* o = plan_.object.get();
             if (!o) return false;
             const std::string path = o->path();
@@ -739,6 +769,7 @@ void GuidePlanner::replanSteps() {
             unloadFullStack();
     };
     if (hireHelper()) return;
+    if (!needs_.empty() && openArea()) return finish();
     if (buyForHelper()) return finish();
     for (const Need& need : needs_) {
         const int have = count(need.kind);

@@ -52,7 +52,9 @@ enum class Place : uint8_t {
     Purchase,
     Market,
     Trash,
-    Pad
+    Pad,
+    /// A locked area's gate.
+    Gate
 };
 
 struct Plan {
@@ -135,6 +137,8 @@ class GuidePlanner : public engine::Component, public frame::SingleInstance<Guid
         bool levelMachine;
         /// An upgrade pad's point (the islander's or a helper's).
         bool pad = false;
+        /// A locked area's gate.
+        bool gate = false;
     };
 
     uint64_t signature() const;
@@ -155,6 +159,8 @@ class GuidePlanner : public engine::Component, public frame::SingleInstance<Guid
     bool buyForHelper();
     /// Bring the point's kind and stand on it (false when nothing brings the kind).
     bool payAt(stations::PurchasableItem* point, const char* why);
+    /// A locked area's gate on offer, paid from what is carried (saving up for it first).
+    bool openArea();
     bool unloadFullStack();
     int count(int kind) const;
     int capacity() const;

@@ -82,9 +82,10 @@ GeneratedLevel LevelRule::generate(int32_t level, int32_t world, size_t authored
         slot.takerType = pick.kind;
         slot.maxCounter = levels::storeSizeForLevel(pick.size, level, authoredCount);
     }
-    // Locked areas: the layout's areas in an order of this level's own. Level assets author
-    // no locked areas yet; once they do, the count passed here is the layout's number of areas.
-    out.areaOrder = areaOrderFor(seed, level, 0);
+    // Locked areas: the layout's areas, offered in an order of this level's own.
+    out.areaOrder = areaOrderFor(seed, level, int32_t(layout->areas.size()));
+    out.level.areas.clear();
+    for (const int32_t i : out.areaOrder) out.level.areas.push_back(layout->areas[size_t(i)]);
     return out;
 }
 

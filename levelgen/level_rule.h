@@ -35,8 +35,8 @@ struct GeneratedLevel {
     /// The authored layout it uses ("Level7").
     std::string layout;
     /// The order in which the layout's locked areas are offered: a seeded permutation of the
-    /// layout's areas by their authored index (empty while the layout has none). Locked areas
-    /// read it when they are set up for a generated level.
+    /// layout's areas by their authored index (empty while the layout has none); `level.areas`
+    /// lists them in this order.
     std::vector<int32_t> areaOrder;
 };
 

@@ -13,8 +13,8 @@
 #include "engine/scene/world.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/graphics.h"
-#include "frame/game_events.h"
 #include "engine/ui/text_table.h"
+#include "frame/game_events.h"
 #include "frame/pref_keys.h"
 #include "frame/reference_manager.h"
 #include "levelgen/level_rule.h"
@@ -132,10 +132,14 @@ void GameManager::awake() {
             if (const stations::Taker* t = taker.get())
                 stores.push_back(
                     {{"kind", frame::kindIndex(t->takerType)}, {"size", t->MaxTakerCount}});
+        nlohmann::json areas = nlohmann::json::array();
+        if (currentLevelData)
+            for (const lockedArea& a : currentLevelData->areas) areas.push_back(a.area);
         return nlohmann::json{{"level", n},
                               {"slots", slots.size()},
                               {"layout", currentLayout},
-                              {"stores", std::move(stores)}};
+                              {"stores", std::move(stores)},
+                              {"areas", std::move(areas)}};
     });
 }
 

@@ -46,6 +46,13 @@ struct helperPrice {
     std::vector<int32_t> steps;
 };
 
+/// A locked area a level offers: the area's name in the scene and its gate's price (in the
+/// gate's own kind of goods).
+struct lockedArea {
+    std::string area;
+    int32_t price = 0;
+};
+
 /// One level: entry k describes store slot k.
 class GameLevelManager : public engine::Asset {
   public:
@@ -53,6 +60,9 @@ class GameLevelManager : public engine::Asset {
     /// The helpers on offer in this level, by the helper's name in the scene; a helper without
     /// an entry has no hire point in this level.
     std::map<std::string, helperPrice> helperPrices;
+    /// The locked areas this level offers, in the order they are meant to open; an area of the
+    /// scene not listed stays out of sight in this level.
+    std::vector<lockedArea> areas;
 };
 
 class GameManager : public engine::Component {

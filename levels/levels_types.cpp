@@ -108,9 +108,19 @@ void registerTypes() {
         .required()
         .field("steps", &helperPrice::steps)
         .required();
+    r.record<lockedArea>("lockedArea")
+        .field("area", &lockedArea::area)
+        .required()
+        .field("price", &lockedArea::price)
+        .required()
+        .check([](const lockedArea& a, engine::LoadContext& ctx) {
+            if (a.area.empty()) ctx.fieldError("area", "needs the name of an area of the scene");
+            if (a.price < 1) ctx.fieldError("price", "a gate needs a price of at least 1");
+        });
     r.asset<GameLevelManager>("GameLevelManager")
         .field("levels", &GameLevelManager::levels)
         .field("helperPrices", &GameLevelManager::helperPrices)
+        .field("areas", &GameLevelManager::areas)
         .check([](const GameLevelManager& l, engine::LoadContext& ctx) {
             if (l.levels.empty()) ctx.fieldError("levels", "a level needs at least one store slot");
         })

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "areas/locked_area.h"
 #include "engine/content/library.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
@@ -24,6 +25,7 @@ constexpr const char* kBought = "bought";
 constexpr const char* kPaid = "paid";
 constexpr const char* kFill = "fill";
 constexpr const char* kGifts = "gifts";
+constexpr const char* kOpened = "opened";
 
 // --- purchase points
 // -------------------------------------------------------------------------------
@@ -153,9 +155,28 @@ void restoreOutput(stations::Giver& giver, const StationValues& saved, RestoreCo
     for (int32_t i = 0; i < n; ++i) giver.GiftGenerate();
 }
 
+// --- locked areas
+// ----------------------------------------------------------------------------------
+
+void saveArea(areas::LockedArea& area, StationValues& out) {
+    if (area.opened()) out.set(kOpened, 1);
+}
+
+void restoreArea(areas::LockedArea& area, const StationValues& saved, RestoreContext& ctx) {
+    if (saved.get(kOpened, 0) == 0) return;
+    if (!area.offered()) {
+        ctx.note(area, "is not offered in this level; it stays closed");
+        return;
+    }
+    // Open as it was left, without the fence's animation; the gate's own saved purchase (a
+    // purchase point) then finds the area open.
+    area.openAtOnce();
+}
+
 }  // namespace
 
 void registerStationParts() {
+    registerPart<areas::LockedArea>("locked areas", saveArea, restoreArea);
     registerPart<stations::PurchasableItem>("purchase points", savePoint, restorePoint);
     registerPart<stations::Taker>("takers", saveTaker, restoreTaker);
     registerPart<stations::Giver>("machine outputs", saveOutput, restoreOutput);

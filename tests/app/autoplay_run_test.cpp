@@ -234,6 +234,22 @@ TEST(LongRun, TheDemoPlayerWinsEveryLevelAndPlaysTheIdleLayer) {
     }
     EXPECT_LE(3600.0 - lastGoal, 600.0);
     EXPECT_GE(run.events("goal_claimed").size() + 1, goals.size());
+    // Every locked area of a level won was opened before its win.
+    std::vector<std::string> due, opened;
+    for (const auto& e : run.trace) {
+        if (e["ev"] == "level_start") {
+            due.clear();
+            opened.clear();
+            for (const auto& a : e.value("areas", nlohmann::json::array())) due.push_back(a);
+        } else if (e["ev"] == "area_opened") {
+            opened.push_back(e["area"]);
+        } else if (e["ev"] == "level_won") {
+            std::sort(due.begin(), due.end());
+            std::sort(opened.begin(), opened.end());
+            EXPECT_EQ(opened, due) << "level " << e["level"];
+        }
+    }
+    EXPECT_GE(run.report["areas_opened"].get<int>(), 3);
     expectFollowsTheLine(run, false);
     expectHelpersBelongToTheirLevel(run);
 }

@@ -277,3 +277,49 @@ TEST_F(ContentCheck, TheGoalChainIsChecked) {
         EXPECT_NE(check.output.find(expected), std::string::npos) << expected << "\n"
                                                                   << check.output;
 }
+
+// A locked area's content: a level listing an area the scene lacks, a gate price below 1, and an
+// area with no gate are each refused with file, object and field.
+TEST_F(ContentCheck, BadLockedAreasAreContentErrors) {
+    struct Case {
+        const char* level;     // the level whose areas are replaced (or none)
+        nlohmann::json areas;  // its areas
+        bool dropGate;         // the scene's Shore Grove loses its gate
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Level3",
+         {{{"area", "Moon Grove"}, {"price", 8}}},
+         false,
+         "scenes/Main.json: Managers/GameManager: GameManager.levelsDetails[2]: areas[0].area: no "
+         "locked area \"Moon Grove\" in the scene"},
+        {"Level4",
+         {{{"area", "North Grove"}, {"price", 0}}},
+         false,
+         "assets/levels/levels.json: Level4: GameLevelManager.areas[0].price: a gate needs a "
+         "price of at least 1"},
+        {"Level4",
+         {{{"price", 5}}},
+         false,
+         "assets/levels/levels.json: Level4: GameLevelManager.areas[0].area"},
+        {nullptr, nullptr, true, "scenes/Main.json: Areas/Shore Grove: LockedArea.gate"},
+    };
+    const nlohmann::json levels = read("assets/levels/levels.json");
+    const nlohmann::json main = read("scenes/Main.json");
+    for (const Case& c : cases) {
+        nlohmann::json changedLevels = levels;
+        if (c.level) changedLevels[c.level]["areas"] = c.areas;
+        write("assets/levels/levels.json", changedLevels);
+        nlohmann::json changedMain = main;
+        if (c.dropGate)
+            for (auto& object : changedMain["objects"])
+                if (object.value("name", "") == "Areas")
+                    for (auto& area : object["children"])
+                        if (area.value("name", "") == "Shore Grove")
+                            area["components"][0].erase("gate");
+        write("scenes/Main.json", changedMain);
+        GameRun check = runGame("--check-content --content " + (dir / "content").string());
+        EXPECT_EQ(check.exitCode, 1) << c.expected << check.output;
+        EXPECT_NE(check.output.find(c.expected), std::string::npos) << c.expected << check.output;
+    }
+}

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ads/ads_types.h"
+#include "areas/areas_types.h"
 #include "effects/effects.h"
 #include "comfort/comfort_types.h"
 #include "engine/content/library.h"
@@ -33,7 +34,6 @@
 #include "frame/game_preferences.h"
 #include "frame/idle_data.h"
 #include "goals/goals_types.h"
-#include "pads/pads_types.h"
 #include "helpers/helpers_types.h"
 #include "idle/build.h"
 #include "idle/idle_manager.h"
@@ -41,6 +41,7 @@
 #include "idle/stats_manager.h"
 #include "idle/upgrade.h"
 #include "levels/levels_types.h"
+#include "pads/pads_types.h"
 #include "player/player_types.h"
 #include "progress/level_progress.h"
 #include "sound/sound_types.h"
@@ -72,6 +73,7 @@ inline void registerAllTypes() {
     goals::registerTypes();
     pads::registerTypes();
     sound::registerTypes();
+    areas::registerTypes();
     ::ui::registerCameraTypes();
     comfort::registerTypes();
     saves::registerTypes();

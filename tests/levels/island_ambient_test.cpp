@@ -5,6 +5,7 @@
 #include "ads/ads_types.h"
 #include "comfort/comfort_types.h"
 #include "ambient_test_world.h"
+#include "areas/areas_types.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/prefs.h"
 #include "engine/core/random.h"
@@ -16,13 +17,13 @@
 #include "frame/idle_data.h"
 #include "frame/pref_keys.h"
 #include "goals/goals_types.h"
-#include "pads/pads_types.h"
 #include "helpers/helpers_types.h"
 #include "idle/idle_types.h"
 #include "levels/drone.h"
 #include "levels/people_manager.h"
 #include "levels/trap_move.h"
 #include "levels/turbine_action.h"
+#include "pads/pads_types.h"
 #include "player/player_types.h"
 #include "progress/level_progress.h"
 #include "saves/save_notice.h"
@@ -50,6 +51,7 @@ class ShippedIsland : public testing::Test {
         goals::registerTypes();
         pads::registerTypes();
         sound::registerTypes();
+        areas::registerTypes();
         ::ui::registerCameraTypes();
         comfort::registerTypes();
         saves::registerTypes();

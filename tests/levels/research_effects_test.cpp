@@ -13,6 +13,7 @@
 #include "comfort/comfort_types.h"
 #include "saves/save_notice.h"
 #include "sound/sound_types.h"
+#include "areas/areas_types.h"
 #include "effects/effects.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/prefs.h"
@@ -70,6 +71,7 @@ Measured launch(const std::vector<int32_t>& levels) {
     comfort::registerTypes();
     saves::registerTypes();
     sound::registerTypes();
+    areas::registerTypes();
     ::ui::registerCameraTypes();
     AmbientWorld w;
     PreferenceStore prefs;

@@ -1,0 +1,6 @@
+// Registers the content types of this folder.
+#pragma once
+
+namespace areas {
+void registerTypes();
+}
