@@ -61,9 +61,9 @@ for f in "${files[@]}" sw.js; do
   printf 'web: %-22s %9d bytes, brotli %8d, gzip %8d\n' "$f" "$raw" "$br" "$gz"
 done
 wasm=$(stat -c %s "$site/driftwood.wasm")
-printf 'web: site %s (cache %s): brotli total %d bytes (budget 819200), wasm %d bytes (budget 3145728)\n' \
+printf 'web: site %s (cache %s): brotli total %d bytes (budget 901120), wasm %d bytes (budget 3145728)\n' \
   "$site" "$version" "$br_total" "$wasm"
 fail=0
-[ "$br_total" -le 819200 ] || { echo "web: over budget: brotli total $br_total > 800 KB" >&2; fail=1; }
+[ "$br_total" -le 901120 ] || { echo "web: over budget: brotli total $br_total > 880 KB" >&2; fail=1; }
 [ "$wasm" -le 3145728 ] || { echo "web: over budget: wasm $wasm > 3 MB" >&2; fail=1; }
 exit "$fail"

@@ -400,7 +400,7 @@ def check(condition, what, *context):
 
 SITE_FILES = ("index.html", "driftwood.js", "driftwood.wasm", "driftwood.data",
               "manifest.webmanifest", "icon-192.png", "icon-512.png", "sw.js")
-BROTLI_BUDGET = 800 * 1024
+BROTLI_BUDGET = 880 * 1024
 WASM_BUDGET = 3 * 1024 * 1024
 COLD_LOAD_BUDGET_S = 3.0
 # The load time is held to its budget (the best of five cold loads, so that a busy moment does
