@@ -19,6 +19,9 @@ using engine::Vec3;
 using engine::render::UiRect;
 
 void CounterBubble::onEnable() {
+    rect_ = getComponent<engine::ui::RectTransform>();
+    anchor_ = getComponent<ScreenAnchor>();
+    canvas_ = object()->getComponentInParent<engine::ui::Canvas>();
     shift_ = {0, 0};
     placed_ = false;
     if (auto* layout = world().system<CounterBubbleLayout>()) layout->add(this);
@@ -73,66 +76,90 @@ UiRect grown(const UiRect& r, float by) {
 constexpr float kGap = CounterBubbleLayout::kGap;
 constexpr float kHudGap = CounterBubbleLayout::kHudGap;
 
-float overlapArea(const UiRect& a, const UiRect& b) {
-    const float w = std::min(a.right(), b.right()) - std::max(a.x, b.x);
-    const float h = std::min(a.bottom(), b.bottom()) - std::max(a.y, b.y);
-    return w > 0 && h > 0 ? w * h : 0.0f;
+}  // namespace
+
+namespace {
+
+/// Free of every rectangle in `near` (a hair of rounding allowed: flush is free).
+bool isFree(const UiRect& r, const std::vector<UiRect>& near) {
+    constexpr float kFlush = 0.01f;
+    const UiRect in{r.x + kFlush, r.y + kFlush, r.w - 2 * kFlush, r.h - 2 * kFlush};
+    for (const UiRect& o : near)
+        if (overlaps(in, o)) return false;
+    return true;
 }
 
-/// `r` moved the least way into `safe` (where it fits).
-UiRect keptInside(UiRect r, const UiRect& safe) {
-    if (r.w <= safe.w) r.x = std::clamp(r.x, safe.x, safe.right() - r.w);
-    if (r.h <= safe.h) r.y = std::clamp(r.y, safe.y, safe.bottom() - r.h);
-    return r;
+void addUnique(std::vector<float>& v) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
 }
 
 }  // namespace
 
-// Each bubble in turn takes the free place nearest its anchor: its own place, or one flush
-// against the side of something in its way (a HUD area, the islander, a bubble placed before
-// it), kept inside the safe area. Where nothing is free it takes the place it overlaps least.
-// The place it had last frame weighs in, so two equal choices do not flicker.
+// Each bubble in turn takes the free place nearest its anchor. The nearest free place of a
+// rectangle among rectangles lies with each side at its own place, flush against a side of
+// something in its way (a HUD area, the islander, a bubble placed before it) or against the safe
+// edge: the search tries those places, first among what lies near, then ever farther until the
+// whole safe area is searched. The place it had last frame weighs in, so two equal choices do not
+// flicker. A bubble with no free place left anywhere is hidden for the frame.
 void placeBubbles(std::vector<BubbleSlot>& slots, const std::vector<UiRect>& keepOuts,
                   const UiRect& player, const UiRect& safe) {
-    thread_local std::vector<UiRect> obstacles;
+    thread_local std::vector<UiRect> obstacles, near;
     thread_local std::vector<float> xs, ys;
     obstacles.clear();
     for (const UiRect& k : keepOuts) obstacles.push_back(grown(k, kHudGap));
     if (player.w > 0 || player.h > 0) obstacles.push_back(grown(player, kGap));
     const size_t fixed = obstacles.size();
     for (BubbleSlot& s : slots) {
+        s.hidden = false;
         if (!s.onScreen) continue;
         const UiRect base = s.base;
-        // Only what lies within reach offers places.
-        const float reach = 1.5f * (base.w + base.h);
-        const UiRect near = grown(base, reach);
-        xs.clear();
-        ys.clear();
-        xs.push_back(base.x);
-        ys.push_back(base.y);
-        xs.push_back(base.x + s.previous.x);
-        ys.push_back(base.y + s.previous.y);
-        for (const UiRect& o : obstacles) {
-            if (!overlaps(o, near)) continue;
-            xs.push_back(o.x - base.w);
-            xs.push_back(o.right());
-            ys.push_back(o.y - base.h);
-            ys.push_back(o.bottom());
-        }
-        float best = std::numeric_limits<float>::max();
-        UiRect chosen = keptInside(base, safe);
-        for (float x : xs)
-            for (float y : ys) {
-                const UiRect r = keptInside(UiRect{x, y, base.w, base.h}, safe);
-                const float fromBase = std::abs(r.x - base.x) + std::abs(r.y - base.y);
-                const float fromLast =
-                    std::abs(r.x - base.x - s.previous.x) + std::abs(r.y - base.y - s.previous.y);
-                float cost = fromBase + 0.5f * fromLast;
-                // What it would cover only counts against it: stop once it cannot win.
-                for (size_t o = 0; o < obstacles.size() && cost < best; ++o)
-                    cost += overlapArea(r, obstacles[o]) * 100.0f;
-                if (cost < best) best = cost, chosen = r;
+        const float x0 = safe.x, x1 = std::max(safe.x, safe.right() - base.w);
+        const float y0 = safe.y, y1 = std::max(safe.y, safe.bottom() - base.h);
+        const auto inX = [&](float x) { return base.w <= safe.w ? std::clamp(x, x0, x1) : x; };
+        const auto inY = [&](float y) { return base.h <= safe.h ? std::clamp(y, y0, y1) : y; };
+        bool found = false;
+        UiRect chosen = base;
+        for (float reach = base.w + base.h;; reach *= 2.0f) {
+            const UiRect search = grown(base, reach);
+            // What a place found in `search` can touch.
+            const UiRect touch{search.x - base.w, search.y - base.h, search.w + 2 * base.w,
+                               search.h + 2 * base.h};
+            near.clear();
+            xs.assign({inX(base.x), inX(base.x + s.previous.x), x0, x1});
+            ys.assign({inY(base.y), inY(base.y + s.previous.y), y0, y1});
+            for (const UiRect& o : obstacles) {
+                if (!overlaps(o, touch)) continue;
+                near.push_back(o);
+                xs.push_back(inX(o.x - base.w));
+                xs.push_back(inX(o.right()));
+                ys.push_back(inY(o.y - base.h));
+                ys.push_back(inY(o.bottom()));
             }
+            addUnique(xs);
+            addUnique(ys);
+            float best = std::numeric_limits<float>::max();
+            for (float x : xs)
+                for (float y : ys) {
+                    const UiRect r{x, y, base.w, base.h};
+                    if (!overlaps(r, search)) continue;
+                    const float fromBase = std::abs(x - base.x) + std::abs(y - base.y);
+                    const float fromLast =
+                        std::abs(x - base.x - s.previous.x) + std::abs(y - base.y - s.previous.y);
+                    const float cost = fromBase + 0.5f * fromLast;
+                    if (cost >= best || !isFree(r, near)) continue;
+                    best = cost, chosen = r, found = true;
+                }
+            const bool coversSafe = search.x <= safe.x && search.y <= safe.y &&
+                                    search.right() >= safe.right() &&
+                                    search.bottom() >= safe.bottom();
+            if (found || coversSafe) break;
+        }
+        if (!found) {
+            s.hidden = true;
+            s.goal = s.previous;
+            continue;
+        }
         s.goal = {chosen.x - base.x, chosen.y - base.y};
         obstacles.push_back(grown(chosen, kGap * 0.5f));
     }
@@ -233,9 +260,9 @@ void CounterBubbleLayout::lateUpdate() {
     placing_.clear();
     Vec2 canvasSize{720, 1280};
     for (CounterBubble* b : bubbles_) {
-        auto* rect = b->getComponent<engine::ui::RectTransform>();
-        auto* anchor = b->getComponent<ScreenAnchor>();
-        auto* canvas = b->object()->getComponentInParent<engine::ui::Canvas>();
+        engine::ui::RectTransform* rect = b->rect_.get();
+        const ScreenAnchor* anchor = b->anchor_.get();
+        const engine::ui::Canvas* canvas = b->canvas_.get();
         engine::SceneObject* target = anchor ? anchor->target.get() : nullptr;
         if (!rect || !canvas || !target) continue;
         if (rect->culled) {  // off the screen: it takes its place at once when it comes back
@@ -254,7 +281,7 @@ void CounterBubbleLayout::lateUpdate() {
     }
     const UiRect safe = safeArea(canvasSize);
     // Any part of it on the screen shows it: then it shows whole.
-    const UiRect screen = grown(safe, kGap);
+    const UiRect screen{0, 0, canvasSize.x, canvasSize.y};
     for (BubbleSlot& s : slots_) s.onScreen = overlaps(s.base, screen);
     gatherKeepOuts(canvasSize);
     placeBubbles(slots_, areas_, playerRect(canvasSize), safe);
@@ -265,7 +292,7 @@ void CounterBubbleLayout::lateUpdate() {
         b.goal_ = s.goal;
         // Coming onto the screen it shows at its place at once, never cut on its way in.
         if (s.onScreen && !b.shown_) b.placed_ = false;
-        b.shown_ = s.onScreen;
+        b.shown_ = s.onScreen && !s.hidden;
         if (!b.placed_) {
             b.shift_ = s.goal;
         } else {
@@ -277,7 +304,9 @@ void CounterBubbleLayout::lateUpdate() {
             b.shift_ = len <= step ? s.goal : b.shift_ + d * (step / len);
         }
         b.placed_ = true;
-        auto* rect = b.getComponent<engine::ui::RectTransform>();
+        engine::ui::RectTransform* rect = b.rect_.get();
+        // Its anchor shows it again next frame, when there may be room.
+        if (s.hidden) rect->culled = true;
         rect->anchorMin = {0, 0};
         rect->anchorMax = {0, 0};
         rect->anchoredPosition =
