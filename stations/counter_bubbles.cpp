@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "engine/platform/services.h"
@@ -89,6 +90,64 @@ bool isFree(const UiRect& r, const std::vector<UiRect>& near) {
     return true;
 }
 
+/// The rectangles bubbles keep clear of, bucketed in a uniform grid over the safe area: a bubble
+/// is compared only with what lies in the cells it can reach, so a crowded island costs about its
+/// bubbles' number, not its number squared. (Rectangles past the area fall in its edge cells.)
+class ObstacleGrid {
+  public:
+    static constexpr float kCell = 128.0f;
+
+    void reset(const UiRect& area) {
+        origin_ = {area.x, area.y};
+        cols_ = std::clamp(int(std::ceil(area.w / kCell)), 1, 64);
+        rows_ = std::clamp(int(std::ceil(area.h / kCell)), 1, 64);
+        cells_.resize(size_t(cols_ * rows_));
+        for (auto& c : cells_) c.clear();
+        rects_.clear();
+        stamps_.clear();
+    }
+
+    void add(const UiRect& r) {
+        const auto index = uint32_t(rects_.size());
+        rects_.push_back(r);
+        stamps_.push_back(stamp_);
+        forCells(r, [&](std::vector<uint32_t>& cell) { cell.push_back(index); });
+    }
+
+    /// Every rectangle overlapping `r`, once each, into `out`.
+    void overlapping(const UiRect& r, std::vector<UiRect>& out) {
+        ++stamp_;
+        forCells(r, [&](const std::vector<uint32_t>& cell) {
+            for (uint32_t i : cell) {
+                if (stamps_[i] == stamp_) continue;
+                stamps_[i] = stamp_;
+                if (overlaps(rects_[i], r)) out.push_back(rects_[i]);
+            }
+        });
+    }
+
+  private:
+    template <class F>
+    void forCells(const UiRect& r, F&& f) {
+        const auto col = [&](float x) {
+            return std::clamp(int(std::floor((x - origin_.x) / kCell)), 0, cols_ - 1);
+        };
+        const auto row = [&](float y) {
+            return std::clamp(int(std::floor((y - origin_.y) / kCell)), 0, rows_ - 1);
+        };
+        const int c0 = col(r.x), c1 = col(r.right()), r0 = row(r.y), r1 = row(r.bottom());
+        for (int y = r0; y <= r1; ++y)
+            for (int x = c0; x <= c1; ++x) f(cells_[size_t(y * cols_ + x)]);
+    }
+
+    Vec2 origin_{0, 0};
+    int cols_ = 1, rows_ = 1;
+    std::vector<std::vector<uint32_t>> cells_;
+    std::vector<UiRect> rects_;
+    std::vector<uint32_t> stamps_;
+    uint32_t stamp_ = 0;
+};
+
 void addUnique(std::vector<float>& v) {
     std::sort(v.begin(), v.end());
     v.erase(std::unique(v.begin(), v.end()), v.end());
@@ -104,12 +163,12 @@ void addUnique(std::vector<float>& v) {
 // flicker. A bubble with no free place left anywhere is hidden for the frame.
 void placeBubbles(std::vector<BubbleSlot>& slots, const std::vector<UiRect>& keepOuts,
                   const UiRect& player, const UiRect& safe) {
-    thread_local std::vector<UiRect> obstacles, near;
+    thread_local ObstacleGrid obstacles;
+    thread_local std::vector<UiRect> near;
     thread_local std::vector<float> xs, ys;
-    obstacles.clear();
-    for (const UiRect& k : keepOuts) obstacles.push_back(grown(k, kHudGap));
-    if (player.w > 0 || player.h > 0) obstacles.push_back(grown(player, kGap));
-    const size_t fixed = obstacles.size();
+    obstacles.reset(safe);
+    for (const UiRect& k : keepOuts) obstacles.add(grown(k, kHudGap));
+    if (player.w > 0 || player.h > 0) obstacles.add(grown(player, kGap));
     for (BubbleSlot& s : slots) {
         s.hidden = false;
         if (!s.onScreen) continue;
@@ -128,9 +187,8 @@ void placeBubbles(std::vector<BubbleSlot>& slots, const std::vector<UiRect>& kee
             near.clear();
             xs.assign({inX(base.x), inX(base.x + s.previous.x), x0, x1});
             ys.assign({inY(base.y), inY(base.y + s.previous.y), y0, y1});
-            for (const UiRect& o : obstacles) {
-                if (!overlaps(o, touch)) continue;
-                near.push_back(o);
+            obstacles.overlapping(touch, near);
+            for (const UiRect& o : near) {
                 xs.push_back(inX(o.x - base.w));
                 xs.push_back(inX(o.right()));
                 ys.push_back(inY(o.y - base.h));
@@ -161,9 +219,8 @@ void placeBubbles(std::vector<BubbleSlot>& slots, const std::vector<UiRect>& kee
             continue;
         }
         s.goal = {chosen.x - base.x, chosen.y - base.y};
-        obstacles.push_back(grown(chosen, kGap * 0.5f));
+        obstacles.add(grown(chosen, kGap * 0.5f));
     }
-    obstacles.resize(fixed);
 }
 
 UiRect CounterBubbleLayout::playerRect(Vec2 canvasSize) {
@@ -171,6 +228,7 @@ UiRect CounterBubbleLayout::playerRect(Vec2 canvasSize) {
     if (!player || !player->activeInHierarchy()) {
         player = world_.findWithTag(frame::Tags::PlayerTag);
         player_ = engine::Ref<engine::SceneObject>(player);
+        playerStack_ = player ? player->getComponent<stack::PlayerCollectable>() : nullptr;
     }
     engine::Camera* camera = engine::Camera::main(world_);
     if (!player || !camera || !player->activeInHierarchy()) return {};
@@ -184,7 +242,7 @@ UiRect CounterBubbleLayout::playerRect(Vec2 canvasSize) {
     points[n++] = feet + side;
     points[n++] = feet + Vec3{0, kHeight, 0} - side;
     points[n++] = feet + Vec3{0, kHeight, 0} + side;
-    if (auto* stack = player->getComponent<stack::PlayerCollectable>()) {
+    if (const stack::PlayerCollectable* stack = playerStack_.get()) {
         if (engine::SceneObject* parent = stack->StackParent.get()) {
             const size_t items = parent->children().size();
             if (items > 0) {

@@ -131,6 +131,7 @@ class CounterBubbleLayout : public engine::WorldSystem {
     std::vector<BubbleSlot> slots_;
     std::vector<engine::render::UiRect> areas_;
     engine::Ref<engine::SceneObject> player_;
+    engine::Ref<stack::PlayerCollectable> playerStack_;  // looked up with the islander
 };
 
 }  // namespace stations
