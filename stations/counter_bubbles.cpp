@@ -148,7 +148,15 @@ class ObstacleGrid {
     uint32_t stamp_ = 0;
 };
 
-void addUnique(std::vector<float>& v) {
+/// A place for one side of a bubble and what moving there costs.
+struct Choice {
+    float cost, at;
+    bool operator<(const Choice& o) const { return cost != o.cost ? cost < o.cost : at < o.at; }
+    bool operator==(const Choice& o) const { return cost == o.cost && at == o.at; }
+};
+
+/// The choices cheapest first, each once.
+void sortChoices(std::vector<Choice>& v) {
     std::sort(v.begin(), v.end());
     v.erase(std::unique(v.begin(), v.end()), v.end());
 }
@@ -165,7 +173,7 @@ void placeBubbles(std::vector<BubbleSlot>& slots, const std::vector<UiRect>& kee
                   const UiRect& player, const UiRect& safe) {
     thread_local ObstacleGrid obstacles;
     thread_local std::vector<UiRect> near;
-    thread_local std::vector<float> xs, ys;
+    thread_local std::vector<Choice> xs, ys;
     obstacles.reset(safe);
     for (const UiRect& k : keepOuts) obstacles.add(grown(k, kHudGap));
     if (player.w > 0 || player.h > 0) obstacles.add(grown(player, kGap));
@@ -175,8 +183,15 @@ void placeBubbles(std::vector<BubbleSlot>& slots, const std::vector<UiRect>& kee
         const UiRect base = s.base;
         const float x0 = safe.x, x1 = std::max(safe.x, safe.right() - base.w);
         const float y0 = safe.y, y1 = std::max(safe.y, safe.bottom() - base.h);
-        const auto inX = [&](float x) { return base.w <= safe.w ? std::clamp(x, x0, x1) : x; };
-        const auto inY = [&](float y) { return base.h <= safe.h ? std::clamp(y, y0, y1) : y; };
+        // A place costs its distance from the anchor and half its distance from last frame's.
+        const auto inX = [&](float x) {
+            if (base.w <= safe.w) x = std::clamp(x, x0, x1);
+            return Choice{std::abs(x - base.x) + 0.5f * std::abs(x - base.x - s.previous.x), x};
+        };
+        const auto inY = [&](float y) {
+            if (base.h <= safe.h) y = std::clamp(y, y0, y1);
+            return Choice{std::abs(y - base.y) + 0.5f * std::abs(y - base.y - s.previous.y), y};
+        };
         bool found = false;
         UiRect chosen = base;
         for (float reach = base.w + base.h;; reach *= 2.0f) {
@@ -185,8 +200,8 @@ void placeBubbles(std::vector<BubbleSlot>& slots, const std::vector<UiRect>& kee
             const UiRect touch{search.x - base.w, search.y - base.h, search.w + 2 * base.w,
                                search.h + 2 * base.h};
             near.clear();
-            xs.assign({inX(base.x), inX(base.x + s.previous.x), x0, x1});
-            ys.assign({inY(base.y), inY(base.y + s.previous.y), y0, y1});
+            xs.assign({inX(base.x), inX(base.x + s.previous.x), inX(x0), inX(x1)});
+            ys.assign({inY(base.y), inY(base.y + s.previous.y), inY(y0), inY(y1)});
             obstacles.overlapping(touch, near);
             for (const UiRect& o : near) {
                 xs.push_back(inX(o.x - base.w));
@@ -194,20 +209,21 @@ void placeBubbles(std::vector<BubbleSlot>& slots, const std::vector<UiRect>& kee
                 ys.push_back(inY(o.y - base.h));
                 ys.push_back(inY(o.bottom()));
             }
-            addUnique(xs);
-            addUnique(ys);
+            sortChoices(xs);
+            sortChoices(ys);
+            // Cheapest first: once the cheapest left cannot beat the best found, stop.
             float best = std::numeric_limits<float>::max();
-            for (float x : xs)
-                for (float y : ys) {
-                    const UiRect r{x, y, base.w, base.h};
-                    if (!overlaps(r, search)) continue;
-                    const float fromBase = std::abs(x - base.x) + std::abs(y - base.y);
-                    const float fromLast =
-                        std::abs(x - base.x - s.previous.x) + std::abs(y - base.y - s.previous.y);
-                    const float cost = fromBase + 0.5f * fromLast;
-                    if (cost >= best || !isFree(r, near)) continue;
+            for (const Choice& x : xs) {
+                if (x.cost + ys.front().cost >= best) break;
+                for (const Choice& y : ys) {
+                    const float cost = x.cost + y.cost;
+                    if (cost >= best) break;
+                    const UiRect r{x.at, y.at, base.w, base.h};
+                    if (!overlaps(r, search) || !isFree(r, near)) continue;
                     best = cost, chosen = r, found = true;
+                    break;
                 }
+            }
             const bool coversSafe = search.x <= safe.x && search.y <= safe.y &&
                                     search.right() >= safe.right() &&
                                     search.bottom() >= safe.bottom();
