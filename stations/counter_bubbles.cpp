@@ -33,6 +33,8 @@ void CounterBubble::onDisable() {
 }
 
 void BubbleKeepOut::onEnable() {
+    areaCache_.clear();
+    rowCache_.clear();
     if (auto* layout = world().system<CounterBubbleLayout>()) layout->add(this);
 }
 
@@ -304,12 +306,18 @@ UiRect CounterBubbleLayout::safeArea(Vec2 canvasSize) const {
 
 void CounterBubbleLayout::gatherKeepOuts(Vec2 canvasSize) {
     areas_.clear();
-    auto addArea = [&](const engine::ui::RectTransform* rect) {
-        if (!rect || rect->culled || rect->layoutFrame() < 0 ||
+    // Looked up only when a keep-out's areas or a row's children change.
+    const auto areaOf = [](const engine::SceneObject* o) -> BubbleKeepOut::Area {
+        if (!o) return {};
+        return {o->getComponent<engine::ui::RectTransform>(),
+                o->getComponentInParent<engine::ui::Canvas>()};
+    };
+    auto addArea = [&](const BubbleKeepOut::Area& area) {
+        const engine::ui::RectTransform* rect = area.rect.get();
+        const engine::ui::Canvas* canvas = area.canvas.get();
+        if (!rect || !canvas || rect->culled || rect->layoutFrame() < 0 ||
             !rect->object()->activeInHierarchy())
             return;
-        const auto* canvas = rect->object()->getComponentInParent<engine::ui::Canvas>();
-        if (!canvas) return;
         // Every canvas covers the whole screen: a share of one is the same share of another.
         const Vec2 from = canvas->size();
         if (from.x <= 0 || from.y <= 0) return;
@@ -317,12 +325,34 @@ void CounterBubbleLayout::gatherKeepOuts(Vec2 canvasSize) {
         const float sx = canvasSize.x / from.x, sy = canvasSize.y / from.y;
         if (r.w > 0 && r.h > 0) areas_.push_back({r.x * sx, r.y * sy, r.w * sx, r.h * sy});
     };
-    for (const BubbleKeepOut* k : keepOuts_) {
-        for (const auto& area : k->areas) addArea(area.get());
-        for (const auto& row : k->rows)
-            if (const engine::SceneObject* o = row.get(); o && o->activeInHierarchy())
-                for (const engine::SceneObject* child : o->children())
-                    addArea(child->getComponent<engine::ui::RectTransform>());
+    for (BubbleKeepOut* k : keepOuts_) {
+        if (k->areaCache_.size() != k->areas.size()) {
+            k->areaCache_.clear();
+            for (const auto& area : k->areas) {
+                const engine::ui::RectTransform* rect = area.get();
+                k->areaCache_.push_back(areaOf(rect ? rect->object() : nullptr));
+            }
+        }
+        for (const BubbleKeepOut::Area& area : k->areaCache_) addArea(area);
+        k->rowCache_.resize(k->rows.size());
+        for (size_t i = 0; i < k->rows.size(); ++i) {
+            const engine::SceneObject* o = k->rows[i].get();
+            if (!o || !o->activeInHierarchy()) continue;
+            BubbleKeepOut::Row& row = k->rowCache_[i];
+            const auto& children = o->children();
+            // (A child lost since, even one whose place a new child took, is looked up again.)
+            const bool lost =
+                std::any_of(row.areas.begin(), row.areas.end(),
+                            [](const BubbleKeepOut::Area& a) { return !a.rect.get(); });
+            if (lost || !std::equal(children.begin(), children.end(), row.children.begin(),
+                                    row.children.end())) {
+                row.children.assign(children.begin(), children.end());
+                row.areas.clear();
+                for (const engine::SceneObject* child : children)
+                    row.areas.push_back(areaOf(child));
+            }
+            for (const BubbleKeepOut::Area& area : row.areas) addArea(area);
+        }
     }
 }
 

@@ -66,6 +66,21 @@ class BubbleKeepOut : public engine::Component {
 
     void onEnable() override;
     void onDisable() override;
+
+  private:
+    friend class CounterBubbleLayout;
+    /// An area's rectangle and the canvas it lives on, looked up once.
+    struct Area {
+        engine::Ref<engine::ui::RectTransform> rect;
+        engine::Ref<engine::ui::Canvas> canvas;
+    };
+    std::vector<Area> areaCache_;  // parallel to areas
+    /// A row's children as last looked up, and their areas (looked up again when they change).
+    struct Row {
+        std::vector<const engine::SceneObject*> children;
+        std::vector<Area> areas;
+    };
+    std::vector<Row> rowCache_;  // parallel to rows
 };
 
 /// One bubble being placed: where its anchor puts it and where the rule moves it.
