@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "engine/platform/services.h"
@@ -19,6 +20,9 @@ using engine::Vec3;
 using engine::render::UiRect;
 
 void CounterBubble::onEnable() {
+    rect_ = getComponent<engine::ui::RectTransform>();
+    anchor_ = getComponent<ScreenAnchor>();
+    canvas_ = object()->getComponentInParent<engine::ui::Canvas>();
     shift_ = {0, 0};
     placed_ = false;
     if (auto* layout = world().system<CounterBubbleLayout>()) layout->add(this);
@@ -29,6 +33,8 @@ void CounterBubble::onDisable() {
 }
 
 void BubbleKeepOut::onEnable() {
+    areaCache_.clear();
+    rowCache_.clear();
     if (auto* layout = world().system<CounterBubbleLayout>()) layout->add(this);
 }
 
@@ -73,70 +79,166 @@ UiRect grown(const UiRect& r, float by) {
 constexpr float kGap = CounterBubbleLayout::kGap;
 constexpr float kHudGap = CounterBubbleLayout::kHudGap;
 
-float overlapArea(const UiRect& a, const UiRect& b) {
-    const float w = std::min(a.right(), b.right()) - std::max(a.x, b.x);
-    const float h = std::min(a.bottom(), b.bottom()) - std::max(a.y, b.y);
-    return w > 0 && h > 0 ? w * h : 0.0f;
+}  // namespace
+
+namespace {
+
+/// Free of every rectangle in `near` (a hair of rounding allowed: flush is free).
+bool isFree(const UiRect& r, const std::vector<UiRect>& near) {
+    constexpr float kFlush = 0.01f;
+    const UiRect in{r.x + kFlush, r.y + kFlush, r.w - 2 * kFlush, r.h - 2 * kFlush};
+    for (const UiRect& o : near)
+        if (overlaps(in, o)) return false;
+    return true;
 }
 
-/// `r` moved the least way into `safe` (where it fits).
-UiRect keptInside(UiRect r, const UiRect& safe) {
-    if (r.w <= safe.w) r.x = std::clamp(r.x, safe.x, safe.right() - r.w);
-    if (r.h <= safe.h) r.y = std::clamp(r.y, safe.y, safe.bottom() - r.h);
-    return r;
+/// The rectangles bubbles keep clear of, bucketed in a uniform grid over the safe area: a bubble
+/// is compared only with what lies in the cells it can reach, so a crowded island costs about its
+/// bubbles' number, not its number squared. (Rectangles past the area fall in its edge cells.)
+class ObstacleGrid {
+  public:
+    static constexpr float kCell = 128.0f;
+
+    void reset(const UiRect& area) {
+        origin_ = {area.x, area.y};
+        cols_ = std::clamp(int(std::ceil(area.w / kCell)), 1, 64);
+        rows_ = std::clamp(int(std::ceil(area.h / kCell)), 1, 64);
+        cells_.resize(size_t(cols_ * rows_));
+        for (auto& c : cells_) c.clear();
+        rects_.clear();
+        stamps_.clear();
+    }
+
+    void add(const UiRect& r) {
+        const auto index = uint32_t(rects_.size());
+        rects_.push_back(r);
+        stamps_.push_back(stamp_);
+        forCells(r, [&](std::vector<uint32_t>& cell) { cell.push_back(index); });
+    }
+
+    /// Every rectangle overlapping `r`, once each, into `out`.
+    void overlapping(const UiRect& r, std::vector<UiRect>& out) {
+        ++stamp_;
+        forCells(r, [&](const std::vector<uint32_t>& cell) {
+            for (uint32_t i : cell) {
+                if (stamps_[i] == stamp_) continue;
+                stamps_[i] = stamp_;
+                if (overlaps(rects_[i], r)) out.push_back(rects_[i]);
+            }
+        });
+    }
+
+  private:
+    template <class F>
+    void forCells(const UiRect& r, F&& f) {
+        const auto col = [&](float x) {
+            return std::clamp(int(std::floor((x - origin_.x) / kCell)), 0, cols_ - 1);
+        };
+        const auto row = [&](float y) {
+            return std::clamp(int(std::floor((y - origin_.y) / kCell)), 0, rows_ - 1);
+        };
+        const int c0 = col(r.x), c1 = col(r.right()), r0 = row(r.y), r1 = row(r.bottom());
+        for (int y = r0; y <= r1; ++y)
+            for (int x = c0; x <= c1; ++x) f(cells_[size_t(y * cols_ + x)]);
+    }
+
+    Vec2 origin_{0, 0};
+    int cols_ = 1, rows_ = 1;
+    std::vector<std::vector<uint32_t>> cells_;
+    std::vector<UiRect> rects_;
+    std::vector<uint32_t> stamps_;
+    uint32_t stamp_ = 0;
+};
+
+/// A place for one side of a bubble and what moving there costs.
+struct Choice {
+    float cost, at;
+    bool operator<(const Choice& o) const { return cost != o.cost ? cost < o.cost : at < o.at; }
+    bool operator==(const Choice& o) const { return cost == o.cost && at == o.at; }
+};
+
+/// The choices cheapest first, each once.
+void sortChoices(std::vector<Choice>& v) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
 }
 
 }  // namespace
 
-// Each bubble in turn takes the free place nearest its anchor: its own place, or one flush
-// against the side of something in its way (a HUD area, the islander, a bubble placed before
-// it), kept inside the safe area. Where nothing is free it takes the place it overlaps least.
-// The place it had last frame weighs in, so two equal choices do not flicker.
+// Each bubble in turn takes the free place nearest its anchor. The nearest free place of a
+// rectangle among rectangles lies with each side at its own place, flush against a side of
+// something in its way (a HUD area, the islander, a bubble placed before it) or against the safe
+// edge: the search tries those places, first among what lies near, then ever farther until the
+// whole safe area is searched. The place it had last frame weighs in, so two equal choices do not
+// flicker. A bubble with no free place left anywhere is hidden for the frame.
 void placeBubbles(std::vector<BubbleSlot>& slots, const std::vector<UiRect>& keepOuts,
                   const UiRect& player, const UiRect& safe) {
-    thread_local std::vector<UiRect> obstacles;
-    thread_local std::vector<float> xs, ys;
-    obstacles.clear();
-    for (const UiRect& k : keepOuts) obstacles.push_back(grown(k, kHudGap));
-    if (player.w > 0 || player.h > 0) obstacles.push_back(grown(player, kGap));
-    const size_t fixed = obstacles.size();
+    thread_local ObstacleGrid obstacles;
+    thread_local std::vector<UiRect> near;
+    thread_local std::vector<Choice> xs, ys;
+    obstacles.reset(safe);
+    for (const UiRect& k : keepOuts) obstacles.add(grown(k, kHudGap));
+    if (player.w > 0 || player.h > 0) obstacles.add(grown(player, kGap));
     for (BubbleSlot& s : slots) {
+        s.hidden = false;
         if (!s.onScreen) continue;
         const UiRect base = s.base;
-        // Only what lies within reach offers places.
-        const float reach = 1.5f * (base.w + base.h);
-        const UiRect near = grown(base, reach);
-        xs.clear();
-        ys.clear();
-        xs.push_back(base.x);
-        ys.push_back(base.y);
-        xs.push_back(base.x + s.previous.x);
-        ys.push_back(base.y + s.previous.y);
-        for (const UiRect& o : obstacles) {
-            if (!overlaps(o, near)) continue;
-            xs.push_back(o.x - base.w);
-            xs.push_back(o.right());
-            ys.push_back(o.y - base.h);
-            ys.push_back(o.bottom());
-        }
-        float best = std::numeric_limits<float>::max();
-        UiRect chosen = keptInside(base, safe);
-        for (float x : xs)
-            for (float y : ys) {
-                const UiRect r = keptInside(UiRect{x, y, base.w, base.h}, safe);
-                const float fromBase = std::abs(r.x - base.x) + std::abs(r.y - base.y);
-                const float fromLast =
-                    std::abs(r.x - base.x - s.previous.x) + std::abs(r.y - base.y - s.previous.y);
-                float cost = fromBase + 0.5f * fromLast;
-                // What it would cover only counts against it: stop once it cannot win.
-                for (size_t o = 0; o < obstacles.size() && cost < best; ++o)
-                    cost += overlapArea(r, obstacles[o]) * 100.0f;
-                if (cost < best) best = cost, chosen = r;
+        const float x0 = safe.x, x1 = std::max(safe.x, safe.right() - base.w);
+        const float y0 = safe.y, y1 = std::max(safe.y, safe.bottom() - base.h);
+        // A place costs its distance from the anchor and half its distance from last frame's.
+        const auto inX = [&](float x) {
+            if (base.w <= safe.w) x = std::clamp(x, x0, x1);
+            return Choice{std::abs(x - base.x) + 0.5f * std::abs(x - base.x - s.previous.x), x};
+        };
+        const auto inY = [&](float y) {
+            if (base.h <= safe.h) y = std::clamp(y, y0, y1);
+            return Choice{std::abs(y - base.y) + 0.5f * std::abs(y - base.y - s.previous.y), y};
+        };
+        bool found = false;
+        UiRect chosen = base;
+        for (float reach = base.w + base.h;; reach *= 2.0f) {
+            const UiRect search = grown(base, reach);
+            // What a place found in `search` can touch.
+            const UiRect touch{search.x - base.w, search.y - base.h, search.w + 2 * base.w,
+                               search.h + 2 * base.h};
+            near.clear();
+            xs.assign({inX(base.x), inX(base.x + s.previous.x), inX(x0), inX(x1)});
+            ys.assign({inY(base.y), inY(base.y + s.previous.y), inY(y0), inY(y1)});
+            obstacles.overlapping(touch, near);
+            for (const UiRect& o : near) {
+                xs.push_back(inX(o.x - base.w));
+                xs.push_back(inX(o.right()));
+                ys.push_back(inY(o.y - base.h));
+                ys.push_back(inY(o.bottom()));
             }
+            sortChoices(xs);
+            sortChoices(ys);
+            // Cheapest first: once the cheapest left cannot beat the best found, stop.
+            float best = std::numeric_limits<float>::max();
+            for (const Choice& x : xs) {
+                if (x.cost + ys.front().cost >= best) break;
+                for (const Choice& y : ys) {
+                    const float cost = x.cost + y.cost;
+                    if (cost >= best) break;
+                    const UiRect r{x.at, y.at, base.w, base.h};
+                    if (!overlaps(r, search) || !isFree(r, near)) continue;
+                    best = cost, chosen = r, found = true;
+                    break;
+                }
+            }
+            const bool coversSafe = search.x <= safe.x && search.y <= safe.y &&
+                                    search.right() >= safe.right() &&
+                                    search.bottom() >= safe.bottom();
+            if (found || coversSafe) break;
+        }
+        if (!found) {
+            s.hidden = true;
+            s.goal = s.previous;
+            continue;
+        }
         s.goal = {chosen.x - base.x, chosen.y - base.y};
-        obstacles.push_back(grown(chosen, kGap * 0.5f));
+        obstacles.add(grown(chosen, kGap * 0.5f));
     }
-    obstacles.resize(fixed);
 }
 
 UiRect CounterBubbleLayout::playerRect(Vec2 canvasSize) {
@@ -144,6 +246,7 @@ UiRect CounterBubbleLayout::playerRect(Vec2 canvasSize) {
     if (!player || !player->activeInHierarchy()) {
         player = world_.findWithTag(frame::Tags::PlayerTag);
         player_ = engine::Ref<engine::SceneObject>(player);
+        playerStack_ = player ? player->getComponent<stack::PlayerCollectable>() : nullptr;
     }
     engine::Camera* camera = engine::Camera::main(world_);
     if (!player || !camera || !player->activeInHierarchy()) return {};
@@ -157,7 +260,7 @@ UiRect CounterBubbleLayout::playerRect(Vec2 canvasSize) {
     points[n++] = feet + side;
     points[n++] = feet + Vec3{0, kHeight, 0} - side;
     points[n++] = feet + Vec3{0, kHeight, 0} + side;
-    if (auto* stack = player->getComponent<stack::PlayerCollectable>()) {
+    if (const stack::PlayerCollectable* stack = playerStack_.get()) {
         if (engine::SceneObject* parent = stack->StackParent.get()) {
             const size_t items = parent->children().size();
             if (items > 0) {
@@ -203,12 +306,18 @@ UiRect CounterBubbleLayout::safeArea(Vec2 canvasSize) const {
 
 void CounterBubbleLayout::gatherKeepOuts(Vec2 canvasSize) {
     areas_.clear();
-    auto addArea = [&](const engine::ui::RectTransform* rect) {
-        if (!rect || rect->culled || rect->layoutFrame() < 0 ||
+    // Looked up only when a keep-out's areas or a row's children change.
+    const auto areaOf = [](const engine::SceneObject* o) -> BubbleKeepOut::Area {
+        if (!o) return {};
+        return {o->getComponent<engine::ui::RectTransform>(),
+                o->getComponentInParent<engine::ui::Canvas>()};
+    };
+    auto addArea = [&](const BubbleKeepOut::Area& area) {
+        const engine::ui::RectTransform* rect = area.rect.get();
+        const engine::ui::Canvas* canvas = area.canvas.get();
+        if (!rect || !canvas || rect->culled || rect->layoutFrame() < 0 ||
             !rect->object()->activeInHierarchy())
             return;
-        const auto* canvas = rect->object()->getComponentInParent<engine::ui::Canvas>();
-        if (!canvas) return;
         // Every canvas covers the whole screen: a share of one is the same share of another.
         const Vec2 from = canvas->size();
         if (from.x <= 0 || from.y <= 0) return;
@@ -216,12 +325,34 @@ void CounterBubbleLayout::gatherKeepOuts(Vec2 canvasSize) {
         const float sx = canvasSize.x / from.x, sy = canvasSize.y / from.y;
         if (r.w > 0 && r.h > 0) areas_.push_back({r.x * sx, r.y * sy, r.w * sx, r.h * sy});
     };
-    for (const BubbleKeepOut* k : keepOuts_) {
-        for (const auto& area : k->areas) addArea(area.get());
-        for (const auto& row : k->rows)
-            if (const engine::SceneObject* o = row.get(); o && o->activeInHierarchy())
-                for (const engine::SceneObject* child : o->children())
-                    addArea(child->getComponent<engine::ui::RectTransform>());
+    for (BubbleKeepOut* k : keepOuts_) {
+        if (k->areaCache_.size() != k->areas.size()) {
+            k->areaCache_.clear();
+            for (const auto& area : k->areas) {
+                const engine::ui::RectTransform* rect = area.get();
+                k->areaCache_.push_back(areaOf(rect ? rect->object() : nullptr));
+            }
+        }
+        for (const BubbleKeepOut::Area& area : k->areaCache_) addArea(area);
+        k->rowCache_.resize(k->rows.size());
+        for (size_t i = 0; i < k->rows.size(); ++i) {
+            const engine::SceneObject* o = k->rows[i].get();
+            if (!o || !o->activeInHierarchy()) continue;
+            BubbleKeepOut::Row& row = k->rowCache_[i];
+            const auto& children = o->children();
+            // (A child lost since, even one whose place a new child took, is looked up again.)
+            const bool lost =
+                std::any_of(row.areas.begin(), row.areas.end(),
+                            [](const BubbleKeepOut::Area& a) { return !a.rect.get(); });
+            if (lost || !std::equal(children.begin(), children.end(), row.children.begin(),
+                                    row.children.end())) {
+                row.children.assign(children.begin(), children.end());
+                row.areas.clear();
+                for (const engine::SceneObject* child : children)
+                    row.areas.push_back(areaOf(child));
+            }
+            for (const BubbleKeepOut::Area& area : row.areas) addArea(area);
+        }
     }
 }
 
@@ -233,9 +364,9 @@ void CounterBubbleLayout::lateUpdate() {
     placing_.clear();
     Vec2 canvasSize{720, 1280};
     for (CounterBubble* b : bubbles_) {
-        auto* rect = b->getComponent<engine::ui::RectTransform>();
-        auto* anchor = b->getComponent<ScreenAnchor>();
-        auto* canvas = b->object()->getComponentInParent<engine::ui::Canvas>();
+        engine::ui::RectTransform* rect = b->rect_.get();
+        const ScreenAnchor* anchor = b->anchor_.get();
+        const engine::ui::Canvas* canvas = b->canvas_.get();
         engine::SceneObject* target = anchor ? anchor->target.get() : nullptr;
         if (!rect || !canvas || !target) continue;
         if (rect->culled) {  // off the screen: it takes its place at once when it comes back
@@ -254,7 +385,7 @@ void CounterBubbleLayout::lateUpdate() {
     }
     const UiRect safe = safeArea(canvasSize);
     // Any part of it on the screen shows it: then it shows whole.
-    const UiRect screen = grown(safe, kGap);
+    const UiRect screen{0, 0, canvasSize.x, canvasSize.y};
     for (BubbleSlot& s : slots_) s.onScreen = overlaps(s.base, screen);
     gatherKeepOuts(canvasSize);
     placeBubbles(slots_, areas_, playerRect(canvasSize), safe);
@@ -265,7 +396,7 @@ void CounterBubbleLayout::lateUpdate() {
         b.goal_ = s.goal;
         // Coming onto the screen it shows at its place at once, never cut on its way in.
         if (s.onScreen && !b.shown_) b.placed_ = false;
-        b.shown_ = s.onScreen;
+        b.shown_ = s.onScreen && !s.hidden;
         if (!b.placed_) {
             b.shift_ = s.goal;
         } else {
@@ -277,7 +408,9 @@ void CounterBubbleLayout::lateUpdate() {
             b.shift_ = len <= step ? s.goal : b.shift_ + d * (step / len);
         }
         b.placed_ = true;
-        auto* rect = b.getComponent<engine::ui::RectTransform>();
+        engine::ui::RectTransform* rect = b.rect_.get();
+        // Its anchor shows it again next frame, when there may be room.
+        if (s.hidden) rect->culled = true;
         rect->anchorMin = {0, 0};
         rect->anchorMax = {0, 0};
         rect->anchoredPosition =

@@ -29,6 +29,8 @@ class RectTransform;
 
 namespace stations {
 
+class ScreenAnchor;
+
 class CounterBubble : public engine::Component {
   public:
     /// The station the bubble belongs to: bubbles of the same station keep apart.
@@ -48,6 +50,10 @@ class CounterBubble : public engine::Component {
     engine::Vec2 goal_{0, 0};
     bool shown_ = false;   // on the screen last frame
     bool placed_ = false;  // a bubble that just appeared takes its place at once
+    // Looked up when enabled: the card's rectangle, its anchor and the canvas it lives on.
+    engine::Ref<engine::ui::RectTransform> rect_;
+    engine::Ref<ScreenAnchor> anchor_;
+    engine::Ref<engine::ui::Canvas> canvas_;
 };
 
 /// Areas of the interface that station bubbles give way to: each listed element while it shows,
@@ -60,6 +66,21 @@ class BubbleKeepOut : public engine::Component {
 
     void onEnable() override;
     void onDisable() override;
+
+  private:
+    friend class CounterBubbleLayout;
+    /// An area's rectangle and the canvas it lives on, looked up once.
+    struct Area {
+        engine::Ref<engine::ui::RectTransform> rect;
+        engine::Ref<engine::ui::Canvas> canvas;
+    };
+    std::vector<Area> areaCache_;  // parallel to areas
+    /// A row's children as last looked up, and their areas (looked up again when they change).
+    struct Row {
+        std::vector<const engine::SceneObject*> children;
+        std::vector<Area> areas;
+    };
+    std::vector<Row> rowCache_;  // parallel to rows
 };
 
 /// One bubble being placed: where its anchor puts it and where the rule moves it.
@@ -72,12 +93,15 @@ struct BubbleSlot {
     const engine::SceneObject* station = nullptr;
     /// It shows on the screen: kept inside the safe area.
     bool onScreen = true;
+    /// Set by the rule: no free place was left for it, so it is not shown this frame.
+    bool hidden = false;
 };
 
 /// Where bubbles go (canvas pixels of the bubbles' canvas): sets each on-screen slot's goal so
 /// that it lies inside `safe`, clear of `player`, of every `keepOuts` area (by kHudGap) and of
 /// the bubbles placed before it, as near its anchor as that allows. The safe area wins where
-/// the rules cannot all hold; then the bubble overlaps as little as it can.
+/// the rules cannot all hold. A bubble with no free place anywhere in the safe area is marked
+/// `hidden` (bubbles placed first win: the layout places them in the order they appeared).
 void placeBubbles(std::vector<BubbleSlot>& slots,
                   const std::vector<engine::render::UiRect>& keepOuts,
                   const engine::render::UiRect& player, const engine::render::UiRect& safe);
@@ -122,6 +146,7 @@ class CounterBubbleLayout : public engine::WorldSystem {
     std::vector<BubbleSlot> slots_;
     std::vector<engine::render::UiRect> areas_;
     engine::Ref<engine::SceneObject> player_;
+    engine::Ref<stack::PlayerCollectable> playerStack_;  // looked up with the islander
 };
 
 }  // namespace stations

@@ -122,7 +122,13 @@ TEST(BubblePlacement, KeptInsideTheSafeAreaClearOfTheHudAndOfEachOther) {
         const char* name;
         std::vector<stations::BubbleSlot> slots;
         std::vector<UiRect> hud;
+        /// Cards left without a free place (the last ones placed).
+        size_t hidden = 0;
     };
+    std::vector<stations::BubbleSlot> crowd;  // a whole screen's cards over one spot
+    for (int i = 0; i < 24; ++i) crowd.push_back({{300.0f + float(i % 3), 600, 180, 80}});
+    std::vector<stations::BubbleSlot> tooMany;  // more than a small safe area holds
+    for (int i = 0; i < 6; ++i) tooMany.push_back({{300, 600, 180, 80}});
     const Case cases[] = {
         {"a card past the left edge is pushed in, not cut", {{{-60, 600, 180, 80}}}, {}},
         {"a card past the bottom right corner", {{{640, 1250, 180, 80}}}, {}},
@@ -142,13 +148,21 @@ TEST(BubblePlacement, KeptInsideTheSafeAreaClearOfTheHudAndOfEachOther) {
         {"a crowd in a corner next to the HUD",
          {{{600, 20, 180, 80}}, {{620, 60, 180, 80}}, {{580, 90, 180, 80}}},
          {{620, 24, 88, 88}, {200, 36, 340, 80}}},
+        {"two dozen cards over one spot next to a HUD column", crowd, {{616, 130, 96, 600}}},
+        {"where no place is left the cards placed last hide",
+         tooMany,
+         {{8, 8, 704, 560}, {8, 700, 704, 572}},
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<stations::BubbleSlot> slots = c.slots;
         stations::placeBubbles(slots, c.hud, UiRect{}, safe);
+        for (size_t i = 0; i < slots.size(); ++i)
+            EXPECT_EQ(slots[i].hidden, i + c.hidden >= slots.size()) << "card " << i;
         for (size_t i = 0; i < slots.size(); ++i) {
             SCOPED_TRACE("card " + std::to_string(i));
+            if (slots[i].hidden) continue;
             const UiRect r{slots[i].base.x + slots[i].goal.x, slots[i].base.y + slots[i].goal.y,
                            slots[i].base.w, slots[i].base.h};
             EXPECT_GE(r.x, safe.x - 0.5f);
@@ -161,6 +175,7 @@ TEST(BubblePlacement, KeptInsideTheSafeAreaClearOfTheHudAndOfEachOther) {
                     << "clear of the HUD by its gap";
             }
             for (size_t j = i + 1; j < slots.size(); ++j) {
+                if (slots[j].hidden) continue;
                 const UiRect o{slots[j].base.x + slots[j].goal.x, slots[j].base.y + slots[j].goal.y,
                                slots[j].base.w, slots[j].base.h};
                 EXPECT_FALSE(overlaps(r, o)) << "apart from card " << j;
