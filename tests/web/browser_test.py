@@ -635,9 +635,10 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--web", default=str(ROOT / "build" / "web" / "site"),
                     help="the deployable page (tools/web.sh writes it)")
-    ap.add_argument("--frames", type=int, default=400,
-                    help="frames of the autoplay run (the start screen takes 5 game seconds, "
-                    "300 frames at 60 Hz)")
+    ap.add_argument("--frames", type=int, default=250,
+                    help="frames of the autoplay run (the demo player passes the start screen "
+                    "once the island is ready; on a slow machine 400 frames reach the first "
+                    "level's win, whose view shows the ship at sea instead of the island)")
     ap.add_argument("--viewport", default="360x640",
                     help="the phone's viewport in CSS pixels (software WebGL pays for each pixel)")
     ap.add_argument("--timeout", type=float, default=300, help="seconds allowed for one load")
@@ -865,10 +866,11 @@ def reference_tap(browser, x, y):
 
 
 # The settings' save-code row and the code window's "替换", in the reference screen (the
-# settings panel is 988 tall without the recording's row, centred; the code window's panel 620).
+# settings panel is 892 tall on the page, without the more-games, share and recording rows,
+# centred; the code window's panel 620).
 SETTINGS_BUTTON = (655, 65)
-EXPORT_BUTTON = (226, 1010)
-IMPORT_BUTTON = (494, 1010)
+EXPORT_BUTTON = (226, 962)
+IMPORT_BUTTON = (494, 962)
 CONFIRM_BUTTON = (360, 858)
 
 def save_codes(browser, base, site, out, timeout):
