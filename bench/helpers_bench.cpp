@@ -70,7 +70,14 @@ void BM_MainSceneFrameHelpers(benchmark::State& state) {
             if (stations::PurchasableItem* point = step.get()) point->object()->setActive(false);
     }
     const int loads = world.sceneLoadCount();
-    for (int i = 0; i < 20 * 60; ++i) game.frame();
+    // Warm up for 20 s, and on until every hired helper has made a delivery (at most two
+    // minutes): the plank helper waits for the sawmill's first planks.
+    auto everyHiredDelivered = [&] {
+        for (int i = 0; i < hired; ++i)
+            if (!helper[i] || helper[i]->delivered() == 0) return false;
+        return true;
+    };
+    for (int i = 0; i < 120 * 60 && (i < 20 * 60 || !everyHiredDelivered()); ++i) game.frame();
     int32_t before = 0;
     for (const helpers::Helper* h : helper) before += h ? h->delivered() : 0;
     for (auto _ : state) game.frame();
