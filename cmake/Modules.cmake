@@ -1,13 +1,22 @@
 option(DRIFTWOOD_PCH "Precompile the heavy library headers of each target" ON)
 
 # Nearly every file includes the JSON library through the content headers; parsing it once per
-# target instead of once per file roughly halves a clean build.
+# target instead of once per file roughly halves a clean build. The libraries share one header
+# (the first library to ask builds it): each copy takes about 100 MB of disk.
 function(driftwood_precompile target)
   if(NOT DRIFTWOOD_PCH)
     return()
   endif()
+  get_property(shared GLOBAL PROPERTY DRIFTWOOD_LIBRARY_PCH)
+  if(shared AND NOT ARGN)
+    target_precompile_headers(${target} REUSE_FROM ${shared})
+    return()
+  endif()
   target_precompile_headers(${target} PRIVATE
     <nlohmann/json.hpp> <string> <vector> <memory> <functional> <unordered_map> <algorithm> ${ARGN})
+  if(NOT ARGN)
+    set_property(GLOBAL PROPERTY DRIFTWOOD_LIBRARY_PCH ${target})
+  endif()
 endfunction()
 
 # Each module is one static library made of every .cpp in its folders; new files are picked up

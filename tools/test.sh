@@ -13,6 +13,20 @@ cd "$here"
 bash tools/setup.sh
 jobs="$(nproc)"
 
+# DRIFTWOOD_LEAN_DISK=1 (CI sets it) drops what a finished step no longer needs, so that the run
+# fits a small disk: the optimised build's objects once its tests and benchmarks have run (its
+# executables stay for the browser test's comparisons), the fuzz build once its targets have run.
+lean_disk="${DRIFTWOOD_LEAN_DISK:-0}"
+report_disk() {
+  echo "   disk: $(df -h --output=avail . | tail -1 | tr -d ' ') free"
+}
+drop_objects() {
+  [ "$lean_disk" = 1 ] || return 0
+  find "$1" \( -name '*.o' -o -name '*.gch' -o -name '*.pch' -o -name '*.a' \) -delete
+  report_disk
+}
+report_disk
+
 run_ctest() {
   if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
     xvfb-run -a -s "-screen 0 720x1280x24" ctest --preset "$1"
@@ -21,18 +35,23 @@ run_ctest() {
   fi
 }
 
-for preset in release fuzz; do
-  echo "== $preset build"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
-  echo "== $preset tests"
-  run_ctest "$preset"
-done
+build_and_test() {
+  echo "== $1 build"
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j "$jobs"
+  report_disk
+  echo "== $1 tests"
+  run_ctest "$1"
+}
 
+build_and_test release
 # Every benchmark once, for a few iterations: a benchmark whose scenario no longer finishes
 # fails here rather than on the day someone measures.
 echo "== benchmark smoke run"
 bash tools/bench_smoke.sh build/release
+drop_objects build/release
+
+build_and_test fuzz
 
 # A short soak in a sanitizer build (the clang one when it is built, else GCC's): ten game
 # minutes of autoplay, failing on any sanitizer report or on memory that keeps growing.
@@ -43,6 +62,10 @@ bash tools/soak.sh --minutes 10 --build "$soak_build"
 
 echo "== fuzz targets"
 bash tools/fuzz.sh
+if [ "$lean_disk" = 1 ]; then
+  rm -rf build/fuzz
+  report_disk
+fi
 
 # The browser build (Debian's emscripten; libraries compiled into a cache on first use), the
 # engine and game unit tests compiled to WebAssembly and run under node, the page's own tests,
