@@ -183,7 +183,9 @@ std::string_view Text::shown() const {
         shownValues_.resize(values_.size());
         for (size_t i = 0; i < values_.size(); ++i)
             shownValues_[i].assign(table.translate(values_[i]));
-        formatTextInto(shown_, table.translate(pattern_), shownValues_.data(), shownValues_.size());
+        formatTextInto(shown_,
+                       table.translate(pattern_, values_.empty() ? std::string_view() : values_[0]),
+                       shownValues_.data(), shownValues_.size());
     } else
         shown_.assign(table.translate(text));
     shownFrom_.assign(text);

@@ -35,9 +35,8 @@ void TextTable::set(int language, std::string_view key, std::string_view text) {
     if (language <= 0 || size_t(language) >= languages_.size()) return;
     auto it = entries_.find(key);
     if (it == entries_.end())
-        it = entries_.emplace(std::string(key), std::vector<std::string>(languages_.size() - 1))
-                 .first;
-    it->second[size_t(language) - 1].assign(text);
+        it = entries_.emplace(std::string(key), std::vector<Entry>(languages_.size() - 1)).first;
+    it->second[size_t(language) - 1] = Entry{std::string(text), {}};
     ++generation_;
 }
 
@@ -67,7 +66,7 @@ const std::string* TextTable::find(std::string_view key, int language) const {
     if (language <= 0 || size_t(language) >= languages_.size()) return nullptr;
     const auto it = entries_.find(key);
     if (it == entries_.end()) return nullptr;
-    const std::string& text = it->second[size_t(language) - 1];
+    const std::string& text = it->second[size_t(language) - 1].text;
     return text.empty() ? nullptr : &text;
 }
 
@@ -75,6 +74,15 @@ std::string_view TextTable::translate(std::string_view key) const {
     if (language_ == 0) return key;
     const std::string* text = find(key, language_);
     return text ? std::string_view(*text) : key;
+}
+
+std::string_view TextTable::translate(std::string_view key, std::string_view firstValue) const {
+    if (language_ == 0 || firstValue != "1") return translate(key);
+    const auto it = entries_.find(key);
+    if (it == entries_.end()) return key;
+    const Entry& entry = it->second[size_t(language_) - 1];
+    if (entry.text.empty()) return key;
+    return entry.one.empty() ? std::string_view(entry.text) : std::string_view(entry.one);
 }
 
 namespace {
@@ -165,26 +173,57 @@ bool TextTable::load(const fs::path& folder, std::vector<std::string>& problems)
         if (!readObject(folder / (loaded.languages_[i].code + ".json"), shown, file, problems))
             continue;
         for (const auto& [key, value] : file.items()) {
-            if (!value.is_string()) {
-                problems.push_back(shown + ": \"" + key + "\": the text must be a string");
-                continue;
+            const std::string where = shown + ": \"" + key + "\"";
+            // A text, or its two forms by count.
+            Entry entry;
+            bool good = true;
+            const auto form = [&](const nlohmann::json& v, const std::string& named,
+                                  std::string& out) {
+                if (!v.is_string()) {
+                    problems.push_back(where + named + ": the text must be a string");
+                    return good = false;
+                }
+                out = v.get<std::string>();
+                if (out.empty()) {
+                    problems.push_back(where + named + ": the text is empty");
+                    return good = false;
+                }
+                if (placeholders(key) != placeholders(out)) {
+                    problems.push_back(where + named + ": \"" + out +
+                                       "\" must hold the same placeholders ({0} …) as its key");
+                    return good = false;
+                }
+                return true;
+            };
+            if (value.is_object()) {
+                for (const auto& [name, v] : value.items())
+                    if (name != "one" && name != "other") {
+                        problems.push_back(where + ": \"" + name +
+                                           "\" is not a form (\"one\" or \"other\")");
+                        good = false;
+                    }
+                if (!value.contains("one") || !value.contains("other")) {
+                    problems.push_back(where +
+                                       ": the forms by count need both \"one\" and "
+                                       "\"other\"");
+                    continue;
+                }
+                if (placeholders(key).count("0") == 0) {
+                    problems.push_back(where + ": forms by count need a {0} to count by");
+                    continue;
+                }
+                if (form(value["one"], " (one)", entry.one))
+                    form(value["other"], " (other)", entry.text);
+            } else {
+                form(value, "", entry.text);
             }
-            const std::string text = value.get<std::string>();
-            if (text.empty()) {
-                problems.push_back(shown + ": \"" + key + "\": the text is empty");
-                continue;
-            }
-            if (placeholders(key) != placeholders(text)) {
-                problems.push_back(shown + ": \"" + key + "\": \"" + text +
-                                   "\" must hold the same placeholders ({0} …) as its key");
-                continue;
-            }
-            auto entry = loaded.entries_.find(key);
-            if (entry == loaded.entries_.end())
-                entry = loaded.entries_
-                            .emplace(key, std::vector<std::string>(loaded.languages_.size() - 1))
-                            .first;
-            entry->second[i - 1] = text;
+            if (!good) continue;
+            auto found = loaded.entries_.find(key);
+            if (found == loaded.entries_.end())
+                found =
+                    loaded.entries_.emplace(key, std::vector<Entry>(loaded.languages_.size() - 1))
+                        .first;
+            found->second[i - 1] = std::move(entry);
         }
     }
     if (problems.size() != before) return false;

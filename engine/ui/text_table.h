@@ -12,7 +12,10 @@
 //                    "English"}]}   (the first is the content's own language; names in their
 //                    own language, as the language window lists them); optional
 //                    "largeTextScale": 1.2 (the large text size setting)
-//   <code>.json      {"<key>": "<text>", ...} for each language after the first
+//   <code>.json      {"<key>": "<text>", ...} for each language after the first; a text that
+//                    counts something may give two forms, {"one": "Sell {0} log", "other":
+//                    "Sell {0} logs"}: "one" is shown when the first value ({0}) is exactly
+//                    "1" (the rule of every language the game speaks), "other" otherwise
 #pragma once
 
 #include <cstdint>
@@ -58,6 +61,9 @@ class TextTable {
     const std::string* find(std::string_view key, int language) const;
     /// The text shown for `key` in the current language: its entry, else the key itself.
     std::string_view translate(std::string_view key) const;
+    /// The same for a text whose first value is `firstValue`: the entry's "one" form when the
+    /// value is "1" and the entry has one.
+    std::string_view translate(std::string_view key, std::string_view firstValue) const;
 
     /// The scale of every interface text (1 = normal; the large setting is above 1) and of the
     /// buttons that hold them.
@@ -74,8 +80,12 @@ class TextTable {
 
   private:
     std::vector<Language> languages_{{"zh", "中文"}};
-    /// key -> text per further language (index 0 = language 1); "" = no entry.
-    std::map<std::string, std::vector<std::string>, std::less<>> entries_;
+    struct Entry {
+        std::string text;  ///< "" = no entry
+        std::string one;   ///< the form for a count of one; "" = the same as `text`
+    };
+    /// key -> entry per further language (index 0 = language 1).
+    std::map<std::string, std::vector<Entry>, std::less<>> entries_;
     int language_ = 0;
     float textScale_ = 1.0f;
     float largeTextScale_ = 1.2f;

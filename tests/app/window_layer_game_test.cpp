@@ -3,18 +3,14 @@
 // puts its close control closes it. The loader covers the HUD and the tutorial panel from the
 // main scene's first frame after the title screen.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "app/frontend.h"
 #include "app/game_app.h"
 #include "app/game_types.h"
 #include "app/host/standin_host.h"
@@ -23,7 +19,6 @@
 #include "engine/core/prefs.h"
 #include "engine/core/trace.h"
 #include "engine/platform/headless.h"
-#include "engine/platform/services.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/controls.h"
@@ -31,6 +26,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 #include "frame/launch_state.h"
+#include "tests/support/shipped_game.h"
 
 namespace {
 
@@ -38,69 +34,16 @@ namespace fs = std::filesystem;
 using engine::SceneObject;
 using engine::Vec2;
 
-/// The shipped game in this process on a headless screen of the reference size, a scripted
-/// finger and the desktop's rewarded-video overlay.
-struct Game {
-    fs::path dir;
-    engine::HeadlessScreen screen;
-    engine::ScriptedInput input;
-    engine::RecordingVibration vibration;
-    engine::RecordingLinks links;
-    app::StandinHost host{app::StandinHost::Mode::Overlay};
-    engine::HeadlessAds ads;
-    engine::Services services;
-    engine::PreferenceStore prefs;
-    engine::ContentLibrary content;
-    std::unique_ptr<engine::World> world;
-
+/// The shipped game in this process, with the windows' helpers.
+struct Game : testsupport::ShippedGame {
     /// `returning`: a player who has finished the guide, with money and rewards waiting.
-    explicit Game(bool returning) {
-        static std::atomic<int> counter{0};
-        dir = fs::temp_directory_path() / ("driftwood-window-layer-" + std::to_string(::getpid()) +
-                                           "-" + std::to_string(counter++));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        if (returning) {
-            const nlohmann::json save = {
-                {"format", "driftwood-prefs"},
-                {"version", 1},
-                {"ints",
-                 {{"HasPlayed", 1}, {"Tutorial", 1}, {"worldLevel", 0}, {"randomRewardCount", 2}}},
-                // No idle income (a multiplier of 0), so the balance moves only by taps.
-                {"floats", {{"money", 5000.0}, {"farmValue", 0.0}, {"gameSpeed", 0.0}}}};
-            std::ofstream(dir / "save.json") << save.dump();
-        }
-        host.videoSeconds = 60.0f;             // the video stays up until it is skipped
-        frame::LaunchState::BeginNewLaunch();  // each game is a launch of its own
-        app::registerAllTypes();
-        std::vector<std::string> problems;
-        EXPECT_TRUE(content.load(app::shippedContentDir(), problems))
-            << testing::PrintToString(problems);
-        screen.w = 720;
-        screen.h = 1280;
-        app::provideServices(services, screen, input, vibration, links, host, ads,
-                             engine::RuntimePlatform::Headless);
-        prefs.open(dir / "save.json");
-        services.prefs = &prefs;
-        world = std::make_unique<engine::World>();
-        world->setServices(&services);
-        app::installEngineSystems(*world);
-        content.attachTo(*world);
-    }
-    ~Game() {
-        world.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+    explicit Game(bool returning)
+        : ShippedGame("window-layer",
+                      returning ? testsupport::returningPlayerSave() : nlohmann::json()) {
+        host.videoSeconds = 60.0f;  // the video stays up until it is skipped
+        newWorld();
     }
 
-    engine::ui::UiSystem& ui() { return *world->system<engine::ui::UiSystem>(); }
-
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            input.beginFrame();
-            world->step(1.0f / 60.0f);
-        }
-    }
     /// The main scene with its loader over.
     void playMain() {
         ASSERT_TRUE(world->loadSceneNow("Main"));

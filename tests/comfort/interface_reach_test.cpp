@@ -6,12 +6,9 @@
 // screen's width: a phone of 360 to 430 points across shows 88 canvas pixels as 44 to 53
 // points, the platforms' smallest comfortable target.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -19,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "app/frontend.h"
 #include "app/game_app.h"
 #include "app/game_types.h"
 #include "app/gl/font.h"
@@ -27,7 +23,6 @@
 #include "engine/content/library.h"
 #include "engine/core/prefs.h"
 #include "engine/platform/headless.h"
-#include "engine/platform/services.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/controls.h"
@@ -36,6 +31,7 @@
 #include "engine/ui/text_table.h"
 #include "engine/ui/ui_system.h"
 #include "frame/launch_state.h"
+#include "tests/support/shipped_game.h"
 
 namespace {
 
@@ -47,75 +43,30 @@ using engine::ui::TextTable;
 constexpr float kFingerSize = 88.0f;
 
 /// The shipped game on a headless 720x1280 screen, measuring text with the game's own font.
-struct Game {
-    fs::path dir;
-    engine::HeadlessScreen screen;
-    engine::ScriptedInput input;
-    engine::RecordingVibration vibration;
-    engine::RecordingLinks links;
-    app::StandinHost host{app::StandinHost::Mode::Overlay};
-    engine::HeadlessAds ads;
-    engine::Services services;
-    engine::PreferenceStore prefs;
-    engine::ContentLibrary content;
+struct Game : testsupport::ShippedGame {
     app::gl::Font font;
     std::unique_ptr<app::gl::FontTextMeasurer> measurer;
-    std::unique_ptr<engine::World> world;
 
     /// `returning`: a player past the guide, with money; else a first launch.
-    explicit Game(bool returning, int language = 0, int textSize = 0) {
-        static std::atomic<int> counter{0};
-        dir = fs::temp_directory_path() /
-              ("driftwood-reach-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        if (returning) {
-            const nlohmann::json save = {
-                {"format", "driftwood-prefs"},
-                {"version", 1},
-                {"ints", {{"HasPlayed", 1}, {"Tutorial", 1}, {"randomRewardCount", 2}}},
-                {"floats", {{"money", 5000.0}, {"farmValue", 0.0}, {"gameSpeed", 0.0}}}};
-            std::ofstream(dir / "save.json") << save.dump();
-        }
-        frame::LaunchState::BeginNewLaunch();
-        app::registerAllTypes();
+    explicit Game(bool returning, int language = 0, int textSize = 0)
+        : ShippedGame("reach", returning ? testsupport::returningPlayerSave() : nlohmann::json()) {
         std::vector<std::string> problems;
-        EXPECT_TRUE(content.load(app::shippedContentDir(), problems))
-            << testing::PrintToString(problems);
         TextTable& table = TextTable::get();
         EXPECT_TRUE(table.load(fs::path(app::shippedContentDir()) / "text", problems))
             << testing::PrintToString(problems);
         table.setLanguage(language);
         table.setTextSize(textSize);
-        screen.w = 720;
-        screen.h = 1280;
-        app::provideServices(services, screen, input, vibration, links, host, ads,
-                             engine::RuntimePlatform::Headless);
-        prefs.open(dir / "save.json");
-        services.prefs = &prefs;
-        world = std::make_unique<engine::World>();
-        world->setServices(&services);
-        app::installEngineSystems(*world);
-        content.attachTo(*world);
+        newWorld();
         EXPECT_TRUE(font.load(app::gl::kDefaultFontPath)) << "the interface font is installed";
         measurer = std::make_unique<app::gl::FontTextMeasurer>(font);
         ui().setTextMeasurer(measurer.get());
     }
-    ~Game() {
+    ~Game() override {
         world.reset();
         TextTable::get().setLanguage(0);
         TextTable::get().setTextSize(0);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
-    engine::ui::UiSystem& ui() { return *world->system<engine::ui::UiSystem>(); }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            input.beginFrame();
-            world->step(1.0f / 60.0f);
-        }
-    }
     void playMain() {
         ASSERT_TRUE(world->loadSceneNow("Main"));
         frames(200);

@@ -74,6 +74,19 @@ TEST_F(TableTest, ABrokenTableIsRefusedWithTheFileAndTheTextNamed) {
         {kTwoLanguages,
          {{"en.json", R"({"第 {0} 关": "Level"})"}},
          "text/en.json: \"第 {0} 关\": \"Level\" must hold the same placeholders"},
+        {kTwoLanguages,
+         {{"en.json", R"({"卖出 {0} 根": {"one": "Sell {0} log"}})"}},
+         "text/en.json: \"卖出 {0} 根\": the forms by count need both \"one\" and \"other\""},
+        {kTwoLanguages,
+         {{"en.json",
+           R"({"卖出 {0} 根": {"one": "Sell {0} log", "few": "x", "other": "Sell {0} logs"}})"}},
+         "\"few\" is not a form"},
+        {kTwoLanguages,
+         {{"en.json", R"({"卖出 {0} 根": {"one": "Sell a log", "other": "Sell {0} logs"}})"}},
+         "text/en.json: \"卖出 {0} 根\" (one): \"Sell a log\" must hold the same placeholders"},
+        {kTwoLanguages,
+         {{"en.json", R"({"设置": {"one": "Setting", "other": "Settings"}})"}},
+         "forms by count need a {0} to count by"},
         {R"({"largeTextScale": 5, "languages": [{"code": "zh", "name": "中文"}]})",
          {},
          "\"largeTextScale\" must be a number from 1 to 2"},
@@ -88,6 +101,25 @@ TEST_F(TableTest, ABrokenTableIsRefusedWithTheFileAndTheTextNamed) {
         EXPECT_NE(problems.front().find(c.problem), std::string::npos) << problems.front();
         EXPECT_EQ(t.languages().size(), 1u);
     }
+}
+
+TEST_F(TableTest, ACountOfOneShowsTheSingularFormOfItsLanguage) {
+    TableFolder folder(kTwoLanguages, {{"en.json", R"({"卖出 {0} 根木头": {"one": "Sell {0} log",
+                                                      "other": "Sell {0} logs"}})"}});
+    std::vector<std::string> problems;
+    ASSERT_TRUE(TextTable::get().load(folder.dir.path, problems))
+        << testing::PrintToString(problems);
+    engine::ui::Text goal;
+    goal.setFormatted("卖出 {0} 根木头", {"1"});
+    EXPECT_EQ(goal.shown(), "卖出 1 根木头") << "the content's own language has one form";
+    TextTable::get().setLanguage(1);
+    EXPECT_EQ(goal.shown(), "Sell 1 log");
+    for (const char* count : {"0", "2", "11", "1.5", "21"}) {
+        goal.setFormatted("卖出 {0} 根木头", {count});
+        EXPECT_EQ(goal.shown(), std::string("Sell ") + count + " logs") << count;
+    }
+    EXPECT_EQ(TextTable::get().translate("卖出 {0} 根木头"), "Sell {0} logs")
+        << "without a count: the other form";
 }
 
 TEST_F(TableTest, AFolderWithoutATableIsOneLanguage) {

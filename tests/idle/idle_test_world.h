@@ -15,10 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "ads/ads_types.h"
-#include "areas/areas_types.h"
 #include "effects/effects.h"
-#include "comfort/comfort_types.h"
 #include "engine/content/library.h"
 #include "engine/core/prefs.h"
 #include "engine/engine_types.h"
@@ -30,27 +27,14 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/rect_transform.h"
-#include "frame/frame_types.h"
 #include "frame/game_preferences.h"
 #include "frame/idle_data.h"
-#include "goals/goals_types.h"
-#include "helpers/helpers_types.h"
+#include "game/game_types.h"
 #include "idle/build.h"
 #include "idle/idle_manager.h"
-#include "idle/idle_types.h"
 #include "idle/stats_manager.h"
 #include "idle/upgrade.h"
-#include "levels/levels_types.h"
-#include "pads/pads_types.h"
-#include "player/player_types.h"
-#include "progress/level_progress.h"
-#include "sound/sound_types.h"
-#include "stack/stack_types.h"
-#include "saves/save_notice.h"
-#include "stations/stations_types.h"
 #include "tests/support/temp_dir.h"
-#include "ui/camera/camera_types.h"
-#include "ui/ui_types.h"
 #include "ui/window_manager.h"
 
 namespace idletest {
@@ -60,23 +44,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 inline void registerAllTypes() {
     engine::registerEngineTypes();
-    frame::registerTypes();
-    ::ui::registerTypes();
-    idle::registerTypes();
-    levels::registerTypes();
-    ads::registerTypes();
-    player::registerTypes();
-    stack::registerTypes();
-    stations::registerTypes();
-    helpers::registerTypes();
-    progress::registerTypes();
-    goals::registerTypes();
-    pads::registerTypes();
-    sound::registerTypes();
-    areas::registerTypes();
-    ::ui::registerCameraTypes();
-    comfort::registerTypes();
-    saves::registerTypes();
+    game::registerTypes();
 }
 
 /// The shipped content (for its row and building templates), loaded once.

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,14 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "app/frontend.h"
 #include "app/game_app.h"
 #include "app/game_types.h"
 #include "app/host/standin_host.h"
 #include "engine/content/library.h"
 #include "engine/core/prefs.h"
 #include "engine/platform/headless.h"
-#include "engine/platform/services.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "frame/pref_keys.h"
@@ -33,6 +30,7 @@
 #include "stations/giver.h"
 #include "stations/purchasable_item.h"
 #include "stations/taker.h"
+#include "tests/support/shipped_game.h"
 
 namespace {
 
@@ -44,40 +42,12 @@ constexpr int32_t kLastChecked = 200;
 constexpr int32_t kWorlds = 3;
 
 /// The shipped game in this process, headless, its save in a folder of its own.
-struct Game {
-    fs::path dir;
-    engine::HeadlessScreen screen;
-    engine::ScriptedInput input;
-    engine::RecordingVibration vibration;
-    engine::RecordingLinks links;
-    app::StandinHost host{app::StandinHost::Mode::Overlay};
-    engine::HeadlessAds ads;
-    engine::Services services;
-    engine::PreferenceStore prefs;
-    engine::ContentLibrary content;
-    std::unique_ptr<engine::World> world;
-
-    explicit Game(const fs::path& contentDir = app::shippedContentDir()) {
-        static std::atomic<int> counter{0};
-        dir = fs::temp_directory_path() / ("driftwood-levelgen-" + std::to_string(::getpid()) +
-                                           "-" + std::to_string(counter++));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        app::registerAllTypes();
-        std::vector<std::string> problems;
-        EXPECT_TRUE(content.load(contentDir, problems)) << testing::PrintToString(problems);
-        screen.w = 720;
-        screen.h = 1280;
-        app::provideServices(services, screen, input, vibration, links, host, ads,
-                             engine::RuntimePlatform::Headless);
-        prefs.open(dir / "save.json");
-        services.prefs = &prefs;
-    }
-    ~Game() {
+struct Game : testsupport::ShippedGame {
+    explicit Game(const fs::path& contentDir = app::shippedContentDir())
+        : ShippedGame("levelgen", nullptr, contentDir) {}
+    ~Game() override {
         world.reset();
         levels::GameManager::instance.reset(nullptr);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
     const levelgen::LevelRule& rule() const {
@@ -93,10 +63,7 @@ struct Game {
         levels::GameManager::instance.reset(nullptr);
         prefs.setInt(frame::keys::LevelNo, level);
         prefs.setInt(frame::keys::worldLevel, worldShown);
-        world = std::make_unique<engine::World>();
-        world->setServices(&services);
-        app::installEngineSystems(*world);
-        content.attachTo(*world);
+        newWorld();
         EXPECT_TRUE(world->loadSceneNow("Main"));
         world->step(1.0f / 60.0f);
         SceneObject* managers = world->find("Managers/GameManager");

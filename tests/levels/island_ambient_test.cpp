@@ -2,10 +2,7 @@
 // drone is collected by a tap on the screen through the real camera.
 #include <cmath>
 
-#include "ads/ads_types.h"
-#include "comfort/comfort_types.h"
 #include "ambient_test_world.h"
-#include "areas/areas_types.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/prefs.h"
 #include "engine/core/random.h"
@@ -16,22 +13,11 @@
 #include "engine/ui/graphics.h"
 #include "frame/idle_data.h"
 #include "frame/pref_keys.h"
-#include "goals/goals_types.h"
-#include "helpers/helpers_types.h"
-#include "idle/idle_types.h"
+#include "game/game_types.h"
 #include "levels/drone.h"
 #include "levels/people_manager.h"
 #include "levels/trap_move.h"
 #include "levels/turbine_action.h"
-#include "pads/pads_types.h"
-#include "player/player_types.h"
-#include "progress/level_progress.h"
-#include "saves/save_notice.h"
-#include "sound/sound_types.h"
-#include "stack/stack_types.h"
-#include "stations/stations_types.h"
-#include "ui/camera/camera_types.h"
-#include "ui/ui_types.h"
 #include "ui/window_manager.h"
 
 namespace ambienttest {
@@ -40,21 +26,7 @@ namespace {
 class ShippedIsland : public testing::Test {
   protected:
     void SetUp() override {
-        ::ui::registerTypes();
-        idle::registerTypes();
-        ads::registerTypes();
-        player::registerTypes();
-        stack::registerTypes();
-        stations::registerTypes();
-        helpers::registerTypes();
-        progress::registerTypes();
-        goals::registerTypes();
-        pads::registerTypes();
-        sound::registerTypes();
-        areas::registerTypes();
-        ::ui::registerCameraTypes();
-        comfort::registerTypes();
-        saves::registerTypes();
+        game::registerTypes();
         w = std::make_unique<AmbientWorld>();
         prefs.open(w->dir / "save.json");
         w->services.prefs = &prefs;

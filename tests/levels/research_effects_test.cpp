@@ -8,12 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "ads/ads_types.h"
 #include "ambient_test_world.h"
-#include "comfort/comfort_types.h"
-#include "saves/save_notice.h"
-#include "sound/sound_types.h"
-#include "areas/areas_types.h"
 #include "effects/effects.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/prefs.h"
@@ -21,23 +16,14 @@
 #include "engine/physics/physics.h"
 #include "engine/render/render_components.h"
 #include "frame/pref_keys.h"
-#include "goals/goals_types.h"
+#include "game/game_types.h"
 #include "helpers/helper.h"
-#include "helpers/helpers_types.h"
 #include "idle/idle_manager.h"
-#include "idle/idle_types.h"
 #include "idle/offline_earnings.h"
 #include "idle/upgrade.h"
-#include "pads/pads_types.h"
 #include "player/player_attack.h"
 #include "player/player_motor.h"
-#include "player/player_types.h"
-#include "progress/level_progress.h"
 #include "stack/player_collectable.h"
-#include "stack/stack_types.h"
-#include "stations/stations_types.h"
-#include "ui/camera/camera_types.h"
-#include "ui/ui_types.h"
 
 namespace ambienttest {
 namespace {
@@ -58,21 +44,7 @@ struct Measured {
 
 /// One launch of the shipped island over a save with the given research levels.
 Measured launch(const std::vector<int32_t>& levels) {
-    ::ui::registerTypes();
-    idle::registerTypes();
-    ads::registerTypes();
-    player::registerTypes();
-    stack::registerTypes();
-    stations::registerTypes();
-    helpers::registerTypes();
-    progress::registerTypes();
-    goals::registerTypes();
-    pads::registerTypes();
-    comfort::registerTypes();
-    saves::registerTypes();
-    sound::registerTypes();
-    areas::registerTypes();
-    ::ui::registerCameraTypes();
+    game::registerTypes();
     AmbientWorld w;
     PreferenceStore prefs;
     RecordingVibration vibration;

@@ -43,6 +43,7 @@ import io
 import json
 import os
 import pathlib
+import re
 import shutil
 import socket
 import subprocess
@@ -249,9 +250,9 @@ class Browser:
             raise Failure(f"{method}: {answer['error']}")
         return answer.get("result", {})
 
-    def evaluate(self, expression):
+    def evaluate(self, expression, await_promise=False):
         result = self.call("Runtime.evaluate", session=True, expression=expression,
-                           returnByValue=True)
+                           returnByValue=True, awaitPromise=await_promise)
         if "exceptionDetails" in result:
             raise Failure(f"page script failed: {result['exceptionDetails']}")
         return result["result"].get("value")
@@ -785,6 +786,8 @@ def main():
 
         # 9. Save codes between the page and the desktop, persistent storage.
         save_codes(browser, base, site, out, args.timeout)
+        # 10. A damaged save falls back to the newest backup.
+        damaged_save(browser, base, out, args.timeout)
 
         # 7. Sideways: the hint. At device scale 3: twice the CSS pixels at most.
         browser.set_viewport((viewport[1], viewport[0]))
@@ -847,7 +850,7 @@ def main():
           f"{cold['ms'] / 1000:.2f} s; a failed download's card; autoplay {args.frames} frames, "
           f"level {first.get('level')}; saves kept over a reload, a closed tab, two tabs and a "
           f"kill; offline start; the landscape hint; a recording replayed in the page; save codes "
-          f"between the page and the desktop")
+          f"between the page and the desktop; a damaged save restored from a backup")
     return 0
 
 
@@ -935,6 +938,70 @@ def save_codes(browser, base, site, out, timeout):
         moved = json.loads((other / "driftwood-save.json").read_text())
         check(moved["ints"].get("LevelNo") == level, "the page's game did not reach the desktop",
               json.dumps(moved)[:500])
+
+
+# Overwrites a file of the save folder as IndexedDB keeps it (the page's IDBFS store: one
+# record per path, its bytes in `contents`), from a page of the game's site that runs no game.
+DAMAGE_SAVED_FILE = """new Promise((resolve, reject) => {
+  const opened = indexedDB.open('/save');
+  opened.onerror = () => reject(String(opened.error));
+  opened.onsuccess = () => {
+    const tx = opened.result.transaction('FILE_DATA', 'readwrite');
+    const files = tx.objectStore('FILE_DATA');
+    const path = %s;
+    const read = files.get(path);
+    read.onsuccess = () => {
+      if (!read.result) return reject('no ' + path + ' in IndexedDB');
+      const record = read.result;
+      record.contents = new TextEncoder().encode(%s);
+      record.timestamp = new Date();
+      files.put(record, path);
+    };
+    tx.oncomplete = () => resolve(true);
+    tx.onerror = () => reject(String(tx.error));
+  };
+})"""
+
+
+def damaged_save(browser, base, out, timeout):
+    """The save kept in the browser and its localStorage copy both damaged while no tab plays
+    (as a cut-off write would leave them): the next start loads the newest backup of the save
+    folder, says so on screen, and plays on from it."""
+    names = browser.evaluate("Module.FS.readdir('/save/backups')")
+    backups = sorted((n for n in names if re.fullmatch(r"driftwood-save\.\d+\.json", n)),
+                     key=lambda n: int(n.split(".")[1]))
+    check(backups, "the page keeps no backups of its save", f"backups/: {names}")
+    newest = backups[-1]
+    kept = json.loads(browser.evaluate(
+        f"Module.FS.readFile('/save/backups/{newest}', {{encoding: 'utf8'}})"))
+    playing = browser.session
+    browser.new_tab()
+    browser.close_tab(playing)
+    # The closed tab's last writes land first; then a page of the site that runs no game.
+    time.sleep(2)
+    browser.call("Page.navigate", session=True, url=base.replace("index.html", "manifest.webmanifest"))
+    wait_for_page = time.monotonic() + 30
+    while browser.evaluate("location.pathname") != "/manifest.webmanifest":
+        check(time.monotonic() < wait_for_page, "the site's manifest did not open")
+        time.sleep(0.25)
+    garbage = '{"format": "driftwood-prefs", "seq": 9, "ints": {"LevelNo": '
+    browser.evaluate(DAMAGE_SAVED_FILE % (json.dumps("/save/driftwood-save.json"),
+                                          json.dumps(garbage)), await_promise=True)
+    browser.evaluate(f"localStorage.setItem('driftwood-save', {json.dumps(garbage)}); true")
+
+    report = run_page(browser, f"{base}?quick&frames=60", timeout)
+    (out / "damaged-save.png").write_bytes(screenshot(browser))
+    repair = report.get("save_repair") or {}
+    check(repair.get("restored_from") == newest, "a damaged save did not load the newest backup",
+          f"save_repair: {repair}, newest backup {newest}")
+    check(repair.get("notice") == "存档已从备份恢复", "the fallback to a backup was not shown",
+          f"save_repair: {repair}")
+    now = game_state(browser).get("now") or {}
+    check((now.get("ints") or {}).get("LevelNo") == kept["ints"].get("LevelNo"),
+          "the game after the fallback is not the backup's", f"now: {json.dumps(now)[:500]}")
+    open_game(browser, f"{base}?quick", timeout)  # a tab that plays on, as the steps after expect
+    print(f"browser_test: a damaged save and its copy fell back to the backup {newest} "
+          f"(level {kept['ints'].get('LevelNo')})")
 
 
 def traces_part_at(a, b):
