@@ -39,8 +39,8 @@ inline constexpr const char* kEffectNames[kEffectCount] = {
     "income",        "helperSpeed", "helperCapacity", "welcomeBackCap"};
 
 /// Who grants an effect. A new kind of purchase adds its own source.
-enum class Source : int32_t { Research = 0, Buildings = 1 };
-inline constexpr size_t kSourceCount = 2;
+enum class Source : int32_t { Research = 0, Buildings = 1, IslanderPad = 2 };
+inline constexpr size_t kSourceCount = 3;
 
 /// The short text of what `amount` of an effect gives, as a research row shows it
 /// ("容量 +3", "砍树 +20%", "收入 +$1.5/秒", "离线收益 +2小时").

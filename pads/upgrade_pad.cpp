@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "effects/effects.h"
 #include "engine/core/prefs.h"
 #include "engine/core/trace.h"
 #include "engine/platform/services.h"
@@ -13,8 +14,6 @@
 #include "engine/ui/graphics.h"
 #include "engine/ui/text_table.h"
 #include "helpers/helper.h"
-#include "player/player_motor.h"
-#include "stack/player_collectable.h"
 #include "stations/purchasable_item.h"
 
 namespace pads {
@@ -50,11 +49,14 @@ void applyPadEffect(const PadEffect& effect, engine::SceneObject* islander,
         helper->setPadEffect(effect.capacity, effect.speed);
         return;
     }
+    // The islander's pad is one more source of the scene's effects: its share adds to
+    // research's, and the stack and the walk read the totals as they do for research.
     if (!islander) return;
-    if (auto* stack = islander->getComponent<stack::PlayerCollectable>())
-        stack->padCapacity = effect.capacity;
-    if (auto* motor = islander->getComponent<player::PlayerMotor>())
-        motor->speedFactor = 1.0f + effect.speed;
+    if (effects::Effects* totals = effects::Effects::Instance()) {
+        totals->setShare(effects::Source::IslanderPad, effects::Effect::CarryCapacity,
+                         effect.capacity);
+        totals->setShare(effects::Source::IslanderPad, effects::Effect::WalkSpeed, effect.speed);
+    }
 }
 
 void UpgradePad::start() {

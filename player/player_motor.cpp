@@ -34,7 +34,7 @@ void PlayerMotor::MoveForward(float _h, float _v) {
     if (!body) return;
     const engine::Vec3 f = object()->forward();
     const float s = (_moveSpeed ? _moveSpeed->Value : 0.0f) *
-                    float(effects::Effects::factorOf(effects::Effect::WalkSpeed)) * speedFactor;
+                    float(effects::Effects::factorOf(effects::Effect::WalkSpeed));
     const float dt = world().time().currentDelta();
     body->setVelocity((f * s * dt) * (std::fabs(_h) + std::fabs(_v)) * body->mass);
 }

@@ -23,8 +23,6 @@ class PlayerMotor : public PlayerMovement {
     frame::FloatVariable* _turnSpeed = nullptr;
     /// Forward speed factor (tuned together with the body's mass and the physics step).
     frame::FloatVariable* _moveSpeed = nullptr;
-    /// Multiplies the walking speed (the islander's upgrade pad; 1: as authored).
-    float speedFactor = 1.0f;
     /// The body on the same object, found at start.
     engine::Ref<engine::Rigidbody> rb;
 

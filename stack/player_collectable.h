@@ -51,14 +51,9 @@ class PlayerCollectable : public engine::Component {
     int32_t TotalCollectedCount = 0;
     std::array<frame::IntVariable*, frame::kResourceKindCount> CurrentCollectedCounts{};
     frame::IntVariable* MaxCollectableCount = nullptr;
-    /// Items carried on top of MaxCollectableCount (the islander's upgrade pad; never saved with
-    /// the capacity the videos buy).
-    int32_t padCapacity = 0;
-    /// What the stack holds at most: the capacity the videos bought, research's share (both in
-    /// MaxCollectableCount) and the pad's share.
-    int32_t Capacity() const {
-        return (MaxCollectableCount ? MaxCollectableCount->Value : 0) + padCapacity;
-    }
+    /// What the stack holds at most: the capacity the videos bought and the effects' share
+    /// (research, the islander's pad), both in MaxCollectableCount.
+    int32_t Capacity() const { return MaxCollectableCount ? MaxCollectableCount->Value : 0; }
     engine::Ref<stations::PurchasableItem> currentPurchaseItem;
     engine::Ref<stations::Giver> currentGiver;
     engine::Ref<stations::Taker> currentTaker;

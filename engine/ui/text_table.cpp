@@ -172,7 +172,9 @@ bool TextTable::load(const fs::path& folder, std::vector<std::string>& problems)
         nlohmann::json file;
         if (!readObject(folder / (loaded.languages_[i].code + ".json"), shown, file, problems))
             continue;
-        for (const auto& [key, value] : file.items()) {
+        for (const auto& item : file.items()) {
+            const std::string& key = item.key();
+            const nlohmann::json& value = item.value();
             const std::string where = shown + ": \"" + key + "\"";
             // A text, or its two forms by count.
             Entry entry;

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "effects/effects.h"
 #include "engine/core/trace.h"
 #include "engine/ui/graphics.h"
 #include "helpers/helper.h"
-#include "player/player_motor.h"
 #include "stations/purchasable_item.h"
 #include "tests/stations/station_test_world.h"
 
@@ -23,13 +23,14 @@ struct PadWorld : StationWorld {
     pads::UpgradePad* pad = nullptr;
     stations::PurchasableItem* point = nullptr;
     engine::ui::Text* label = nullptr;
-    player::PlayerMotor* motor = nullptr;
+    effects::Effects* totals = nullptr;
 
     explicit PadWorld(helpers::Helper* forHelper = nullptr, bool make = true) {
         Trace::get().openInMemory();
-        motor = player->addComponent<player::PlayerMotor>();
+        totals = world.createObject("Effects")->addComponent<effects::Effects>();
         if (make) makePad(forHelper);
     }
+    double walkShare() const { return totals->total(effects::Effect::WalkSpeed); }
     void makePad(helpers::Helper* forHelper) {
         SceneObject* o = world.createObject("Islander Pad");
         pad = o->addComponent<pads::UpgradePad>();
@@ -63,14 +64,18 @@ TEST(UpgradePad, EachLevelAddsToTheIslanderAndTheLastHidesThePad) {
     EXPECT_EQ(w.stack->Capacity(), 10);
     w.buy();
     EXPECT_EQ(w.stack->Capacity(), 12) << "the pad's share is on top of the saved capacity";
-    EXPECT_EQ(w.stack->MaxCollectableCount->Value, 10) << "the saved capacity is left alone";
-    EXPECT_FLOAT_EQ(w.motor->speedFactor, 1.1f);
+    w.totals->setShare(effects::Source::Research, effects::Effect::CarryCapacity, 3);
+    w.frame();
+    EXPECT_EQ(w.stack->Capacity(), 15) << "research's share adds to the pad's";
+    w.totals->setShare(effects::Source::Research, effects::Effect::CarryCapacity, 0);
+    w.frame();
+    EXPECT_NEAR(w.walkShare(), 0.1, 1e-6);
     EXPECT_FALSE(w.point->isPurchased) << "the next level is on offer";
     EXPECT_EQ(w.point->runtimePrice, 15);
     EXPECT_EQ(w.label->text, "背包升级 等级 1");
     w.buy();
     EXPECT_EQ(w.stack->Capacity(), 15);
-    EXPECT_FLOAT_EQ(w.motor->speedFactor, 1.2f);
+    EXPECT_NEAR(w.walkShare(), 0.2, 1e-6);
     EXPECT_FALSE(w.point->object()->activeSelf()) << "nothing past the last level";
     EXPECT_EQ(w.pad->nextPoint(), nullptr);
     w.pad->LevelUp();  // a stray purchase changes nothing
