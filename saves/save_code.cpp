@@ -138,6 +138,8 @@ bool installSaveCode(const std::string& code, const std::filesystem::path& saveF
         problem = "the save " + saveFile.string() + " could not be written";
         return false;
     }
+    // The moved game is backed up at once too (see SaveCodeManager).
+    current.keepBackupNow();
     summary = summarize(incoming);
     return true;
 }

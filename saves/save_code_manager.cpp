@@ -44,7 +44,9 @@ void SaveCodeManager::awake() {
     // The game being replaced was saved as the level unloaded: it becomes a backup.
     store->keepBackupNow();
     store->replaceWith(incoming);
-    store->save(true);
+    // The moved game is backed up at once too: a save damaged in its first minutes falls back
+    // to it, not to the game it replaced.
+    if (store->save(true)) store->keepBackupNow();
     const SaveCodeSummary summary = summarize(incoming);
     engine::log::warning("save code: imported a game at level " + std::to_string(summary.level) +
                          " with a balance of " + money(summary.balance) +

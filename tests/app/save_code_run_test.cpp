@@ -71,10 +71,12 @@ TEST(SaveCodeRun, AGameMovesToAnotherFolderByCodeAndTheReplacedGameBecomesABacku
         nlohmann::json::parse(fileText(to.dir / "save" / "driftwood-save.json"));
     EXPECT_EQ(keysOf(installed), keysOf(from.save));
     EXPECT_GT(installed.value("seq", 0), to.save.value("seq", 0)) << "the newest copy";
+    // The newest backup is the moved game itself, the one before it the replaced game.
     const auto backups =
         engine::PreferenceStore::backupsOf(to.dir / "save" / "driftwood-save.json");
-    ASSERT_FALSE(backups.empty());
-    EXPECT_EQ(keysOf(nlohmann::json::parse(fileText(backups[0]))), keysOf(to.save));
+    ASSERT_EQ(backups.size(), 2u);
+    EXPECT_EQ(keysOf(nlohmann::json::parse(fileText(backups[0]))), keysOf(from.save));
+    EXPECT_EQ(keysOf(nlohmann::json::parse(fileText(backups[1]))), keysOf(to.save));
 
     // The moved game plays on: its balance, no repair.
     const GameRun played = gamerun::run("code-to", "--seconds 12", "", false);
@@ -171,11 +173,14 @@ TEST(SaveCodeRun, TheSettingsExportAndImportAGame) {
     EXPECT_EQ(imported.save["ints"].value("LevelNo", -1), from.save["ints"].value("LevelNo", -2));
     const auto backups =
         engine::PreferenceStore::backupsOf(imported.dir / "save" / "driftwood-save.json");
-    ASSERT_FALSE(backups.empty());
-    // The replaced game, still at the first level, is the newest backup.
+    ASSERT_GE(backups.size(), 2u);
+    // The imported game is the newest backup; the replaced game, still at the first level,
+    // the one before it.
     ASSERT_GE(from.save["ints"].value("LevelNo", 0), 1);
-    EXPECT_EQ(nlohmann::json::parse(fileText(backups[0]))["ints"].value("LevelNo", 0), 0);
-    EXPECT_EQ(nlohmann::json::parse(fileText(backups[0]))["ints"].value("HasPlayed", 0), 1);
+    EXPECT_EQ(nlohmann::json::parse(fileText(backups[0]))["ints"].value("LevelNo", -1),
+              from.save["ints"].value("LevelNo", -2));
+    EXPECT_EQ(nlohmann::json::parse(fileText(backups[1]))["ints"].value("LevelNo", 0), 0);
+    EXPECT_EQ(nlohmann::json::parse(fileText(backups[1]))["ints"].value("HasPlayed", 0), 1);
 }
 
 }  // namespace

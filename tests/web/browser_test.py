@@ -785,9 +785,10 @@ def main():
               "the browser's kill lost more than ten seconds of play", f"saved {money}")
 
         # 9. Save codes between the page and the desktop, persistent storage.
-        save_codes(browser, base, site, out, args.timeout)
-        # 10. A damaged save falls back to the newest backup.
-        damaged_save(browser, base, out, args.timeout)
+        imported_level = save_codes(browser, base, site, out, args.timeout)
+        # 10. A damaged save falls back to the newest backup (the imported game's).
+        if imported_level is not None:
+            damaged_save(browser, base, out, imported_level, args.timeout)
 
         # 7. Sideways: the hint. At device scale 3: twice the CSS pixels at most.
         browser.set_viewport((viewport[1], viewport[0]))
@@ -938,6 +939,7 @@ def save_codes(browser, base, site, out, timeout):
         moved = json.loads((other / "driftwood-save.json").read_text())
         check(moved["ints"].get("LevelNo") == level, "the page's game did not reach the desktop",
               json.dumps(moved)[:500])
+    return level
 
 
 # Overwrites a file of the save folder as IndexedDB keeps it (the page's IDBFS store: one
@@ -963,10 +965,11 @@ DAMAGE_SAVED_FILE = """new Promise((resolve, reject) => {
 })"""
 
 
-def damaged_save(browser, base, out, timeout):
+def damaged_save(browser, base, out, level, timeout):
     """The save kept in the browser and its localStorage copy both damaged while no tab plays
     (as a cut-off write would leave them): the next start loads the newest backup of the save
-    folder, says so on screen, and plays on from it."""
+    folder (the game imported just before, at `level`), says so on screen, and plays on from
+    it."""
     names = browser.evaluate("Module.FS.readdir('/save/backups')")
     backups = sorted((n for n in names if re.fullmatch(r"driftwood-save\.\d+\.json", n)),
                      key=lambda n: int(n.split(".")[1]))
@@ -974,6 +977,8 @@ def damaged_save(browser, base, out, timeout):
     newest = backups[-1]
     kept = json.loads(browser.evaluate(
         f"Module.FS.readFile('/save/backups/{newest}', {{encoding: 'utf8'}})"))
+    check(kept["ints"].get("LevelNo") == level, "the newest backup is not the imported game",
+          f"{newest}: {json.dumps(kept)[:500]}")
     playing = browser.session
     browser.new_tab()
     browser.close_tab(playing)
