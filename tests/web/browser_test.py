@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The web build in a real browser: headless Chromium with software WebGL2.
 
-    tests/web/browser_test.py [--web build/web/site] [--frames N] [--docs DIR]
+    tests/web/browser_test.py [--web build/web/site] [--seconds S] [--docs DIR]
 
 Serves the deployable page (build/web/site) with tools/serve_web.py (brotli copies, as a
 static host would), then, in one browser profile:
@@ -10,7 +10,7 @@ static host would), then, in one browser profile:
      every file counted by the loading bar, and the service worker taking the page's files;
      a first visit's downloaded bytes (the service worker's included) held to the budget;
      then a copy of the page without its program: the reload card, not a blank page;
-  2. ?autoplay&seed=3&frames=N: the run's report (frames, level, stack, frame_ms, printed
+  2. ?autoplay&seed=3&seconds=S: the run's report (game time, level, stack, frame_ms, printed
      beside the native build's frame of the same run at the same size) and a screenshot that
      shows the island;
   3. ?fbclid=x&seconds=abc: the unknown parameter ignored, the bad value named on the page, the
@@ -581,7 +581,7 @@ def first_visit(browser, base, server_log, timeout):
     return total
 
 
-def native_frame(frames, viewport):
+def native_frame(seconds, viewport):
     """The native build's frame_ms for the same autoplay run at the same size (a window under
     Xvfb when no display is set); None when there is no native build or no way to open a
     window."""
@@ -590,7 +590,7 @@ def native_frame(frames, viewport):
         return None
     folder = pathlib.Path(tempfile.mkdtemp(prefix="driftwood-native-frame-"))
     try:
-        command = [str(native), "--autoplay", "--seed", "3", "--frames", str(frames), "--window",
+        command = [str(native), "--autoplay", "--seed", "3", "--seconds", f"{seconds:g}", "--window",
                    f"{viewport[0]}x{viewport[1]}", "--save-dir", str(folder / "save"),
                    "--report", str(folder / "report.json")]
         if not os.environ.get("DISPLAY"):
@@ -636,10 +636,11 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--web", default=str(ROOT / "build" / "web" / "site"),
                     help="the deployable page (tools/web.sh writes it)")
-    ap.add_argument("--frames", type=int, default=250,
-                    help="frames of the autoplay run (the demo player passes the start screen "
-                    "once the island is ready; on a slow machine 400 frames reach the first "
-                    "level's win, whose view shows the ship at sea instead of the island)")
+    ap.add_argument("--seconds", type=float, default=12,
+                    help="game seconds of the autoplay run (the demo player passes the start "
+                    "screen once the island is ready and wins the first level after more than "
+                    "a minute, whose view shows the ship at sea instead of the island). Game "
+                    "time, not frames: a frame of a slow machine is up to a third of a second")
     ap.add_argument("--viewport", default="360x640",
                     help="the phone's viewport in CSS pixels (software WebGL pays for each pixel)")
     ap.add_argument("--timeout", type=float, default=300, help="seconds allowed for one load")
@@ -678,12 +679,14 @@ def main():
         failed_download(browser, site, out, args.timeout)
 
         # 2. A fixed autoplay run.
-        first = run_page(browser, f"{base}?autoplay&seed=3&frames={args.frames}", args.timeout)
+        first = run_page(browser, f"{base}?autoplay&seed=3&seconds={args.seconds:g}", args.timeout)
         reports["first"] = first
         shot = out / "web.png"
         shot.write_bytes(screenshot(browser))
-        check(first.get("frames") == args.frames, "the report's frames are not the frames asked for",
-              f"frames: {first.get('frames')}, asked {args.frames}")
+        played = first.get("game_seconds") or 0
+        check(args.seconds <= played < args.seconds + 0.5,
+              "the report's game time is not the time asked for",
+              f"game_seconds: {played}, asked {args.seconds}")
         check(first.get("scene") == "Main", "the run did not reach the island (scene Main)",
               f"scene: {first.get('scene')}")
         check(isinstance(first.get("level"), int) and first["level"] >= 0,
@@ -698,7 +701,7 @@ def main():
               f"95th percentile {frame_ms['p95']:.1f}")
         # The cost of the page (WebAssembly, WebGL in the browser) beside the native build's
         # frame of the same run at the same size.
-        native = native_frame(args.frames, viewport)
+        native = native_frame(args.seconds, viewport)
         if native and native.get("avg"):
             print(f"browser_test: native frame_ms of the same run at {viewport[0]}x{viewport[1]}: "
                   f"average {native['avg']:.2f}, 95th percentile {native['p95']:.1f}; the page "
@@ -848,7 +851,7 @@ def main():
         shutil.rmtree(profile, ignore_errors=True)
         (out / "reports.json").write_text(json.dumps(reports, indent=1))
     print(f"browser_test: 1 passed, 0 failed ({time.monotonic() - started:.0f} s): cold load "
-          f"{cold['ms'] / 1000:.2f} s; a failed download's card; autoplay {args.frames} frames, "
+          f"{cold['ms'] / 1000:.2f} s; a failed download's card; autoplay {args.seconds:g} game seconds, "
           f"level {first.get('level')}; saves kept over a reload, a closed tab, two tabs and a "
           f"kill; offline start; the landscape hint; a recording replayed in the page; save codes "
           f"between the page and the desktop; a damaged save restored from a backup")
