@@ -35,6 +35,7 @@ void SaveNotice::update() {
         return;
     }
     if (remaining_ <= 0.0f) return;
+    if (const engine::SceneObject* over = cover.get(); over && over->activeInHierarchy()) return;
     remaining_ -= world().time().deltaTime;
     if (remaining_ <= 0.0f)
         if (engine::SceneObject* shown = panel.get()) shown->setActive(false);
@@ -65,7 +66,8 @@ void registerTypes() {
         .required()
         .field("restoredText", &SaveNotice::restoredText)
         .required()
-        .field("showSeconds", &SaveNotice::showSeconds);
+        .field("showSeconds", &SaveNotice::showSeconds)
+        .field("cover", &SaveNotice::cover);
 }
 
 }  // namespace saves

@@ -20,8 +20,11 @@ class SaveNotice : public engine::Component {
     engine::Ref<engine::ui::Text> label;
     std::string repairedText;
     std::string restoredText;
-    /// Game seconds the notice stays up.
+    /// Game seconds the notice stays up once nothing covers it.
     float showSeconds = 4.0f;
+    /// What may cover the HUD when the notice comes up (the loader): the notice's time runs
+    /// only while it is not shown, so the player sees the notice for all of it.
+    engine::Ref<engine::SceneObject> cover;
 
     void start() override;
     void update() override;
