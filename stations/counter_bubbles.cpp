@@ -356,6 +356,24 @@ void CounterBubbleLayout::gatherKeepOuts(Vec2 canvasSize) {
     }
 }
 
+namespace {
+
+/// Where `child` lies inside a parent rectangle of `parentSize` (the parent's top-left at 0, 0),
+/// from its anchors, pivot, position and size alone: the same every frame for a label that moves
+/// with its card.
+UiRect rectInParent(const engine::ui::RectTransform& child, Vec2 parentSize) {
+    const Vec2 low{child.anchorMin.x * parentSize.x, child.anchorMin.y * parentSize.y};
+    const Vec2 high{child.anchorMax.x * parentSize.x, child.anchorMax.y * parentSize.y};
+    const Vec2 size = high - low + child.sizeDelta;
+    const Vec2 reference =
+        low + Vec2{(high.x - low.x) * child.pivot.x, (high.y - low.y) * child.pivot.y};
+    const Vec2 origin =
+        reference + child.anchoredPosition - Vec2{size.x * child.pivot.x, size.y * child.pivot.y};
+    return {origin.x, origin.y, size.x, size.y};
+}
+
+}  // namespace
+
 void CounterBubbleLayout::lateUpdate() {
     if (bubbles_.empty()) return;
     engine::Camera* camera = engine::Camera::main(world_);
@@ -377,10 +395,19 @@ void CounterBubbleLayout::lateUpdate() {
         Vec2 at;
         if (!project(*camera, target->position() + anchor->offset, canvasSize, at)) continue;
         const Vec2 size = rect->sizeDelta;
-        const UiRect base{at.x - rect->pivot.x * size.x, at.y - rect->pivot.y * size.y, size.x,
+        const UiRect card{at.x - rect->pivot.x * size.x, at.y - rect->pivot.y * size.y, size.x,
                           size.y};
+        UiRect base = card;
+        if (const engine::ui::RectTransform* caption = b->caption.get();
+            caption && caption->object()->activeInHierarchy()) {
+            const UiRect c = rectInParent(*caption, size);
+            const float left = std::min(0.0f, c.x), top = std::min(0.0f, c.y);
+            const float right = std::max(size.x, c.x + c.w), bottom = std::max(size.y, c.y + c.h);
+            base = {card.x + left, card.y + top, right - left, bottom - top};
+        }
         slots_.push_back(
             {base, {0, 0}, b->placed_ ? b->goal_ : Vec2{0, 0}, b->station.get(), true});
+        slots_.back().card = Vec2{card.x - base.x, card.y - base.y};
         placing_.push_back(b);
     }
     const UiRect safe = safeArea(canvasSize);
@@ -413,9 +440,9 @@ void CounterBubbleLayout::lateUpdate() {
         if (s.hidden) rect->culled = true;
         rect->anchorMin = {0, 0};
         rect->anchorMax = {0, 0};
-        rect->anchoredPosition =
-            Vec2{s.base.x + rect->pivot.x * s.base.w, s.base.y + rect->pivot.y * s.base.h} +
-            b.shift_;
+        rect->anchoredPosition = Vec2{s.base.x + s.card.x + rect->pivot.x * rect->sizeDelta.x,
+                                      s.base.y + s.card.y + rect->pivot.y * rect->sizeDelta.y} +
+                                 b.shift_;
     }
 }
 

@@ -35,6 +35,9 @@ class CounterBubble : public engine::Component {
   public:
     /// The station the bubble belongs to: bubbles of the same station keep apart.
     engine::Ref<engine::SceneObject> station;
+    /// A label of the card's own that stands outside it (a purchase point's caption over the
+    /// card): while it shows, the bubble takes its room too, so no other card covers it.
+    engine::Ref<engine::ui::RectTransform> caption;
 
     void onEnable() override;
     void onDisable() override;
@@ -85,6 +88,7 @@ class BubbleKeepOut : public engine::Component {
 
 /// One bubble being placed: where its anchor puts it and where the rule moves it.
 struct BubbleSlot {
+    /// The room it takes where its anchor puts it (the card, with its caption when it has one).
     engine::render::UiRect base;
     engine::Vec2 goal{0, 0};
     /// Where the rule moved it last frame (a tie goes to it, so bubbles do not flicker).
@@ -95,6 +99,8 @@ struct BubbleSlot {
     bool onScreen = true;
     /// Set by the rule: no free place was left for it, so it is not shown this frame.
     bool hidden = false;
+    /// Where the card's own top-left lies inside `base` (a caption above it moves it down).
+    engine::Vec2 card{0, 0};
 };
 
 /// Where bubbles go (canvas pixels of the bubbles' canvas): sets each on-screen slot's goal so

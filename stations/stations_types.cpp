@@ -76,7 +76,9 @@ void registerZones(engine::Registry& r) {
         .field("target", &ScreenAnchor::target)
         .required()
         .field("offset", &ScreenAnchor::offset);
-    r.component<CounterBubble>("CounterBubble").field("station", &CounterBubble::station);
+    r.component<CounterBubble>("CounterBubble")
+        .field("station", &CounterBubble::station)
+        .field("caption", &CounterBubble::caption);
     r.component<BubbleKeepOut>("BubbleKeepOut")
         .field("areas", &BubbleKeepOut::areas)
         .field("rows", &BubbleKeepOut::rows);

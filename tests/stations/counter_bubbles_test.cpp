@@ -113,6 +113,34 @@ TEST(CounterBubbles, BubblesOfTwoStationsKeepApartAndABubbleClearOfAllStaysAtIts
     EXPECT_EQ(c->getComponent<CounterBubble>()->displacement(), (Vec2{0, 0}));
 }
 
+TEST(CounterBubbles, ACardKeepsItsCaptionClearOfOtherCards) {
+    BubbleWorld w;
+    w.player->setPosition({-12, 0, 0});
+    SceneObject* pad = w.world.createObject("Pad");
+    SceneObject* other = w.world.createObject("Other");
+    other->setPosition({0, 0, 0.6f});  // its card lands just over the pad's caption
+    auto* padCard = w.card(pad, {0, 2, 0}, pad);
+    // A caption over the card, as the purchase points have it: 40 high, 4 above the card.
+    SceneObject* label = w.world.createObject("Caption", padCard->object());
+    auto* caption = label->addComponent<engine::ui::RectTransform>();
+    caption->anchorMin = {0, 0};
+    caption->anchorMax = {1, 0};
+    caption->pivot = {0.5f, 1};
+    caption->anchoredPosition = {0, -4};
+    caption->sizeDelta = {-16, 40};
+    padCard->getComponent<CounterBubble>()->caption.reset(caption);
+    auto* otherCard = w.card(other, {0, 2, 0}, other);
+    w.run(0.5f);
+    const UiRect card = placed(*padCard);
+    const UiRect above{card.x + 8, card.y - 44, card.w - 16, 40};
+    EXPECT_FALSE(overlaps(placed(*otherCard), card));
+    EXPECT_FALSE(overlaps(placed(*otherCard), above)) << "the caption stays readable";
+
+    label->setActive(false);  // no caption: the room above is free again
+    w.run(1.0f);
+    EXPECT_FALSE(overlaps(placed(*otherCard), placed(*padCard)));
+}
+
 // The placement rule on its own (canvas pixels of a 720x1280 canvas).
 TEST(BubblePlacement, KeptInsideTheSafeAreaClearOfTheHudAndOfEachOther) {
     const UiRect safe{8, 8, 704, 1264};
