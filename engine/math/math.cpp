@@ -212,17 +212,6 @@ Quat Quat::normalized() const {
     return {x / n, y / n, z / n, w / n};
 }
 
-Quat Quat::operator*(Quat o) const {
-    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
-            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
-}
-
-Vec3 Quat::operator*(Vec3 v) const {
-    const Vec3 q{x, y, z};
-    const Vec3 t = cross(q, v) * 2.0f;
-    return v + t * w + cross(q, t);
-}
-
 float dot(Quat a, Quat b) {
     return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
 }
@@ -297,15 +286,18 @@ Mat4 Mat4::rotation(Quat q) {
 }
 
 Mat4 Mat4::trs(Vec3 t, Quat q, Vec3 s) {
-    Mat4 r = rotation(q);
-    for (int row = 0; row < 3; ++row) {
-        r.m[0][row] *= s.x;
-        r.m[1][row] *= s.y;
-        r.m[2][row] *= s.z;
+    // rotation(q) with its columns scaled, written once (every moved mesh's matrix is one).
+    const Rot3 rot = toMatrix(q);
+    const float scale[3] = {s.x, s.y, s.z};
+    Mat4 r;
+    for (int col = 0; col < 3; ++col) {
+        for (int row = 0; row < 3; ++row) r.m[col][row] = float(rot.r[row][col]) * scale[col];
+        r.m[col][3] = 0.0f;
     }
     r.m[3][0] = t.x;
     r.m[3][1] = t.y;
     r.m[3][2] = t.z;
+    r.m[3][3] = 1.0f;
     return r;
 }
 
@@ -351,15 +343,19 @@ Mat4 Mat4::operator*(const Mat4& o) const {
 Mat4 Mat4::affineTimes(const Mat4& o) const {
     // operator* adds the same terms in the same order; the ones left out are this matrix's
     // last column times o's zeros (and o's last column's 1). The sum starts at +0 and never
-    // becomes -0, so adding a zero term changes no bit.
+    // becomes -0, so adding a zero term changes no bit. Each column is made whole, four rows
+    // at once (the last row's sum is thrown away), which the compiler can do in one vector.
     Mat4 r;
-    for (int col = 0; col < 4; ++col)
-        for (int row = 0; row < 3; ++row) {
-            float s = 0.0f;
-            for (int k = 0; k < 3; ++k) s += m[k][row] * o.m[col][k];
-            if (col == 3) s += m[3][row];
-            r.m[col][row] = s;
-        }
+    for (int col = 0; col < 4; ++col) {
+        const float a = o.m[col][0], b = o.m[col][1], c = o.m[col][2];
+        float s[4];
+        for (int row = 0; row < 4; ++row) s[row] = 0.0f + m[0][row] * a;
+        for (int row = 0; row < 4; ++row) s[row] += m[1][row] * b;
+        for (int row = 0; row < 4; ++row) s[row] += m[2][row] * c;
+        if (col == 3)
+            for (int row = 0; row < 4; ++row) s[row] += m[3][row];
+        for (int row = 0; row < 3; ++row) r.m[col][row] = s[row];
+    }
     return r;
 }
 
