@@ -63,15 +63,12 @@ void MeshRenderer::placeAgain() {
     castFor_ = 0;
 }
 
-const Mat4& MeshRenderer::modelMatrix() {
-    if (!modelCurrent_) {
-        model_ = object()->localToWorld().affineTimes(local_);
-        // The unit primitive's half height along the world's vertical.
-        const auto& m = model_.m;
-        bottom_ = m[3][1] - 0.5f * (std::fabs(m[0][1]) + std::fabs(m[1][1]) + std::fabs(m[2][1]));
-        modelCurrent_ = true;
-    }
-    return model_;
+void MeshRenderer::makeModel() {
+    model_ = object()->localToWorld().affineTimes(local_);
+    // The unit primitive's half height along the world's vertical.
+    const auto& m = model_.m;
+    bottom_ = m[3][1] - 0.5f * (std::fabs(m[0][1]) + std::fabs(m[1][1]) + std::fabs(m[2][1]));
+    modelCurrent_ = true;
 }
 
 void LineRenderer::SetPosition(int index, Vec3 p) {
@@ -322,55 +319,17 @@ Camera* RenderSystem::collect(render::RenderFrame& frame, float aspect) {
     }
     const render::Frustum view = render::Frustum::fromMatrix(viewVolume);
 
-    // First the bounds and what the camera sees, and the lowest surface in view that takes
-    // shadows (the sea's waves included): no shadow in view falls below it.
-    constexpr float kNoFloor = 1e30f;
-    float floor = kNoFloor;
-    if (frame.water.enabled) floor = frame.water.height - std::fabs(frame.water.waveHeight);
-    for (Drawn* d : meshes_.items) {
-        if (!d) continue;
-        auto& mr = *static_cast<MeshRenderer*>(d);
-        mr.refreshPlacement();
-        if (mr.seenFor_ != viewVersion_) {
-            mr.seen_ = view.intersects(mr.bounds_);
-            mr.seenFor_ = viewVersion_;
-        }
-        if (mr.seen_ && mr.receiveShadows) {
-            mr.modelMatrix();
-            floor = std::min(floor, mr.bottom_);
-        }
-    }
-    if (!shadows) {
-        for (Drawn* d : meshes_.items) {
-            if (!d) continue;
-            auto& mr = *static_cast<MeshRenderer*>(d);
-            if (mr.seen_) {
-                drawMesh(mr, frame);
-            } else {
-                ++culled_;
-            }
-        }
-        return cam;
-    }
-    // Whole half metres down, so that a surface in view that bobs does not make every caster
-    // be decided again each frame (a lower floor keeps more casters: never fewer than needed).
-    if (floor < kNoFloor) floor = std::floor(floor * 2.0f) * 0.5f;
-    if (floor != cullFloor_) {
-        cullFloor_ = floor;
-        renew(castVersion_);
-    }
-
-    // Then the casters out of view: a shadow is the caster swept along the light, from the
-    // caster down to that floor (and no further than the light's box reaches). It shows when
-    // that sweep reaches into the camera's view. The sweep is taken a little wider than the
-    // caster for the shadow map's filter (its taps and its offset along the surface's normal
-    // reach about four texels of a 256 map).
+    // A caster out of view is kept when its shadow can fall on what the camera sees: a
+    // shadow is the caster swept along the light, from the caster down to the lowest surface
+    // in view that takes shadows (the floor) and no further than the light's box reaches. The
+    // sweep is taken a little wider than the caster for the shadow map's filter (its taps and
+    // its offset along the surface's normal reach about four texels of a 256 map).
     const render::Frustum lightBox = render::Frustum::fromMatrix(lightVolume);
     const Vec3 along = -render::towardLight(frame.light);
     const Vec4& lightFar = lightBox.planes[5];
     const float farFacing = -(lightFar.x * along.x + lightFar.y * along.y + lightFar.z * along.z);
     const float filterReach = frame.shadow.radius / 32.0f;
-    const auto castsIntoView = [&](const render::BoundingSphere& b) {
+    const auto castsIntoView = [&](const render::BoundingSphere& b, float floor) {
         if (!lightBox.intersects(b)) return false;
         const render::BoundingSphere wide{b.centre, b.radius + filterReach};
         const Vec3& c = wide.centre;
@@ -382,22 +341,57 @@ Camera* RenderSystem::collect(render::RenderFrame& frame, float aspect) {
         if (along.y < -1e-3f) length = std::min(length, (c.y + wide.radius - floor) / -along.y);
         return view.intersectsSwept(wide, along, std::max(length, 0.0f));
     };
+    const auto keep = [&](MeshRenderer& mr) {
+        if (mr.seen_) return true;
+        if (!shadows || !mr.castShadows || !mr.opaque()) return false;
+        if (mr.castFor_ != castVersion_) {
+            mr.castsInView_ = castsIntoView(mr.bounds_, cullFloor_);
+            mr.castFor_ = castVersion_;
+        }
+        return mr.castsInView_;
+    };
+
+    // One pass: the bounds, what the camera sees and the draws, the casters decided for the
+    // floor of the last collection; the floor of this one (the sea's waves included) is found
+    // on the way. A floor that came up keeps a few casters too many for a frame; one that went
+    // down may need more, and then the casters are decided again.
+    constexpr float kNoFloor = 1e30f;
+    float floor = kNoFloor;
+    if (frame.water.enabled) floor = frame.water.height - std::fabs(frame.water.waveHeight);
     for (Drawn* d : meshes_.items) {
         if (!d) continue;
         auto& mr = *static_cast<MeshRenderer*>(d);
-        bool kept = mr.seen_;
-        if (!kept && mr.castShadows && mr.opaque()) {
-            if (mr.castFor_ != castVersion_) {
-                mr.castsInView_ = castsIntoView(mr.bounds_);
-                mr.castFor_ = castVersion_;
-            }
-            kept = mr.castsInView_;
+        mr.refreshPlacement();
+        if (mr.seenFor_ != viewVersion_) {
+            mr.seen_ = view.intersects(mr.bounds_);
+            mr.seenFor_ = viewVersion_;
         }
-        if (!kept) {
+        if (mr.seen_ && mr.receiveShadows) floor = std::min(floor, mr.modelBottom());
+        if (keep(mr)) {
+            drawMesh(mr, frame);
+        } else {
             ++culled_;
-            continue;
         }
-        drawMesh(mr, frame);
+    }
+    if (!shadows) return cam;
+    // Whole half metres down, so that a surface in view that bobs does not make every caster
+    // be decided again each frame (a lower floor keeps more casters: never fewer than needed).
+    if (floor < kNoFloor) floor = std::floor(floor * 2.0f) * 0.5f;
+    if (floor == cullFloor_) return cam;
+    const bool lower = floor < cullFloor_;
+    cullFloor_ = floor;
+    renew(castVersion_);
+    if (!lower) return cam;
+    frame.meshes.clear();
+    culled_ = 0;
+    for (Drawn* d : meshes_.items) {
+        if (!d) continue;
+        auto& mr = *static_cast<MeshRenderer*>(d);
+        if (keep(mr)) {
+            drawMesh(mr, frame);
+        } else {
+            ++culled_;
+        }
     }
     return cam;
 }

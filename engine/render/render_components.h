@@ -93,7 +93,16 @@ class MeshRenderer : public Drawn {
     /// Whether the mesh draws opaque (only an opaque mesh casts a shadow).
     bool opaque() const { return (material ? material->color.a : color.a) > 0.99f; }
     /// The model matrix for the current placement (made when the placement changed since).
-    const Mat4& modelMatrix();
+    const Mat4& modelMatrix() {
+        if (!modelCurrent_) makeModel();
+        return model_;
+    }
+    /// The lowest world height of the mesh (with the model matrix).
+    float modelBottom() {
+        if (!modelCurrent_) makeModel();
+        return bottom_;
+    }
+    void makeModel();
     Vec3 cachedOffset_{}, cachedRotationOffset_{}, cachedSize_{};
     /// Half the diagonal of the offsets' box: the bounds' radius before the object's scale.
     float localRadius_ = 0.0f;
@@ -108,7 +117,6 @@ class MeshRenderer : public Drawn {
     bool castsInView_ = false;
     uint32_t seenFor_ = 0;
     uint32_t castFor_ = 0;
-    /// The lowest world height of the mesh (with the model matrix).
     float bottom_ = 0.0f;
     render::BoundingSphere bounds_;
     Mat4 local_;

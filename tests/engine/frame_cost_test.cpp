@@ -205,8 +205,10 @@ TEST(RenderCollect, ACasterOutOfViewIsKeptOnlyWhenItsShadowFallsOnWhatTheCameraS
     ASSERT_EQ(frame.meshes.size(), 2u);
     EXPECT_EQ(render->culledLastFrame(), 1u);
     EXPECT_TRUE(sameBits(frame.meshes[1].model, into->model()));
-    // Nothing in view takes shadows: no caster out of view is needed.
+    // Nothing in view takes shadows: no caster out of view is needed (from the next frame on:
+    // a frame decides its casters for the floor its predecessor found, unless it went down).
     ground->getComponent<MeshRenderer>()->receiveShadows = false;
+    render->collect(frame, 1.0f);
     render->collect(frame, 1.0f);
     EXPECT_EQ(frame.meshes.size(), 1u) << "the ground alone";
     ground->getComponent<MeshRenderer>()->receiveShadows = true;
