@@ -1,6 +1,7 @@
 #include "engine/math/math.h"
 
 #include <cfloat>
+#include <cstring>
 
 namespace engine {
 
@@ -343,18 +344,20 @@ Mat4 Mat4::operator*(const Mat4& o) const {
 Mat4 Mat4::affineTimes(const Mat4& o) const {
     // operator* adds the same terms in the same order; the ones left out are this matrix's
     // last column times o's zeros (and o's last column's 1). The sum starts at +0 and never
-    // becomes -0, so adding a zero term changes no bit. Each column is made whole, four rows
-    // at once (the last row's sum is thrown away), which the compiler can do in one vector.
+    // becomes -0, so adding a zero term changes no bit. A column is made four rows at once, in
+    // one vector: the same operations on each row as one at a time (the last row's sum is
+    // thrown away).
+    typedef float Column __attribute__((vector_size(16)));
+    Column in[4];
+    std::memcpy(in, m, sizeof in);
     Mat4 r;
     for (int col = 0; col < 4; ++col) {
-        const float a = o.m[col][0], b = o.m[col][1], c = o.m[col][2];
-        float s[4];
-        for (int row = 0; row < 4; ++row) s[row] = 0.0f + m[0][row] * a;
-        for (int row = 0; row < 4; ++row) s[row] += m[1][row] * b;
-        for (int row = 0; row < 4; ++row) s[row] += m[2][row] * c;
-        if (col == 3)
-            for (int row = 0; row < 4; ++row) s[row] += m[3][row];
-        for (int row = 0; row < 3; ++row) r.m[col][row] = s[row];
+        Column s = Column{0.0f, 0.0f, 0.0f, 0.0f} + in[0] * o.m[col][0];
+        s += in[1] * o.m[col][1];
+        s += in[2] * o.m[col][2];
+        if (col == 3) s += in[3];
+        s[3] = col == 3 ? 1.0f : 0.0f;
+        std::memcpy(r.m[col], &s, sizeof s);
     }
     return r;
 }

@@ -64,9 +64,9 @@ void MeshRenderer::placeAgain() {
 }
 
 void MeshRenderer::makeModel() {
-    model_ = object()->localToWorld().affineTimes(local_);
+    draw_.model = object()->localToWorld().affineTimes(local_);
     // The unit primitive's half height along the world's vertical.
-    const auto& m = model_.m;
+    const auto& m = draw_.model.m;
     bottom_ = m[3][1] - 0.5f * (std::fabs(m[0][1]) + std::fabs(m[1][1]) + std::fabs(m[2][1]));
     modelCurrent_ = true;
 }
@@ -186,9 +186,9 @@ void RenderSystem::delist(Drawn* drawn) {
 }
 
 void RenderSystem::drawMesh(MeshRenderer& mr, render::RenderFrame& frame) {
-    render::MeshDraw& d = frame.meshes.emplace_back();
+    mr.modelMatrix();
+    render::MeshDraw& d = mr.draw_;
     d.primitive = mr.mesh;
-    d.model = mr.modelMatrix();
     if (const Material* m = mr.material) {
         d.material.color = m->color;
         d.material.emissive = m->emissive;
@@ -202,6 +202,7 @@ void RenderSystem::drawMesh(MeshRenderer& mr, render::RenderFrame& frame) {
     d.receivesShadow = mr.receiveShadows;
     d.silhouette = mr.silhouette;
     d.silhouetteColor = mr.silhouetteColor;
+    frame.meshes.push_back(d);
 }
 
 void RenderSystem::draw(Drawn* comp, render::RenderFrame& frame) {

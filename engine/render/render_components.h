@@ -95,7 +95,7 @@ class MeshRenderer : public Drawn {
     /// The model matrix for the current placement (made when the placement changed since).
     const Mat4& modelMatrix() {
         if (!modelCurrent_) makeModel();
-        return model_;
+        return draw_.model;
     }
     /// The lowest world height of the mesh (with the model matrix).
     float modelBottom() {
@@ -120,7 +120,8 @@ class MeshRenderer : public Drawn {
     float bottom_ = 0.0f;
     render::BoundingSphere bounds_;
     Mat4 local_;
-    Mat4 model_;
+    /// The mesh's last draw: its model matrix cached, the rest written again for each draw.
+    render::MeshDraw draw_;
 };
 
 /// The sun: a directional light along its object's forward axis.
