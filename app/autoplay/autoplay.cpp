@@ -67,16 +67,21 @@ std::vector<T*> all(engine::World& world, bool hidden = false) {
     return out;
 }
 
-/// Walks the scene again when it may hold other components of the type than when last walked.
+/// Walks the scene again when it may hold other components of the type than when last walked:
+/// after a scene load, when one found is gone, or while none is found and objects come and go
+/// (a scene builds its managers, one of each, with the scene).
 template <class T>
 void refresh(engine::World& world, SceneComponents<T>& cache) {
-    if (cache.scene == world.sceneLoadCount() && cache.objects == world.objectCount()) return;
+    bool walk = cache.scene != world.sceneLoadCount() ||
+                (cache.found.empty() && cache.objects != world.objectCount());
+    for (const auto& c : cache.found) walk = walk || !c;
+    if (!walk) return;
     cache.found.clear();
-    const auto walk = [&](const auto& self, SceneObject* o) -> void {
+    const auto visit = [&](const auto& self, SceneObject* o) -> void {
         if (T* c = o->getComponent<T>()) cache.found.emplace_back(c);
         for (SceneObject* child : o->children()) self(self, child);
     };
-    for (SceneObject* root : world.roots()) walk(walk, root);
+    for (SceneObject* root : world.roots()) visit(visit, root);
     cache.scene = world.sceneLoadCount();
     cache.objects = world.objectCount();
 }

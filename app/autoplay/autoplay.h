@@ -38,9 +38,9 @@ class TutorialManager;
 namespace app {
 
 /// The components of one type on the scene's objects (shown or not, switched on or not), found
-/// by a walk of the scene that is made again only when the scene may hold others: after a scene
-/// load, or once objects were made or removed. The demo player looks for its windows every
-/// frame, and a walk of the whole scene each time cost a large part of the frame.
+/// by a walk of the scene that is made again only when the scene may hold others (see refresh()
+/// in autoplay.cpp). The demo player looks for its windows every frame, and a walk of the whole
+/// scene each time cost a large part of the frame.
 template <class T>
 struct SceneComponents {
     std::vector<engine::Ref<T>> found;
