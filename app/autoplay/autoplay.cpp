@@ -67,6 +67,32 @@ std::vector<T*> all(engine::World& world, bool hidden = false) {
     return out;
 }
 
+/// Walks the scene again when it may hold other components of the type than when last walked:
+/// after a scene load, when one found is gone, or while none is found and objects come and go
+/// (a scene builds its managers, one of each, with the scene).
+template <class T>
+void refresh(engine::World& world, SceneComponents<T>& cache) {
+    bool walk = cache.scene != world.sceneLoadCount() ||
+                (cache.found.empty() && cache.objects != world.objectCount());
+    for (const auto& c : cache.found) walk = walk || !c;
+    if (!walk) return;
+    cache.found.clear();
+    const auto visit = [&](const auto& self, SceneObject* o) -> void {
+        if (T* c = o->getComponent<T>()) cache.found.emplace_back(c);
+        for (SceneObject* child : o->children()) self(self, child);
+    };
+    for (SceneObject* root : world.roots()) visit(visit, root);
+    cache.scene = world.sceneLoadCount();
+    cache.objects = world.objectCount();
+}
+
+/// A found component that all<T>() would give: switched on, on an active object.
+template <class T>
+T* shown(const engine::Ref<T>& ref) {
+    T* c = ref.get();
+    return c && c->enabled() && c->object()->activeInHierarchy() ? c : nullptr;
+}
+
 float flatDistance(Vec3 a, Vec3 b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
     return std::sqrt(dx * dx + dz * dz);
@@ -227,7 +253,10 @@ void Autoplay::think(engine::World& world) {
         popupSince_ = -1.0;
     }
     // The welcome-back window on a returning save: take what the island earned while away.
-    for (auto* offline : all<idle::OfflineEarnings>(world)) {
+    refresh(world, offlineEarnings_);
+    for (const auto& found : offlineEarnings_.found) {
+        idle::OfflineEarnings* offline = shown(found);
+        if (!offline) continue;
         engine::ui::Window* window = offline->window.get();
         engine::ui::Button* collect = offline->collectButton.get();
         if (window && window->isOpen() && window->object()->activeInHierarchy() && collect &&
@@ -238,7 +267,10 @@ void Autoplay::think(engine::World& world) {
             return;
         }
     }
-    for (auto* tutorial : all<ui::TutorialManager>(world)) {
+    refresh(world, tutorials_);
+    for (const auto& found : tutorials_.found) {
+        ui::TutorialManager* tutorial = shown(found);
+        if (!tutorial) continue;
         SceneObject* panel = tutorial->tutorialParent.get();
         if (panel && panel->activeInHierarchy()) {
             hasTarget_ = false;

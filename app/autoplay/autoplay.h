@@ -28,8 +28,25 @@ class World;
 class ScriptedInput;
 class SceneObject;
 }  // namespace engine
+namespace idle {
+class OfflineEarnings;
+}
+namespace ui {
+class TutorialManager;
+}
 
 namespace app {
+
+/// The components of one type on the scene's objects (shown or not, switched on or not), found
+/// by a walk of the scene that is made again only when the scene may hold others (see refresh()
+/// in autoplay.cpp). The demo player looks for its windows every frame, and a walk of the whole
+/// scene each time cost a large part of the frame.
+template <class T>
+struct SceneComponents {
+    std::vector<engine::Ref<T>> found;
+    int scene = -1;
+    size_t objects = 0;
+};
 
 class Autoplay {
   public:
@@ -114,6 +131,8 @@ class Autoplay {
     bool fingerChosen_ = false;
     /// The chosen spot takes no interface press (false: every spot is under a window).
     bool fingerFree_ = true;
+    SceneComponents<idle::OfflineEarnings> offlineEarnings_;
+    SceneComponents<ui::TutorialManager> tutorials_;
 };
 
 }  // namespace app

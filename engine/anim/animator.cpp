@@ -10,6 +10,15 @@
 
 namespace engine {
 
+namespace {
+
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
 int Animator::StringToHash(std::string_view name) {
     uint32_t h = 2166136261u;
     for (char c : name) {
@@ -458,17 +467,26 @@ void Animator::applyPose() {
         if (!target) continue;
         const Vec3 va = b.hasA ? b.a : b.rest;
         const Vec3 vb = b.hasB ? b.b : b.rest;
+        // A value that did not change is not written again: the object (and what is below it)
+        // stays unmoved for the caches that follow placements (drawing, physics, layout).
         switch (b.property) {
-            case AnimatedProperty::LocalPosition:
-                target->setLocalPosition(fading ? lerp(va, vb, w) : va);
+            case AnimatedProperty::LocalPosition: {
+                const Vec3 v = fading ? lerp(va, vb, w) : va;
+                if (!sameBits(v, target->localPosition())) target->setLocalPosition(v);
                 break;
-            case AnimatedProperty::LocalScale:
-                target->setLocalScale(fading ? lerp(va, vb, w) : va);
+            }
+            case AnimatedProperty::LocalScale: {
+                const Vec3 v = fading ? lerp(va, vb, w) : va;
+                if (!sameBits(v, target->localScale())) target->setLocalScale(v);
                 break;
-            case AnimatedProperty::LocalRotation:
-                target->setLocalRotation(fading ? slerp(Quat::euler(va), Quat::euler(vb), w)
-                                                : Quat::euler(va));
+            }
+            case AnimatedProperty::LocalRotation: {
+                // Compared as the object keeps it (normalised).
+                const Quat q =
+                    fading ? slerp(Quat::euler(va), Quat::euler(vb), w) : Quat::euler(va);
+                if (!sameBits(q.normalized(), target->localRotation())) target->setLocalRotation(q);
                 break;
+            }
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "engine/math/math.h"
 
 #include <cfloat>
+#include <cstring>
 
 namespace engine {
 
@@ -212,17 +213,6 @@ Quat Quat::normalized() const {
     return {x / n, y / n, z / n, w / n};
 }
 
-Quat Quat::operator*(Quat o) const {
-    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
-            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
-}
-
-Vec3 Quat::operator*(Vec3 v) const {
-    const Vec3 q{x, y, z};
-    const Vec3 t = cross(q, v) * 2.0f;
-    return v + t * w + cross(q, t);
-}
-
 float dot(Quat a, Quat b) {
     return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
 }
@@ -297,15 +287,18 @@ Mat4 Mat4::rotation(Quat q) {
 }
 
 Mat4 Mat4::trs(Vec3 t, Quat q, Vec3 s) {
-    Mat4 r = rotation(q);
-    for (int row = 0; row < 3; ++row) {
-        r.m[0][row] *= s.x;
-        r.m[1][row] *= s.y;
-        r.m[2][row] *= s.z;
+    // rotation(q) with its columns scaled, written once (every moved mesh's matrix is one).
+    const Rot3 rot = toMatrix(q);
+    const float scale[3] = {s.x, s.y, s.z};
+    Mat4 r;
+    for (int col = 0; col < 3; ++col) {
+        for (int row = 0; row < 3; ++row) r.m[col][row] = float(rot.r[row][col]) * scale[col];
+        r.m[col][3] = 0.0f;
     }
     r.m[3][0] = t.x;
     r.m[3][1] = t.y;
     r.m[3][2] = t.z;
+    r.m[3][3] = 1.0f;
     return r;
 }
 
@@ -351,15 +344,21 @@ Mat4 Mat4::operator*(const Mat4& o) const {
 Mat4 Mat4::affineTimes(const Mat4& o) const {
     // operator* adds the same terms in the same order; the ones left out are this matrix's
     // last column times o's zeros (and o's last column's 1). The sum starts at +0 and never
-    // becomes -0, so adding a zero term changes no bit.
+    // becomes -0, so adding a zero term changes no bit. A column is made four rows at once, in
+    // one vector: the same operations on each row as one at a time (the last row's sum is
+    // thrown away).
+    typedef float Column __attribute__((vector_size(16)));
+    Column in[4];
+    std::memcpy(in, m, sizeof in);
     Mat4 r;
-    for (int col = 0; col < 4; ++col)
-        for (int row = 0; row < 3; ++row) {
-            float s = 0.0f;
-            for (int k = 0; k < 3; ++k) s += m[k][row] * o.m[col][k];
-            if (col == 3) s += m[3][row];
-            r.m[col][row] = s;
-        }
+    for (int col = 0; col < 4; ++col) {
+        Column s = Column{0.0f, 0.0f, 0.0f, 0.0f} + in[0] * o.m[col][0];
+        s += in[1] * o.m[col][1];
+        s += in[2] * o.m[col][2];
+        if (col == 3) s += in[3];
+        s[3] = col == 3 ? 1.0f : 0.0f;
+        std::memcpy(r.m[col], &s, sizeof s);
+    }
     return r;
 }
 

@@ -183,8 +183,16 @@ struct Quat {
     Vec3 eulerAngles() const;
     Quat normalized() const;
     Quat inverse() const { return {-x, -y, -z, w}; }
-    Quat operator*(Quat o) const;
-    Vec3 operator*(Vec3 v) const;
+    // In the header: placements compose these for every moved object of every frame.
+    Quat operator*(Quat o) const {
+        return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+                w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+    }
+    Vec3 operator*(Vec3 v) const {
+        const Vec3 q{x, y, z};
+        const Vec3 t = cross(q, v) * 2.0f;
+        return v + t * w + cross(q, t);
+    }
 };
 
 float dot(Quat a, Quat b);

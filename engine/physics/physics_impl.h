@@ -25,6 +25,22 @@ inline Quat toQuat(const btQuaternion& q) {
     return Quat{float(q.x()), float(q.y()), float(q.z()), float(q.w())}.normalized();
 }
 
+/// Bullet's world, whose step makes again the bounding box of every moving object but not of a
+/// static collider: that one's box is made when it is added to the world and whenever it is
+/// placed again (placeStandalone), so a step costs what moves, not what the island holds.
+class StepWorld : public btDiscreteDynamicsWorld {
+  public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            // A kinematic body carries the static flag too (Bullet sets it with zero mass).
+            if (o->isStaticObject() && !o->isKinematicObject()) continue;
+            if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
+        }
+    }
+};
+
 /// What a collider's shape is made of, as authored (before the object's scale).
 struct ShapeParams {
     Collider::Shape shape = Collider::Shape::Box;
@@ -169,7 +185,7 @@ struct PhysicsSystem::Impl {
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    physics_detail::StepWorld world;
     physics_detail::PairFilter filter;
 
     Vec3 gravity{0, -9.81f, 0};

@@ -1,6 +1,7 @@
 #include "engine/render/render_components.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/content/registry.h"
@@ -29,23 +30,45 @@ Mat4 MeshRenderer::model() const {
     return object()->localToWorld() * local;
 }
 
-bool MeshRenderer::refreshPlacement() {
-    const uint32_t version = object()->placementVersion();
-    const bool offsetsKept = localCached_ && offset == cachedOffset_ &&
-                             rotationOffset == cachedRotationOffset_ && size == cachedSize_;
-    if (placementCached_ && offsetsKept && version == cachedVersion_) return false;
+void MeshRenderer::placeAgain() {
+    const bool offsetsKept =
+        localCached_ && std::memcmp(&offset, &cachedOffset_, sizeof(Vec3)) == 0 &&
+        std::memcmp(&rotationOffset, &cachedRotationOffset_, sizeof(Vec3)) == 0 &&
+        std::memcmp(&size, &cachedSize_, sizeof(Vec3)) == 0;
     if (!offsetsKept) {
         local_ = Mat4::trs(offset, Quat::euler(rotationOffset), size);
         cachedOffset_ = offset;
         cachedRotationOffset_ = rotationOffset;
         cachedSize_ = size;
         localCached_ = true;
+        // Every unit primitive fits in the cube of side 1 about its origin: half its diagonal,
+        // by the longest side of the offsets' box (the offsets' turn keeps lengths).
+        constexpr float kUnitRadius = 0.8660254f;
+        localRadius_ =
+            kUnitRadius * std::max({std::fabs(size.x), std::fabs(size.y), std::fabs(size.z)});
     }
-    model_ = object()->localToWorld().affineTimes(local_);
-    bounds_ = render::boundsOf(model_);
-    cachedVersion_ = version;
+    // The sphere about the offset's point holds the mesh however the object turns; the
+    // longest axis of the object's scale stretches it at most. A little slack covers the
+    // model matrix's own rounding (the renderer takes its bounds from that matrix).
+    const Vec3 centre = object()->transformPoint(offset);
+    const Vec3 scale = object()->lossyScale();
+    const float stretch = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+    bounds_.centre = centre;
+    bounds_.radius = localRadius_ * stretch * 1.0001f + 1e-3f +
+                     1e-5f * (std::fabs(centre.x) + std::fabs(centre.y) + std::fabs(centre.z));
+    cachedVersion_ = object()->placementVersion();
     placementCached_ = true;
-    return true;
+    modelCurrent_ = false;
+    seenFor_ = 0;
+    castFor_ = 0;
+}
+
+void MeshRenderer::makeModel() {
+    draw_.model = object()->localToWorld().affineTimes(local_);
+    // The unit primitive's half height along the world's vertical.
+    const auto& m = draw_.model.m;
+    bottom_ = m[3][1] - 0.5f * (std::fabs(m[0][1]) + std::fabs(m[1][1]) + std::fabs(m[2][1]));
+    modelCurrent_ = true;
 }
 
 void LineRenderer::SetPosition(int index, Vec3 p) {
@@ -163,13 +186,23 @@ void RenderSystem::delist(Drawn* drawn) {
 }
 
 void RenderSystem::drawMesh(MeshRenderer& mr, render::RenderFrame& frame) {
-    const render::Material material = mr.resolved();
-    render::MeshDraw& d = frame.mesh(mr.mesh, mr.model_, material.color);
-    d.material = material;
+    mr.modelMatrix();
+    render::MeshDraw& d = mr.draw_;
+    d.primitive = mr.mesh;
+    if (const Material* m = mr.material) {
+        d.material.color = m->color;
+        d.material.emissive = m->emissive;
+        d.material.unlit = m->unlit;
+    } else {
+        d.material.color = mr.color;
+        d.material.emissive = mr.emissive;
+        d.material.unlit = mr.unlit;
+    }
     d.castsShadow = mr.castShadows && d.material.color.a > 0.99f;
     d.receivesShadow = mr.receiveShadows;
     d.silhouette = mr.silhouette;
     d.silhouetteColor = mr.silhouetteColor;
+    frame.meshes.push_back(d);
 }
 
 void RenderSystem::draw(Drawn* comp, render::RenderFrame& frame) {
@@ -260,9 +293,9 @@ Camera* RenderSystem::collect(render::RenderFrame& frame, float aspect) {
             if (d) draw(d, frame);
         return cam;
     }
-    // What the renderer would leave out gets no draw: a mesh outside the camera's view that
-    // casts no shadow into the light's box. The box is taken a little wider than the
-    // renderer's, which moves it by up to half a shadow-map texel (of 256 at the least).
+    // What would not show gets no draw: a mesh outside the camera's view whose shadow cannot
+    // fall on anything in view. The light's box is taken a little wider than the renderer's,
+    // which moves it by up to half a shadow-map texel (of 256 at the least).
     const Mat4 viewVolume = frame.camera.projection * frame.camera.view;
     const bool shadows = frame.shadow.enabled && frame.shadow.radius > 0.0f;
     Mat4 lightVolume;
@@ -271,32 +304,95 @@ Camera* RenderSystem::collect(render::RenderFrame& frame, float aspect) {
         lightVolume =
             render::shadowProjection(frame.shadow, frame.shadow.radius / 128.0f) * lightView;
     }
-    if (cullVolumes_ == 0 || shadows != cullShadows_ ||
-        std::memcmp(&viewVolume, &cullView_, sizeof(Mat4)) != 0 ||
-        (shadows && std::memcmp(&lightVolume, &cullLight_, sizeof(Mat4)) != 0)) {
+    const auto renew = [](uint32_t& version) {
+        if (++version == 0) version = 1;
+    };
+    if (viewVersion_ == 0 || std::memcmp(&viewVolume, &cullView_, sizeof(Mat4)) != 0) {
         cullView_ = viewVolume;
+        renew(viewVersion_);
+        renew(castVersion_);
+    }
+    if (shadows != cullShadows_ ||
+        (shadows && std::memcmp(&lightVolume, &cullLight_, sizeof(Mat4)) != 0)) {
         cullLight_ = lightVolume;
         cullShadows_ = shadows;
-        if (++cullVolumes_ == 0) cullVolumes_ = 1;
+        renew(castVersion_);
     }
     const render::Frustum view = render::Frustum::fromMatrix(viewVolume);
+
+    // A caster out of view is kept when its shadow can fall on what the camera sees: a
+    // shadow is the caster swept along the light, from the caster down to the lowest surface
+    // in view that takes shadows (the floor) and no further than the light's box reaches. The
+    // sweep is taken a little wider than the caster for the shadow map's filter (its taps and
+    // its offset along the surface's normal reach about four texels of a 256 map).
     const render::Frustum lightBox = render::Frustum::fromMatrix(lightVolume);
+    const Vec3 along = -render::towardLight(frame.light);
+    const Vec4& lightFar = lightBox.planes[5];
+    const float farFacing = -(lightFar.x * along.x + lightFar.y * along.y + lightFar.z * along.z);
+    const float filterReach = frame.shadow.radius / 32.0f;
+    const auto castsIntoView = [&](const render::BoundingSphere& b, float floor) {
+        if (!lightBox.intersects(b)) return false;
+        const render::BoundingSphere wide{b.centre, b.radius + filterReach};
+        const Vec3& c = wide.centre;
+        float length = 0.0f;
+        if (farFacing > 1e-3f)
+            length =
+                (lightFar.x * c.x + lightFar.y * c.y + lightFar.z * c.z + lightFar.w) / farFacing +
+                wide.radius;
+        if (along.y < -1e-3f) length = std::min(length, (c.y + wide.radius - floor) / -along.y);
+        return view.intersectsSwept(wide, along, std::max(length, 0.0f));
+    };
+    const auto keep = [&](MeshRenderer& mr) {
+        if (mr.seen_) return true;
+        if (!shadows || !mr.castShadows || !mr.opaque()) return false;
+        if (mr.castFor_ != castVersion_) {
+            mr.castsInView_ = castsIntoView(mr.bounds_, cullFloor_);
+            mr.castFor_ = castVersion_;
+        }
+        return mr.castsInView_;
+    };
+
+    // One pass: the bounds, what the camera sees and the draws, the casters decided for the
+    // floor of the last collection; the floor of this one (the sea's waves included) is found
+    // on the way. A floor that came up keeps a few casters too many for a frame; one that went
+    // down may need more, and then the casters are decided again.
+    constexpr float kNoFloor = 1e30f;
+    float floor = kNoFloor;
+    if (frame.water.enabled) floor = frame.water.height - std::fabs(frame.water.waveHeight);
     for (Drawn* d : meshes_.items) {
         if (!d) continue;
         auto& mr = *static_cast<MeshRenderer*>(d);
-        const bool moved = mr.refreshPlacement();
-        // A mesh that stayed, under the same view volumes, keeps the last decision.
-        if (moved || mr.keptFor_ != cullVolumes_ || mr.keptCasting_ != mr.castShadows) {
-            mr.kept_ = view.intersects(mr.bounds_) ||
-                       (shadows && mr.castShadows && lightBox.intersects(mr.bounds_));
-            mr.keptFor_ = cullVolumes_;
-            mr.keptCasting_ = mr.castShadows;
+        mr.refreshPlacement();
+        if (mr.seenFor_ != viewVersion_) {
+            mr.seen_ = view.intersects(mr.bounds_);
+            mr.seenFor_ = viewVersion_;
         }
-        if (!mr.kept_) {
+        if (mr.seen_ && mr.receiveShadows) floor = std::min(floor, mr.modelBottom());
+        if (keep(mr)) {
+            drawMesh(mr, frame);
+        } else {
             ++culled_;
-            continue;
         }
-        drawMesh(mr, frame);
+    }
+    if (!shadows) return cam;
+    // Whole half metres down, so that a surface in view that bobs does not make every caster
+    // be decided again each frame (a lower floor keeps more casters: never fewer than needed).
+    if (floor < kNoFloor) floor = std::floor(floor * 2.0f) * 0.5f;
+    if (floor == cullFloor_) return cam;
+    const bool lower = floor < cullFloor_;
+    cullFloor_ = floor;
+    renew(castVersion_);
+    if (!lower) return cam;
+    frame.meshes.clear();
+    culled_ = 0;
+    for (Drawn* d : meshes_.items) {
+        if (!d) continue;
+        auto& mr = *static_cast<MeshRenderer*>(d);
+        if (keep(mr)) {
+            drawMesh(mr, frame);
+        } else {
+            ++culled_;
+        }
     }
     return cam;
 }

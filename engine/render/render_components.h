@@ -2,12 +2,14 @@
 // particle effects. The collector turns the active ones into a RenderFrame each frame.
 #pragma once
 
+#include <cstring>
 #include <vector>
 
 #include "engine/content/asset.h"
 #include "engine/math/math.h"
 #include "engine/render/render_frame.h"
 #include "engine/scene/component.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -72,22 +74,54 @@ class MeshRenderer : public Drawn {
 
   private:
     friend class RenderSystem;
-    /// Brings the cached model matrix and bounds up to date: recomputed only when the object
-    /// or an ancestor moved, or the offsets changed, since they were last made (the offsets'
-    /// own matrix only when they changed).
+    /// Brings the cached bounds up to date: made again only when the object or an ancestor
+    /// moved, or the offsets changed, since they were last made (the offsets' own matrix only
+    /// when they changed). The bounds come from the object's placement without the model
+    /// matrix, which is made only for a mesh that gets a draw (modelMatrix()).
     /// Returns whether the placement changed.
-    bool refreshPlacement();
+    bool refreshPlacement() {
+        // By their bytes: cheaper than by their values (and as good for telling a change).
+        if (placementCached_ && object()->placementVersion() == cachedVersion_ &&
+            std::memcmp(&offset, &cachedOffset_, sizeof(Vec3)) == 0 &&
+            std::memcmp(&rotationOffset, &cachedRotationOffset_, sizeof(Vec3)) == 0 &&
+            std::memcmp(&size, &cachedSize_, sizeof(Vec3)) == 0)
+            return false;
+        placeAgain();
+        return true;
+    }
+    void placeAgain();
+    /// Whether the mesh draws opaque (only an opaque mesh casts a shadow).
+    bool opaque() const { return (material ? material->color.a : color.a) > 0.99f; }
+    /// The model matrix for the current placement (made when the placement changed since).
+    const Mat4& modelMatrix() {
+        if (!modelCurrent_) makeModel();
+        return draw_.model;
+    }
+    /// The lowest world height of the mesh (with the model matrix).
+    float modelBottom() {
+        if (!modelCurrent_) makeModel();
+        return bottom_;
+    }
+    void makeModel();
     Vec3 cachedOffset_{}, cachedRotationOffset_{}, cachedSize_{};
-    /// Whether the last culling kept the mesh, and for which view volumes it was decided.
-    bool kept_ = true;
-    bool keptCasting_ = true;
-    uint32_t keptFor_ = 0;
+    /// Half the diagonal of the offsets' box: the bounds' radius before the object's scale.
+    float localRadius_ = 0.0f;
     uint32_t cachedVersion_ = 0;
     bool placementCached_ = false;
     bool localCached_ = false;
+    bool modelCurrent_ = false;
+    /// Culling, kept while the mesh stays and the view volumes are the same: whether the camera
+    /// sees it (decided for `seenFor_`), and whether its shadow can fall on what the camera sees
+    /// (decided for `castFor_`). 0: not decided.
+    bool seen_ = false;
+    bool castsInView_ = false;
+    uint32_t seenFor_ = 0;
+    uint32_t castFor_ = 0;
+    float bottom_ = 0.0f;
     render::BoundingSphere bounds_;
     Mat4 local_;
-    Mat4 model_;
+    /// The mesh's last draw: its model matrix cached, the rest written again for each draw.
+    render::MeshDraw draw_;
 };
 
 /// The sun: a directional light along its object's forward axis.
@@ -189,8 +223,9 @@ class RenderSystem : public WorldSystem {
   public:
     explicit RenderSystem(World& world) : world_(world) {}
     /// Fills `frame` (cleared first) for the world's main camera. Returns the camera used, or
-    /// null when there is none (the frame then has an identity camera). A mesh the camera
-    /// cannot see and that casts no shadow into the light's box gets no draw (with a camera).
+    /// null when there is none (the frame then has an identity camera). With a camera, a mesh
+    /// gets no draw when the camera cannot see it and its shadow cannot fall on anything the
+    /// camera sees (inside the light's box).
     Camera* collect(render::RenderFrame& frame, float aspect);
     /// Meshes the last collection left out, as neither seen nor casting a shadow in view.
     size_t culledLastFrame() const { return culled_; }
@@ -216,12 +251,16 @@ class RenderSystem : public WorldSystem {
     Listed meshes_;
     Listed others_;
     size_t culled_ = 0;
-    /// The view volumes of the last collection, and a count of their changes: a mesh that did
-    /// not move keeps the last decision while they stay (0: no decision holds).
+    /// The view volumes of the last collection, and counts of their changes: a mesh that did
+    /// not move keeps its last decisions while they stay (0: no decision holds). `viewVersion_`
+    /// follows the camera's volume; `castVersion_` the camera's, the light's and the lowest
+    /// surface in view that takes shadows.
     Mat4 cullView_;
     Mat4 cullLight_;
     bool cullShadows_ = false;
-    uint32_t cullVolumes_ = 0;
+    float cullFloor_ = 0.0f;
+    uint32_t viewVersion_ = 0;
+    uint32_t castVersion_ = 0;
 };
 
 void registerRenderTypes();

@@ -43,6 +43,16 @@ bool Frustum::intersects(const BoundingSphere& s) const {
     return true;
 }
 
+bool Frustum::intersectsSwept(const BoundingSphere& s, Vec3 direction, float length) const {
+    const Vec3 end = s.centre + direction * length;
+    for (const Vec4& p : planes) {
+        const float atStart = p.x * s.centre.x + p.y * s.centre.y + p.z * s.centre.z + p.w;
+        const float atEnd = p.x * end.x + p.y * end.y + p.z * end.z + p.w;
+        if (atStart < -s.radius && atEnd < -s.radius) return false;
+    }
+    return true;
+}
+
 Mat4 viewMatrix(Vec3 position, Quat rotation) {
     return Mat4::scaling({1, 1, -1}) * Mat4::trs(position, rotation, Vec3::one()).inverse();
 }

@@ -57,6 +57,9 @@ struct Frustum {
     static Frustum fromMatrix(const Mat4& worldToClip);
     /// Whether any part of the sphere may be inside (conservative near the edges).
     bool intersects(const BoundingSphere& s) const;
+    /// Whether any part of the sphere swept `length` along `direction` (unit) may be inside:
+    /// the capsule between its start and its end (conservative near the edges).
+    bool intersectsSwept(const BoundingSphere& s, Vec3 direction, float length) const;
 };
 
 /// View matrix of a camera placed at `position` with `rotation` (looking along its +Z with +Y

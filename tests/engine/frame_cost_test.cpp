@@ -178,6 +178,52 @@ TEST(RenderCollect, AMeshNeitherSeenNorCastingAShadowInViewGetsNoDraw) {
     EXPECT_EQ(render->culledLastFrame(), 0u);
 }
 
+TEST(RenderCollect, ACasterOutOfViewIsKeptOnlyWhenItsShadowFallsOnWhatTheCameraSees) {
+    World world;
+    RenderSystem* render = world.addSystem<RenderSystem>(world);
+    SceneObject* eye = world.createObject("Camera");
+    eye->setTag("MainCamera");
+    eye->addComponent<Camera>();
+    eye->setPosition({0, 10, -10});
+    eye->lookAt({0, 0, 0});  // about 8 m to each side of the origin in view
+    SceneObject* sun = world.createObject("Sun");
+    sun->addComponent<DirectionalLight>();
+    sun->lookAt(Vec3{1, -1, 0});  // the light travels toward +x and down, at 45 degrees
+    SceneObject* ground = world.createObject("Ground");
+    ground->addComponent<MeshRenderer>()->mesh = render::Primitive::Plane;
+    ground->getComponent<MeshRenderer>()->size = {40, 1, 40};
+    const auto cube = [&](const char* name, Vec3 at) {
+        SceneObject* o = world.createObject(name);
+        o->setPosition(at);
+        return o->addComponent<MeshRenderer>();
+    };
+    // Both in the light's box, both out of view; only the first one's shadow lands in view.
+    MeshRenderer* into = cube("Shadow on the ground in view", {-12, 10, 0});
+    MeshRenderer* away = cube("Shadow on the ground out of view", {12, 10, 0});
+    render::RenderFrame frame;
+    render->collect(frame, 1.0f);
+    ASSERT_EQ(frame.meshes.size(), 2u);
+    EXPECT_EQ(render->culledLastFrame(), 1u);
+    EXPECT_TRUE(sameBits(frame.meshes[1].model, into->model()));
+    // Nothing in view takes shadows: no caster out of view is needed (from the next frame on:
+    // a frame decides its casters for the floor its predecessor found, unless it went down).
+    ground->getComponent<MeshRenderer>()->receiveShadows = false;
+    render->collect(frame, 1.0f);
+    render->collect(frame, 1.0f);
+    EXPECT_EQ(frame.meshes.size(), 1u) << "the ground alone";
+    ground->getComponent<MeshRenderer>()->receiveShadows = true;
+    // A see-through mesh casts no shadow, and unmoved casters are decided again once the light
+    // turns: the shadows now fall toward -x, the other cube's into view.
+    into->color.a = 0.5f;
+    render->collect(frame, 1.0f);
+    EXPECT_EQ(frame.meshes.size(), 1u);
+    into->color.a = 1.0f;
+    sun->lookAt(sun->position() + Vec3{-1, -1, 0});
+    render->collect(frame, 1.0f);
+    ASSERT_EQ(frame.meshes.size(), 2u);
+    EXPECT_TRUE(sameBits(frame.meshes[1].model, away->model()));
+}
+
 TEST(RenderCollect, DrawsInTheOrderTheRenderersWereEnabledThroughManyDisables) {
     World world;
     RenderSystem* render = world.addSystem<RenderSystem>(world);

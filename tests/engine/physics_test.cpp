@@ -311,6 +311,25 @@ TEST_F(PhysicsTest, TriggerEnterStayExitAcrossTicks) {
     EXPECT_EQ(visitorCounts.others, (std::vector<std::string>{"enter:Zone", "exit:Zone"}));
 }
 
+TEST_F(PhysicsTest, AStaticZoneMovedByCodeMeetsVisitorsAtItsNewPlaceOnly) {
+    // A step leaves static colliders' bounding boxes as they were: a zone that code moves must
+    // still be met where it now stands, and no longer where it stood.
+    SceneObject* zone = object("Zone", {0, 0, 0});
+    box(zone, {2, 2, 2}, true);
+    SceneObject* visitor = object("Visitor", {10, 0, 0});
+    body(visitor, /*kinematic=*/true);
+    sphere(visitor, 0.5f);
+    SceneObject* stayer = object("Stayer", {0, 0, 0});
+    body(stayer, /*kinematic=*/true);
+    sphere(stayer, 0.5f);
+    tick(2);
+    Counts& zoneCounts = counts();
+    record(zone, zoneCounts);
+    zone->setPosition({10, 0, 0});
+    tick(2);
+    EXPECT_EQ(zoneCounts.others, (std::vector<std::string>{"enter:Visitor", "exit:Stayer"}));
+}
+
 TEST_F(PhysicsTest, TriggerNeedsARigidbodyOnOneSide) {
     SceneObject* zone = object("Zone", {0, 0, 0});
     box(zone, {2, 2, 2}, true);
