@@ -26,7 +26,10 @@ void LockedArea::onEnable() {
         object()->setActive(false);
         return;
     }
-    if (stations::PurchasableItem* point = gate.get()) point->Price = entry->price;
+    if (stations::PurchasableItem* point = gate.get()) {
+        point->moneyPrice = entry->money;
+        point->Price = entry->money > 0 ? 1 : entry->price;
+    }
 }
 
 void LockedArea::showInside() {

@@ -1,5 +1,6 @@
 // A locked area of the island: a fenced plot with its own trees or machines, opened at its gate
-// (a purchase point paid in carried goods). Which areas a level offers, and at what gate price,
+// (a purchase point paid in carried goods, or in money: then stepping on it with the balance
+// to pay opens it). Which areas a level offers, and at what gate price,
 // comes from the level asset (`areas`, by the area's name); an area a level does not list stays
 // out of sight. While locked, the fence and the gate with its price stand from the level's start
 // and what is inside is hidden; paying the gate sinks the fence into the ground and brings out

@@ -34,6 +34,8 @@ inline constexpr const char* vibrationOn = "vibrationOn";
 /// The current goal's place in the goal chain (0: the first) and its progress.
 inline constexpr const char* goalIndex = "goalIndex";
 inline constexpr const char* goalCount = "goalCount";
+/// The current goal's money reward, fixed when the goal starts (it follows the income).
+inline constexpr const char* goalReward = "goalReward";
 
 /// The highest world bought (missing: the saved "worldLevel"); every world up to it is owned.
 inline constexpr const char* worldOwned = "worldOwned";

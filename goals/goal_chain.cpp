@@ -25,6 +25,13 @@ int32_t grown(int32_t base, float growth, int64_t passes) {
 
 }  // namespace
 
+int32_t rewardMoney(const Goal& goal, double incomePerSecond) {
+    const double earned = double(goal.incomeSeconds) * std::max(incomePerSecond, 0.0);
+    if (!(earned < double(std::numeric_limits<int32_t>::max())))
+        return std::numeric_limits<int32_t>::max();
+    return std::max(goal.money, int32_t(std::llround(earned)));
+}
+
 bool knownGoalEvent(std::string_view event) {
     return std::find(std::begin(kGoalEvents), std::end(kGoalEvents), event) !=
            std::end(kGoalEvents);
@@ -55,9 +62,15 @@ std::vector<std::string> GoalChain::problems() const {
             out.push_back(at + ".event: \"" + g.event + "\" is not a deed the goals count");
         if (g.target < 1) out.push_back(at + ".target: must be at least 1");
         if (g.money < 0) out.push_back(at + ".money: must not be negative");
+        if (g.incomeSeconds < 0)
+            out.push_back(at + ".incomeSeconds: must not be negative (0: a fixed reward)");
+        if (g.incomeSeconds > 0 && g.money < 1)
+            out.push_back(at +
+                          ".money: a reward in seconds of income needs its least amount "
+                          "(money of 1 or more)");
         if (g.boost < 0 || g.boost == 1)
             out.push_back(at + ".boost: a boost multiplies the income by 2 or more (0: none)");
-        if (g.money == 0 && g.boost == 0)
+        if (g.money == 0 && g.boost == 0 && g.incomeSeconds == 0)
             out.push_back(at + ": pays nothing (needs money or a boost)");
         if (g.text.empty()) out.push_back(at + ".text: the panel needs a text");
         if (!g.next.empty() && !find(goals, g.next))
@@ -114,6 +127,7 @@ Goal GoalChain::at(int64_t index) const {
     g.step = order_[slot];
     g.target = std::max(1, grown(g.step->target, targetGrowth, passes));
     g.money = grown(g.step->money, rewardGrowth, passes);
+    g.incomeSeconds = g.step->incomeSeconds;
     g.boost = g.step->boost;
     g.text = g.step->text;
     if (const size_t at = g.text.find("{0}"); at != std::string::npos)

@@ -27,8 +27,12 @@ struct GoalStep {
     /// Only deeds whose station or helper path contains this count (empty: any).
     std::string match;
     int32_t target = 0;
-    /// The reward: money, and/or a free boost multiplying the income by `boost`.
+    /// The reward: money, and/or a free boost multiplying the income by `boost`. With
+    /// `incomeSeconds` the money is that many seconds of the income (without a boost) when the
+    /// goal starts, `money` being the least it pays: the reward keeps its weight as the income
+    /// grows.
     int32_t money = 0;
+    int32_t incomeSeconds = 0;
     int32_t boost = 0;
     /// The id of the goal after this one (empty: the chain's end).
     std::string next;
@@ -45,7 +49,9 @@ struct Goal {
     /// Its place in the endless chain (0: the first goal).
     int64_t index = 0;
     int32_t target = 1;
+    /// The least money it pays (grown past the chain's end), and its seconds of income.
     int32_t money = 0;
+    int32_t incomeSeconds = 0;
     int32_t boost = 0;
     /// The panel's text with its target written in.
     std::string text;
@@ -75,6 +81,10 @@ class GoalChain : public engine::Asset {
     std::vector<const GoalStep*> order_;
     size_t repeatAt_ = 0;
 };
+
+/// The money `goal` pays with the income at `incomePerSecond`: its seconds of that income, at
+/// least its `money`.
+int32_t rewardMoney(const Goal& goal, double incomePerSecond);
 
 /// Whether `step` counts `event` of `kind` about `subject`.
 bool counts(const GoalStep& step, std::string_view event, int kind, std::string_view subject);

@@ -64,13 +64,26 @@ void GoalTracker::load() {
     loaded_ = true;
     int64_t index = 0;
     int32_t count = 0;
+    int32_t reward = 0;
     if (engine::PreferenceStore* prefs = world().services().prefs) {
         index = std::max(0, prefs->getInt(frame::keys::goalIndex, 0));
         count = std::max(0, prefs->getInt(frame::keys::goalCount, 0));
+        reward = prefs->getInt(frame::keys::goalReward, 0);
     }
-    goal_ = chain ? chain->at(index) : Goal{};
+    begin(index);
+    // The reward fixed when the goal started stays what the panel showed; one below the goal's
+    // least (an older save, other content) is worked out again.
+    if (goal_.incomeSeconds > 0 && reward >= goal_.money) goal_.money = reward;
     count_ = goal_.step ? std::min(count, goal_.target) : 0;
     show();
+}
+
+void GoalTracker::begin(int64_t index) {
+    goal_ = chain ? chain->at(index) : Goal{};
+    if (goal_.incomeSeconds > 0) {
+        const idle::IdleManager* idle = idle::IdleManager::instance.get();
+        goal_.money = rewardMoney(goal_, idle ? idle->UnboostedIncomePerSecond() : 0.0);
+    }
 }
 
 void GoalTracker::save() {
@@ -78,6 +91,7 @@ void GoalTracker::save() {
         prefs->setInt(frame::keys::goalIndex,
                       int32_t(std::min<int64_t>(goal_.index, std::numeric_limits<int32_t>::max())));
         prefs->setInt(frame::keys::goalCount, count_);
+        prefs->setInt(frame::keys::goalReward, goal_.money);
     }
     GoalReport& r = GoalReport::get();
     r.index = goal_.index;
@@ -125,7 +139,7 @@ void GoalTracker::Claim() {
         return nlohmann::json{
             {"goal", paid.step->id}, {"index", paid.index}, {"reward", rewardJson(paid)}};
     });
-    goal_ = chain->at(paid.index + 1);
+    begin(paid.index + 1);
     count_ = 0;
     save();
     traceProgress();

@@ -1,9 +1,10 @@
 // The goal panel on the HUD and the counter behind it: it shows the current goal of the chain
 // with its progress bar and reward, counts the player's deeds toward it, and once the target is
 // reached pops a short celebration with a "领取" button that pays the reward and moves on to the
-// next goal. The goal's place in the chain and its progress are saved ("goalIndex",
-// "goalCount") whenever they change, so a level's reload or a restart goes on where it stood;
-// a goal reached and not yet claimed stays claimable.
+// next goal. A reward in seconds of income is fixed when its goal starts, so the panel shows
+// what the claim pays. The goal's place in the chain, its progress and its reward are saved
+// ("goalIndex", "goalCount", "goalReward") whenever they change, so a level's reload or a restart
+// goes on where it stood; a goal reached and not yet claimed stays claimable.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +68,8 @@ class GoalTracker : public engine::Component, public frame::SingleInstance<GoalT
 
   private:
     void load();
+    /// Makes goal `index` the current one, its money reward fixed from the income now.
+    void begin(int64_t index);
     void save();
     void show();
     void traceProgress() const;

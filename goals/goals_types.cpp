@@ -35,6 +35,7 @@ void registerTypes() {
         .field("target", &GoalStep::target)
         .required()
         .field("money", &GoalStep::money)
+        .field("incomeSeconds", &GoalStep::incomeSeconds)
         .field("boost", &GoalStep::boost)
         .field("next", &GoalStep::next);
     r.asset<GoalChain>("GoalChain")

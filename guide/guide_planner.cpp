@@ -443,8 +443,9 @@ bool GuidePlanner::buySomething() {
         return best;
     };
     forSale_.clear();
-    for (Point& p : points_)
-        if (live(p.point) && !p.point->isPurchased && p.point->runtimePrice > 0)
+    for (Point& p : points_)  // a gate paid in money is openArea's, goods buy nothing there
+        if (live(p.point) && !p.point->isPurchased && p.point->runtimePrice > 0 &&
+            p.point->moneyPrice <= 0)
             forSale_.emplace_back(rank(p), &p);
     std::stable_sort(forSale_.begin(), forSale_.end(), [](const auto& a, const auto& b) {
         if (a.first != b.first) return a.first < b.first;
@@ -552,11 +553,18 @@ bool GuidePlanner::buyForHelper() {
 }
 
 // Open a locked area the level offers: its trees (or machines) serve every later step, so its
-// gate comes before the level's own wants, saving up its kind as a hire does.
+// gate comes before the level's own wants, saving up its kind as a hire does. A gate priced in
+// money is walked to once the balance pays it; until then the level's own steps go on.
 bool GuidePlanner::openArea() {
     for (Point& p : points_) {
         stations::PurchasableItem* point = p.point;
         if (!p.gate || !live(point) || point->isPurchased || point->runtimePrice <= 0) continue;
+        if (point->moneyPrice > 0) {
+            if (!point->affordable()) continue;
+            go("open an area", Place::Gate, point->object(), zoneOf(point), 0.5f, false,
+               frame::kindIndex(point->purchasableType));
+            return true;
+        }
         const int kind = frame::kindIndex(point->purchasableType);
         const int due = std::min(point->runtimePrice, std::max(capacity(), 1));
         if (count(kind) >= due) {
@@ -591,7 +599,7 @@ bool GuidePlanner::unloadFullStack() {
     }
     for (const Point& p : points_)
         if (live(p.point) && !p.point->isPurchased && p.point->runtimePrice > 0 &&
-            count(frame::kindIndex(p.point->purchasableType)) > 0)
+            p.point->moneyPrice <= 0 && count(frame::kindIndex(p.point->purchasableType)) > 0)
             consider(p.point->object(), pointPlace(p.pad, p.gate), zoneOf(p.point),
                      frame::kindIndex(p.point->purchasableType));
     if (best) {

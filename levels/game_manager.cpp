@@ -88,6 +88,7 @@ void GameManager::awake() {
             if (!made.level.levels.empty()) {
                 generated_.levels = std::move(made.level.levels);
                 generated_.helperPrices = std::move(made.level.helperPrices);
+                generated_.areas = std::move(made.level.areas);
                 currentLevelData = &generated_;
                 currentLayout = std::move(made.layout);
                 currentAreaOrder = std::move(made.areaOrder);

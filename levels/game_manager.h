@@ -46,11 +46,12 @@ struct helperPrice {
     std::vector<int32_t> steps;
 };
 
-/// A locked area a level offers: the area's name in the scene and its gate's price (in the
-/// gate's own kind of goods).
+/// A locked area a level offers: the area's name in the scene and its gate's price, either in
+/// the gate's own kind of goods (`price`) or in money (`money`).
 struct lockedArea {
     std::string area;
     int32_t price = 0;
+    int32_t money = 0;
 };
 
 /// One level: entry k describes store slot k.

@@ -112,10 +112,17 @@ void registerTypes() {
         .field("area", &lockedArea::area)
         .required()
         .field("price", &lockedArea::price)
-        .required()
+        .field("money", &lockedArea::money)
         .check([](const lockedArea& a, engine::LoadContext& ctx) {
             if (a.area.empty()) ctx.fieldError("area", "needs the name of an area of the scene");
-            if (a.price < 1) ctx.fieldError("price", "a gate needs a price of at least 1");
+            if (a.price < 0) ctx.fieldError("price", "cannot be negative");
+            if (a.money < 0) ctx.fieldError("money", "cannot be negative");
+            if (a.price > 0 && a.money > 0)
+                ctx.fieldError("money", "a gate is paid in goods (price) or in money, not both");
+            else if (a.price < 1 && a.money < 1)
+                ctx.fieldError("price",
+                               "a gate needs a price of at least 1, in goods (price) or "
+                               "in money (money)");
         });
     r.asset<GameLevelManager>("GameLevelManager")
         .field("levels", &GameLevelManager::levels)

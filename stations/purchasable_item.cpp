@@ -10,6 +10,8 @@
 #include "engine/tween/tween_system.h"
 #include "engine/ui/graphics.h"
 #include "frame/game_events.h"
+#include "frame/idle_data.h"
+#include "idle/idle_manager.h"
 #include "stack/player_collectable.h"
 #include "stations/station_report.h"
 #include "stations/station_support.h"
@@ -18,8 +20,8 @@
 namespace stations {
 
 void PurchasableItem::start() {
-    runtimePrice = Price;
-    setPriceText(Price);
+    runtimePrice = moneyPrice > 0 ? std::max(Price, 1) : Price;
+    setPriceText(runtimePrice);
     if (meshFXEnable) swapMaterial(SaleMaterial);
     if (engine::SceneObject* mesh = Mesh.get(); mesh && showMeshStart)
         mesh->setActive(showMeshStart->Value);
@@ -31,7 +33,8 @@ void PurchasableItem::setPriceText(int32_t value) {
     engine::ui::Text* label = text.get();
     if (!label) return;
     char buffer[16];
-    const int len = std::snprintf(buffer, sizeof buffer, "%d", value);
+    const int len = moneyPrice > 0 ? std::snprintf(buffer, sizeof buffer, "$%d", moneyPrice)
+                                   : std::snprintf(buffer, sizeof buffer, "%d", value);
     label->setText(std::string_view(buffer, size_t(len > 0 ? len : 0)));
 }
 
@@ -45,12 +48,29 @@ void PurchasableItem::swapMaterial(frame::MaterialVariable* material) {
     if (renderer) renderer->setMaterial(material ? material->Value : nullptr);
 }
 
+bool PurchasableItem::affordable() const {
+    const idle::IdleManager* idle = idle::IdleManager::instance.get();
+    // The balance must stay above the price, as for every money purchase.
+    return moneyPrice > 0 && idle && idle->data &&
+           idle->data->moneyAmountDouble > double(moneyPrice);
+}
+
 void PurchasableItem::TriggerEnter() {
     offeredAgain_ = false;
     if (isPurchased) return;
     stations::ObjectTrigger* relay = ObjectTrigger.get();
     stack::PlayerCollectable* pc = stackOf(relay ? relay->triggeredObject.get() : nullptr);
     if (!pc) return;
+    if (moneyPrice > 0) {
+        if (!affordable()) return;
+        idle::IdleManager::instance.get()->DecreaseMoney(moneyPrice, frame::MoneyLedger::Build);
+        engine::traceEvent("pay", [&] {
+            return nlohmann::json{{"money", moneyPrice}, {"point", object()->path()}, {"price", 0}};
+        });
+        runtimePrice = 0;
+        OnPurchased();
+        return;
+    }
     pc->currentPurchaseItem.reset(this);
     pc->StartDelayedPurchase(purchasableType, object()->position(), runtimePrice);
 }
@@ -64,7 +84,7 @@ void PurchasableItem::TriggerExit() {
 void PurchasableItem::TriggerStay() {
     if (isPurchased) {
         OnStayEvent.invoke();
-    } else if (offeredAgain_) {
+    } else if (offeredAgain_ || affordable()) {  // the money may come while the player waits
         offeredAgain_ = false;
         TriggerEnter();
     }

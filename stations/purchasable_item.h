@@ -1,7 +1,9 @@
 // A purchase point: paid in carried items of one kind, it unlocks a machine or an area. Each
 // item delivered by the player's stack lowers the price by 1; at 0 the point is bought: the
-// model switches to its bought look with a short pop and `OnPurchasedEvent` fires. Afterwards
-// standing on the point fires `OnStayEvent` on every physics tick.
+// model switches to its bought look with a short pop and `OnPurchasedEvent` fires. A point
+// priced in money instead (`moneyPrice`, an area's gate) shows "$" and its price and is bought
+// at once when the player steps on it with the balance to pay it; carried goods stay on the back.
+// Afterwards standing on the point fires `OnStayEvent` on every physics tick.
 //
 // PatchUnlocker: a contact zone that records whether a filtered object touches it.
 #pragma once
@@ -32,6 +34,9 @@ class PurchasableItem : public engine::Component {
     int32_t runtimePrice = 0;
     /// The full price in items; the level set-up may write it at creation, before start.
     int32_t Price = 0;
+    /// The price in money (0: the point is paid in goods); the level set-up may write it before
+    /// start.
+    int32_t moneyPrice = 0;
     frame::BoolVariable* showMeshStart = nullptr;
     frame::MaterialVariable* SaleMaterial = nullptr;
     frame::MaterialVariable* PurchasedMaterial = nullptr;
@@ -53,6 +58,8 @@ class PurchasableItem : public engine::Component {
     void DecreasePrice();
     void UpdateText();
     void OnPurchased();
+    /// Whether a point priced in money can be paid from the balance now.
+    bool affordable() const;
     /// Offers a bought point again at `price` (an upgrade pad's next level); whoever stands on
     /// it starts paying at once.
     void Offer(int32_t price);

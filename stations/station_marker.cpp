@@ -25,7 +25,10 @@ void StationMarker::start() {
     if (const PurchasableItem* point = purchase.get()) {
         // A point authored as bought starts bought: nothing to celebrate.
         bought_ = point->isPurchased;
-        if (engine::ui::Image* image = icon.get())
+        if (engine::ui::Image* image = icon.get();
+            image && point->moneyPrice > 0 && !moneySprite.empty())
+            image->sprite = moneySprite;
+        else if (image)
             if (idle::ArcadeManager* arcade = idle::ArcadeManager::Instance())
                 image->sprite =
                     arcade->getResourceSprite(static_cast<int32_t>(point->purchasableType));

@@ -39,6 +39,8 @@ class StationMarker : public engine::Component {
     /// The card: shown while `count` has text, hidden while it has none.
     engine::Ref<engine::SceneObject> card;
     engine::Ref<engine::ui::Image> icon;
+    /// The icon of a point priced in money (a gate paid from the balance).
+    std::string moneySprite;
     engine::Ref<engine::ui::Text> count;
     /// Played when the purchase completes in play.
     engine::Ref<engine::ParticleSystem> burst;

@@ -242,6 +242,7 @@ void registerMarker(engine::Registry& r) {
         .field("card", &StationMarker::card)
         .required()
         .field("icon", &StationMarker::icon)
+        .field("moneySprite", &StationMarker::moneySprite)
         .field("count", &StationMarker::count)
         .required()
         .field("burst", &StationMarker::burst)

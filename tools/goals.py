@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The goal chain over a long run of the demo player: goals reached, the longest wait between
-two of them, the layouts and the money by source per hour.
+two of them, the ten minutes without a goal, the locked areas and layouts of the levels played,
+and the money by source per hour.
 
     python3 tools/goals.py --seconds 21600 --seed 3          # six game hours (about two minutes)
     python3 tools/goals.py --trace run.jsonl                  # a trace written before
@@ -45,6 +46,26 @@ def main():
     waits.append((end - last, "(the run's end)"))
     longest = max(waits)
     print(f"longest wait for a goal: {longest[0] / 60:.1f} min (before {longest[1]})")
+    slots = int(max(end - 1.0, 0.0) // 600) + 1
+    empty = [k for k in range(slots) if not any(k * 600 <= e["t"] < (k + 1) * 600 for e in done)]
+    print("ten minutes without a goal: " +
+          (", ".join(f"minutes {10 * k} to {10 * k + 10}" for k in empty) if empty else "none"))
+    # Every locked area of a level played is opened before the level is won; no layout twice
+    # in a row.
+    unopened, repeats, due, opened, layout = [], 0, [], [], None
+    for e in events:
+        if e["ev"] == "level_start":
+            due, opened = e.get("areas", []), []
+            repeats += e.get("layout") is not None and e.get("layout") == layout
+            layout = e.get("layout")
+        elif e["ev"] == "area_opened":
+            opened.append(e["area"])
+        elif e["ev"] == "level_won" and sorted(due) != sorted(opened):
+            unopened.append(e.get("level"))
+    areas = sum(1 for e in events if e["ev"] == "area_opened")
+    print(f"areas opened: {areas}; levels won with an area left closed: "
+          f"{', '.join(map(str, unopened)) if unopened else 'none'}; "
+          f"the same layout twice in a row: {repeats}")
     hours = int(max(end - 1.0, 0.0) // 3600) + 1  # a run of exactly six hours has six
     previous = {}
     print("| hour | goals | " + " | ".join(f"{s} %" for s in ("income", "taps", "rewards", "offline", "goals")) + " |")

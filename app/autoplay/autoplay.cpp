@@ -28,6 +28,7 @@
 #include "idle/world_manager.h"
 #include "levels/game_manager.h"
 #include "stack/player_collectable.h"
+#include "stations/purchasable_item.h"
 #include "ui/tutorial_line_manager.h"
 #include "ui/tutorial_manager.h"
 #include "ui/window_manager.h"
@@ -486,7 +487,11 @@ std::optional<idle::Purchase> Autoplay::nextPurchase(engine::World& world, doubl
             double(prices[size_t(next)]) <= kSaveForWorld * double(cheapest->price))
             cheapest = idle::Purchase{"world", next, prices[size_t(next)]};
     }
-    if (!(money > double(cheapest->price))) return std::nullopt;
+    // A gate of the level priced in money is paid first: its area serves the level now.
+    double gates = 0.0;
+    for (const stations::PurchasableItem* point : all<stations::PurchasableItem>(world))
+        if (point->moneyPrice > 0 && !point->isPurchased) gates += double(point->moneyPrice);
+    if (!(money > double(cheapest->price) + gates)) return std::nullopt;
     return cheapest;
 }
 

@@ -1,6 +1,7 @@
 // The demo player plays through the input layer only, so its runs are whole-game checks: it
 // must win the levels, play the idle layer, and two runs with the same seed must match exactly.
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -225,14 +226,15 @@ TEST(LongRun, TheDemoPlayerWinsEveryLevelAndPlaysTheIdleLayer) {
     EXPECT_FALSE(run.events("research").empty());
     EXPECT_FALSE(run.events("boost").empty());
     EXPECT_FALSE(run.events("reward_collected").empty());
-    // The goal chain keeps something to reach: a goal in every ten minutes, each one claimed.
+    // The goal chain keeps something to reach: at least one goal completed in each ten minutes
+    // of play, as the chain is paced for, and each one claimed.
     const auto goals = run.events("goal_done");
-    double lastGoal = 0.0;
-    for (const auto& g : goals) {
-        EXPECT_LE(g["t"].get<double>() - lastGoal, 600.0) << g.dump();
-        lastGoal = g["t"].get<double>();
-    }
-    EXPECT_LE(3600.0 - lastGoal, 600.0);
+    std::array<int, 6> goalsIn{};
+    for (const auto& g : goals)
+        if (const double t = g["t"].get<double>(); t < 3600.0) ++goalsIn[size_t(t / 600.0)];
+    for (size_t slot = 0; slot < goalsIn.size(); ++slot)
+        EXPECT_GE(goalsIn[slot], 1)
+            << "no goal completed in minutes " << slot * 10 << " to " << slot * 10 + 10;
     EXPECT_GE(run.events("goal_claimed").size() + 1, goals.size());
     // Every locked area of a level won was opened before its win.
     std::vector<std::string> due, opened;

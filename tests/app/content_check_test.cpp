@@ -267,19 +267,26 @@ TEST_F(ContentCheck, TheGoalChainIsChecked) {
     goals.back()["next"] = goals.front()["id"];  // back to the start
     goals[1]["event"] = "jump";
     goals[2]["target"] = 0;
+    goals[3]["incomeSeconds"] = -60;
+    goals[4]["incomeSeconds"] = 120;
+    goals[4]["money"] = 0;
     write("assets/goals/chain.json", chain);
     GameRun check = runGame("--check-content --content " + (dir / "content").string());
     EXPECT_EQ(check.exitCode, 1) << check.output;
     for (const char* expected : {"assets/goals/chain.json: GoalChain: GoalChain.goals: the chain "
                                  "loops back to \"goal001\"",
                                  "GoalChain.goals[1].event: \"jump\" is not a deed the goals count",
-                                 "GoalChain.goals[2].target: must be at least 1"})
+                                 "GoalChain.goals[2].target: must be at least 1",
+                                 "GoalChain.goals[3].incomeSeconds: must not be negative",
+                                 "GoalChain.goals[4].money: a reward in seconds of income needs "
+                                 "its least amount"})
         EXPECT_NE(check.output.find(expected), std::string::npos) << expected << "\n"
                                                                   << check.output;
 }
 
-// A locked area's content: a level listing an area the scene lacks, a gate price below 1, and an
-// area with no gate are each refused with file, object and field.
+// A locked area's content: a level listing an area the scene lacks, a gate price below 1, one
+// priced both in goods and in money, and an area with no gate are each refused with file,
+// object and field.
 TEST_F(ContentCheck, BadLockedAreasAreContentErrors) {
     struct Case {
         const char* level;     // the level whose areas are replaced (or none)
@@ -302,6 +309,15 @@ TEST_F(ContentCheck, BadLockedAreasAreContentErrors) {
          {{{"price", 5}}},
          false,
          "assets/levels/levels.json: Level4: GameLevelManager.areas[0].area"},
+        {"Level4",
+         {{{"area", "North Grove"}, {"price", 5}, {"money", 900}}},
+         false,
+         "assets/levels/levels.json: Level4: GameLevelManager.areas[0].money: a gate is paid in "
+         "goods (price) or in money, not both"},
+        {"Level4",
+         {{{"area", "North Grove"}, {"money", -3}}},
+         false,
+         "assets/levels/levels.json: Level4: GameLevelManager.areas[0].money: cannot be negative"},
         {nullptr, nullptr, true, "scenes/Main.json: Areas/Shore Grove: LockedArea.gate"},
     };
     const nlohmann::json levels = read("assets/levels/levels.json");

@@ -101,7 +101,7 @@ int saved(const gamerun::GameRun& r, const std::string& key) {
 
 TEST(IdleWindowsRun, PurchasesThroughTheWindowsAreSpentTracedAndRestoredOnTheNextLaunch) {
     const std::string name = "idle-windows";
-    seedSave(name, 100000.0, 1);
+    seedSave(name, 200000.0, 1);
     const gamerun::GameRun first = gamerun::run(name, "--seconds 21", shoppingScript(), false);
     ASSERT_EQ(first.exitCode, 0) << first.log;
     EXPECT_EQ(first.log.find("no interface object"), std::string::npos) << first.log;
@@ -151,7 +151,7 @@ TEST(IdleWindowsRun, PurchasesThroughTheWindowsAreSpentTracedAndRestoredOnTheNex
     EXPECT_EQ(first.report["builds"], (nlohmann::json{2, 1, 0, 0, 0}));
     EXPECT_EQ(first.report["research"][0], 1);
     EXPECT_EQ(first.report["boost"], 3);
-    EXPECT_LT(first.report["money"].get<double>(), 100000.0);
+    EXPECT_LT(first.report["money"].get<double>(), 200000.0);
     EXPECT_GE(first.report["farm_worth"].get<double>(), 0.0);
 
     // The save holds what was bought.

@@ -85,8 +85,8 @@ TEST(LevelProgressRun, AQuitInTheMiddleOfLevelTwoComesBackAsItWasLeft) {
 TEST(LevelProgressRun, ABoughtWorldStaysShownThroughARestartAndALevelWon) {
     const std::string name = "world-kept";
     seedSave(name, {{"HasPlayed", 1}, {"Tutorial", 1}},
-             {{"money", 70000.0}, {"farmValue", 0.0}, {"gameSpeed", 1.0}});
-    // Enough for world 2 (60000) and too little to start saving for world 3 afterwards.
+             {{"money", 130000.0}, {"farmValue", 0.0}, {"gameSpeed", 1.0}});
+    // Enough for world 2 (120000) and too little to start saving for world 3 afterwards.
     const std::string buy =
         R"([{"t": 8, "press": "HUD/WorldWindowButton"}, {"t": 8.7, "press": "HUD/WorldWindow/Next"},
             {"t": 9.4, "press": "HUD/WorldWindow/Purchase"},

@@ -98,7 +98,7 @@ void seedSave(const fs::path& saveDir) {
         {"version", 1},
         {"ints", {{"HasPlayed", 1}, {"Tutorial", 1}, {"worldLevel", 0}, {"randomRewardCount", 1}}},
         {"floats",
-         {{"money", 100000.0},
+         {{"money", 200000.0},
           {"farmValue", 0.0},
           {"gameSpeed", 1.0}}}}.dump();
 }

@@ -8,6 +8,9 @@
 #include <string>
 
 #include "engine/core/trace.h"
+#include "engine/ui/graphics.h"
+#include "frame/idle_data.h"
+#include "idle/idle_manager.h"
 #include "levels/game_manager.h"
 #include "player/tree_health.h"
 #include "stations/purchasable_item.h"
@@ -24,10 +27,15 @@ struct AreaWorld : StationWorld {
     SceneObject* fence = nullptr;
     player::TreeHealth* tree = nullptr;
 
-    explicit AreaWorld(bool offered) {
+    frame::RD_IdleData idle;
+    engine::ui::Text* priceLabel = nullptr;
+
+    /// `money`: the gate is priced in money instead of goods.
+    explicit AreaWorld(bool offered, int32_t money = 0) {
         Trace::get().openInMemory();
         level.levels.push_back({});
-        if (offered) level.areas.push_back({"Grove", 3});
+        if (offered) level.areas.push_back({"Grove", money > 0 ? 0 : 3, money});
+        world.createObject("IdleManager")->addComponent<idle::IdleManager>()->data = &idle;
         SceneObject* manager = world.createObject("GameManager");
         manager->setActive(false);
         manager->addComponent<levels::GameManager>()->levelsDetails = {&level};
@@ -46,13 +54,19 @@ struct AreaWorld : StationWorld {
         gate = g->addComponent<stations::PurchasableItem>();
         gate->purchasableType = frame::ResourceType::Type1;
         gate->Price = 99;
+        priceLabel = world.createObject("Price", g)->addComponent<engine::ui::Text>();
+        gate->text.reset(priceLabel);
+        gate->OnPurchasedEvent.addListener([this] { area->Open(); });  // as the scene binds it
         area->gate.reset(gate);
         area->fence.reset(fence);
         area->contents.reset(contents);
         root->setActive(true);
         frame();
     }
-    ~AreaWorld() { levels::GameManager::instance.reset(nullptr); }
+    ~AreaWorld() {
+        levels::GameManager::instance.reset(nullptr);
+        idle::IdleManager::instance.reset(nullptr);
+    }
 
     bool treeUsable() const { return tree->enabled() && tree->object()->activeInHierarchy(); }
 };
@@ -66,7 +80,6 @@ TEST(LockedArea, TheGateIsPaidTheFenceSinksAndTheInsideComesOut) {
     for (int i = 0; i < 2; ++i) w.gate->DecreasePrice();
     EXPECT_FALSE(w.area->opened()) << "a part payment opens nothing";
     w.gate->DecreasePrice();
-    w.area->Open();  // the gate's purchase event, as the scene binds it
     EXPECT_TRUE(w.area->opened());
     EXPECT_TRUE(w.treeUsable());
     EXPECT_TRUE(w.fence->activeSelf()) << "the fence sinks first";
@@ -82,6 +95,30 @@ TEST(LockedArea, TheGateIsPaidTheFenceSinksAndTheInsideComesOut) {
             EXPECT_EQ(e["area"], "Grove");
         }
     EXPECT_EQ(opened, 1);
+}
+
+// A gate priced in money: shown with "$" and its price from the start, it starts no payment in
+// goods, and stepping on it opens the area once the balance pays it, whether the money is there on
+// the first step or comes while the player stands there.
+TEST(LockedArea, AGatePricedInMoneyOpensWhenThePlayerStandsOnItWithTheMoney) {
+    AreaWorld w(true, 500);
+    EXPECT_EQ(w.priceLabel->text, "$500");
+    w.idle.moneyAmountDouble = 400.0;
+    w.gate->TriggerEnter();
+    w.gate->TriggerStay();
+    w.run(1.0f);
+    EXPECT_FALSE(w.area->opened()) << "the balance is short";
+    EXPECT_EQ(w.idle.moneyAmountDouble, 400.0);
+    EXPECT_EQ(w.gate->runtimePrice, 1) << "no goods taken";
+    w.idle.moneyAmountDouble = 650.0;  // income while the player waits on the gate
+    w.gate->TriggerStay();
+    EXPECT_TRUE(w.area->opened());
+    EXPECT_TRUE(w.treeUsable());
+    EXPECT_EQ(w.idle.moneyAmountDouble, 150.0);
+    EXPECT_EQ(w.idle.ledger.spent[frame::MoneyLedger::Build], 500.0);
+    w.gate->TriggerStay();  // paid once only
+    EXPECT_EQ(w.idle.moneyAmountDouble, 150.0);
+    EXPECT_EQ(w.priceLabel->text, "");
 }
 
 TEST(LockedArea, AnAreaTheLevelDoesNotListStaysOutOfSight) {

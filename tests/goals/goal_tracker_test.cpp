@@ -118,6 +118,30 @@ TEST(GoalChainCheck, NamesEveryBrokenGoal) {
     EXPECT_FALSE(chainOf({unpaid}, "a").problems().empty());
 }
 
+// A reward in seconds of income: that many seconds of the income given, never below its least
+// amount, and never past the largest amount a balance step takes.
+TEST(GoalReward, SecondsOfIncomeWithTheAuthoredLeastAmount) {
+    struct Case {
+        int32_t money, incomeSeconds;
+        double income;
+        int32_t expected;
+    } cases[] = {
+        {300, 0, 1000.0, 300},         // a fixed reward
+        {300, 120, 9.0, 1080},         // two minutes of the first level's income
+        {2000, 120, 9.0, 2000},        // the least amount where the income is small
+        {300, 120, 0.0, 300},          // no income known
+        {300, 120, -5.0, 300},         // a bad income is no income
+        {300, 300, 1e12, 2147483647},  // capped instead of wrapping
+    };
+    for (const Case& c : cases) {
+        goals::Goal g;
+        g.money = c.money;
+        g.incomeSeconds = c.incomeSeconds;
+        EXPECT_EQ(goals::rewardMoney(g, c.income), c.expected)
+            << c.money << " " << c.incomeSeconds << " " << c.income;
+    }
+}
+
 class GoalSave : public testing::Test {
   protected:
     void SetUp() override {
@@ -181,6 +205,31 @@ TEST_F(GoalSave, ProgressAndTheReachedGoalOutliveARestartAndPayOnlyOnTheClaim) {
     for (const auto& e : engine::Trace::get().events())
         if (e["ev"] == "goal_done" || e["ev"] == "goal_claimed") traced.push_back(e["ev"]);
     EXPECT_EQ(traced, (std::vector<std::string>{"goal_done", "goal_claimed"}));
+}
+
+// The reward of a goal in seconds of income is fixed when the goal starts: the panel shows it,
+// a restart keeps it though the income has grown, and the claim pays it.
+TEST_F(GoalSave, ARewardInSecondsOfIncomeIsFixedWhenItsGoalStarts) {
+    chain.goals[1].incomeSeconds = 60;
+    chain.onLoaded();
+    const auto save = dir.path / "save.json";
+    {
+        Game game(save, chain);
+        game.idle.moneyPerSecond = 2.0f;  // 12 a second
+        frame::GameEvents::note({"sale", 1, 5, {}});
+        game.tracker->Claim();
+        EXPECT_EQ(game.tracker->goal().step->id, "build");
+        EXPECT_EQ(game.tracker->goal().money, 720);
+        EXPECT_EQ(game.launch.prefs.getInt(frame::keys::goalReward), 720);
+        game.launch.quit();
+    }
+    Game game(save, chain);
+    game.idle.moneyPerSecond = 10.0f;
+    EXPECT_EQ(game.tracker->goal().money, 720) << "the reward the panel showed";
+    frame::GameEvents::note({"build", -1, 1, {}});
+    const double before = game.idle.moneyAmountDouble;
+    game.tracker->Claim();
+    EXPECT_EQ(game.idle.moneyAmountDouble - before, 720.0);
 }
 
 TEST_F(GoalSave, ABadSavedPlaceStartsAtAGoalOfTheChain) {
