@@ -139,6 +139,8 @@ void registerTypes() {
         .field("OnDeath", &TreeHealth::OnDeath)
         .field("OnRespawn", &TreeHealth::OnRespawn)
         .field("regenerateTime", &TreeHealth::regenerateTime)
+        .field("regrowClearance", &TreeHealth::regrowClearance)
+        .field("regrowRetrySeconds", &TreeHealth::regrowRetrySeconds)
         .field("RegenerateSuccessful", &TreeHealth::RegenerateSuccessful)
         .op("Init", &TreeHealth::Init)
         .op("GetDamage", &TreeHealth::GetDamage)

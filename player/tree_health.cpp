@@ -1,5 +1,7 @@
 #include "player/tree_health.h"
 
+#include <algorithm>
+
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "idle/arcade_manager.h"
@@ -82,6 +84,15 @@ void TreeHealth::StartRegeneration() {
 }
 
 void TreeHealth::WaitInvoke() {
+    if (regrowClearance > 0.0f) {
+        if (const engine::SceneObject* islander = world().findWithTag("Player")) {
+            const engine::Vec3 d = islander->position() - object()->position();
+            if (d.x * d.x + d.z * d.z < regrowClearance * regrowClearance) {
+                invoke([this] { WaitInvoke(); }, std::max(regrowRetrySeconds, 0.05f));
+                return;
+            }
+        }
+    }
     RegenerateSuccessful.invoke();
 }
 

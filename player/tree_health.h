@@ -25,6 +25,12 @@ class TreeHealth : public engine::Component {
     engine::Event OnRespawn;
     /// Seconds from StartRegeneration to RegenerateSuccessful.
     frame::FloatVariable* regenerateTime = nullptr;
+    /// Ground distance from the tree within which the islander keeps it from growing back (its
+    /// trunk's radius and the islander's): a tree regrows only once the islander is clear of
+    /// it, so that nobody is ever shut in by trunks grown around them. 0: no wait.
+    float regrowClearance = 0.0f;
+    /// Seconds between two looks while the islander stands in the way.
+    float regrowRetrySeconds = 0.5f;
     engine::Event RegenerateSuccessful;
 
     void start() override { Init(); }

@@ -215,6 +215,23 @@ TEST(Regrowth, RegenerateSuccessfulFiresAfterTheRegrowTime) {
     EXPECT_EQ(regrown, 1);
 }
 
+TEST(Regrowth, ATreeWaitsToGrowBackUntilTheIslanderIsClearOfItsTrunk) {
+    ChopWorld w;
+    w.spawn();
+    w.player->setTag("Player");
+    int regrown = 0;
+    TreeHealth* tree = w.node({0, 0, 0.5f});  // felled, the islander steps onto its stump
+    tree->regrowClearance = 1.0f;
+    tree->RegenerateSuccessful.addListener([&] { ++regrown; });
+    w.frame(0.02f);
+    tree->StartRegeneration();
+    w.run(5.0f);
+    EXPECT_EQ(regrown, 0) << "no trunk grows around the islander";
+    w.player->setPosition({1.2f, 0, 0.5f});  // just clear of it
+    w.run(0.6f);
+    EXPECT_EQ(regrown, 1);
+}
+
 /// A node with a hit shake of 0.3 s, 20 degrees about x and z.
 player::OnResourceHit* shakingTree(ChopWorld& w, SceneObject*& tree) {
     tree = w.world.createObject("Tree");
