@@ -75,6 +75,7 @@ void GoalTracker::load() {
     // least (an older save, other content) is worked out again.
     if (goal_.incomeSeconds > 0 && reward >= goal_.money) goal_.money = reward;
     count_ = goal_.step ? std::min(count, goal_.target) : 0;
+    save();  // a reward worked out just now is kept with the goal
     show();
 }
 
@@ -160,7 +161,6 @@ void GoalTracker::show() {
         if (engine::SceneObject* p = panel.get()) p->setActive(false);
         return;
     }
-    save();
     if (engine::ui::Text* t = title.get())
         t->setFormatted(goal_.step->text, {std::to_string(goal_.target)});
     char buf[48];
