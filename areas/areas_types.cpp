@@ -17,20 +17,14 @@ namespace areas {
 
 namespace {
 
-template <class T>
-void gather(engine::SceneObject* o, std::vector<T*>& out) {
-    if (T* c = o->getComponent<T>()) out.push_back(c);
-    for (engine::SceneObject* child : o->children()) gather(child, out);
-}
-
 // Every area a level asset lists must be a locked area of the scene, or its gate price would
 // open nothing without a word.
 void checkAreas(engine::World& world, const std::string& file, std::vector<std::string>& problems) {
     std::vector<levels::GameManager*> managers;
     std::vector<LockedArea*> areas;
     for (engine::SceneObject* root : world.roots()) {
-        gather(root, managers);
-        gather(root, areas);
+        root->getComponentsInChildren(managers, /*includeInactive=*/true);
+        root->getComponentsInChildren(areas, /*includeInactive=*/true);
     }
     std::set<std::string> names;
     for (const LockedArea* a : areas) names.insert(a->areaName);

@@ -20,12 +20,6 @@ namespace helpers {
 
 namespace {
 
-template <class T>
-void gather(engine::SceneObject* o, std::vector<T*>& out) {
-    if (T* c = o->getComponent<T>()) out.push_back(c);
-    for (engine::SceneObject* child : o->children()) gather(child, out);
-}
-
 // A helper placed in a scene is bound to its leg (a source and somewhere to deliver), and every
 // helper a level asset prices must stand at a post of the scene, or its prices would offer
 // nothing without a word.
@@ -35,9 +29,9 @@ void checkHelpers(engine::World& world, const std::string& file,
     std::vector<HelperPost*> posts;
     std::vector<Helper*> helpers;
     for (engine::SceneObject* root : world.roots()) {
-        gather(root, managers);
-        gather(root, posts);
-        gather(root, helpers);
+        root->getComponentsInChildren(managers, /*includeInactive=*/true);
+        root->getComponentsInChildren(posts, /*includeInactive=*/true);
+        root->getComponentsInChildren(helpers, /*includeInactive=*/true);
     }
     for (const Helper* h : helpers) {
         const std::string where = file + ": " + h->object()->path() + ": Helper.";

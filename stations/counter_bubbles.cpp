@@ -356,24 +356,6 @@ void CounterBubbleLayout::gatherKeepOuts(Vec2 canvasSize) {
     }
 }
 
-namespace {
-
-/// Where `child` lies inside a parent rectangle of `parentSize` (the parent's top-left at 0, 0),
-/// from its anchors, pivot, position and size alone: the same every frame for a label that moves
-/// with its card.
-UiRect rectInParent(const engine::ui::RectTransform& child, Vec2 parentSize) {
-    const Vec2 low{child.anchorMin.x * parentSize.x, child.anchorMin.y * parentSize.y};
-    const Vec2 high{child.anchorMax.x * parentSize.x, child.anchorMax.y * parentSize.y};
-    const Vec2 size = high - low + child.sizeDelta;
-    const Vec2 reference =
-        low + Vec2{(high.x - low.x) * child.pivot.x, (high.y - low.y) * child.pivot.y};
-    const Vec2 origin =
-        reference + child.anchoredPosition - Vec2{size.x * child.pivot.x, size.y * child.pivot.y};
-    return {origin.x, origin.y, size.x, size.y};
-}
-
-}  // namespace
-
 void CounterBubbleLayout::lateUpdate() {
     if (bubbles_.empty()) return;
     engine::Camera* camera = engine::Camera::main(world_);
@@ -400,7 +382,7 @@ void CounterBubbleLayout::lateUpdate() {
         UiRect base = card;
         if (const engine::ui::RectTransform* caption = b->caption.get();
             caption && caption->object()->activeInHierarchy()) {
-            const UiRect c = rectInParent(*caption, size);
+            const UiRect c = caption->rectIn({0, 0, size.x, size.y});
             const float left = std::min(0.0f, c.x), top = std::min(0.0f, c.y);
             const float right = std::max(size.x, c.x + c.w), bottom = std::max(size.y, c.y + c.h);
             base = {card.x + left, card.y + top, right - left, bottom - top};

@@ -81,6 +81,19 @@ class RectTransform : public UiComponent {
     void setOffsetMax(Vec2 v);
     /// Stretches over the whole parent with the given margins (left/top, right/bottom).
     void stretch(Vec2 marginMin = {0, 0}, Vec2 marginMax = {0, 0});
+    /// Where the anchors, pivot, position and size put the element inside `parent` (the layout's
+    /// rule, before a button grows with its texts); `pivotAt` receives the pivot's point.
+    render::UiRect rectIn(const render::UiRect& parent, Vec2* pivotAt = nullptr) const {
+        const float ax0 = parent.x + parent.w * anchorMin.x;
+        const float ax1 = parent.x + parent.w * anchorMax.x;
+        const float ay0 = parent.y + parent.h * anchorMin.y;
+        const float ay1 = parent.y + parent.h * anchorMax.y;
+        const Vec2 size{ax1 - ax0 + sizeDelta.x, ay1 - ay0 + sizeDelta.y};
+        const Vec2 at{ax0 + (ax1 - ax0) * pivot.x + anchoredPosition.x,
+                      ay0 + (ay1 - ay0) * pivot.y + anchoredPosition.y};
+        if (pivotAt) *pivotAt = at;
+        return {at.x - size.x * pivot.x, at.y - size.y * pivot.y, size.x, size.y};
+    }
 
     /// The rectangle as of the last layout, in the parent's frame (before this element's own
     /// rotation and scale).

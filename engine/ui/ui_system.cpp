@@ -264,13 +264,8 @@ void UiSystem::visit(SceneObject* o, int parent, const Frame& pf, bool root, boo
     UiRect rect = P;
     Vec2 pivotPos = centre(P);
     if (rt) {
-        const float ax0 = P.x + P.w * rt->anchorMin.x, ax1 = P.x + P.w * rt->anchorMax.x;
-        const float ay0 = P.y + P.h * rt->anchorMin.y, ay1 = P.y + P.h * rt->anchorMax.y;
-        const Vec2 size{ax1 - ax0 + rt->sizeDelta.x, ay1 - ay0 + rt->sizeDelta.y};
-        pivotPos = {ax0 + (ax1 - ax0) * rt->pivot.x + rt->anchoredPosition.x,
-                    ay0 + (ay1 - ay0) * rt->pivot.y + rt->anchoredPosition.y};
-        rect = {pivotPos.x - size.x * rt->pivot.x, pivotPos.y - size.y * rt->pivot.y, size.x,
-                size.y};
+        rect = rt->rectIn(P, &pivotPos);
+        const Vec2 size{rect.w, rect.h};
         // A button of its own size grows with the texts it holds (the large text setting);
         // one stretched over its parent (a row of a list) keeps its place among its
         // neighbours, and its texts fit inside it.

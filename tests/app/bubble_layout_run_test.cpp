@@ -25,6 +25,7 @@
 #include "engine/ui/rect_transform.h"
 #include "frame/launch_state.h"
 #include "stations/counter_bubbles.h"
+#include "tests/support/shipped_game.h"
 
 namespace {
 
@@ -45,35 +46,13 @@ TEST(BubbleLayoutRun, BubblesNeverCoverTheHudEachOtherOrTheScreensEdgeOnPhonesAn
     for (const Screen& size : {Screen{"720x1280", 720, 1280}, Screen{"390x844 phone", 1170, 2532},
                                Screen{"768x1024 tablet", 1536, 2048}}) {
         SCOPED_TRACE(size.name);
-        static std::atomic<int> counter{0};
-        const fs::path dir =
-            fs::temp_directory_path() /
-            ("driftwood-bubbles-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        engine::HeadlessScreen screen;
-        screen.w = size.w;
-        screen.h = size.h;
-        engine::ScriptedInput input;
-        engine::RecordingVibration vibration;
-        engine::RecordingLinks links;
-        app::StandinHost host{app::StandinHost::Mode::Immediate};
-        engine::HeadlessAds ads;
-        engine::Services services;
-        engine::PreferenceStore prefs;
-        engine::ContentLibrary content;
-        frame::LaunchState::BeginNewLaunch();
-        app::registerAllTypes();
-        std::vector<std::string> problems;
-        ASSERT_TRUE(content.load(app::shippedContentDir(), problems));
-        app::provideServices(services, screen, input, vibration, links, host, ads,
-                             engine::RuntimePlatform::Headless);
-        prefs.open(dir / "save.json");
-        services.prefs = &prefs;
-        auto world = std::make_unique<engine::World>();
-        world->setServices(&services);
-        app::installEngineSystems(*world);
-        content.attachTo(*world);
+        testsupport::ShippedGame game("bubbles");
+        game.screen.w = size.w;
+        game.screen.h = size.h;
+        game.host.setMode(app::StandinHost::Mode::Immediate);
+        game.newWorld();
+        engine::ScriptedInput& input = game.input;
+        const std::unique_ptr<engine::World>& world = game.world;
         ASSERT_TRUE(world->loadSceneNow("Main"));
         app::Autoplay player(5);
 
@@ -161,9 +140,6 @@ TEST(BubbleLayoutRun, BubblesNeverCoverTheHudEachOtherOrTheScreensEdgeOnPhonesAn
         }
         EXPECT_GT(checked, 100) << "bubbles were on the screen";
         EXPECT_EQ(faults, 0) << first;
-        world.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 }
 

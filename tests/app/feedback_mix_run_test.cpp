@@ -30,6 +30,7 @@
 #include "engine/platform/services.h"
 #include "engine/scene/world.h"
 #include "frame/launch_state.h"
+#include "tests/support/shipped_game.h"
 
 namespace {
 
@@ -73,34 +74,11 @@ double crossingsPerSecond(const engine::AudioClip& clip) {
 }
 
 TEST(FeedbackMix, EachEffectRisesAboveTheMusicAndTheEffectsSoundApart) {
-    static std::atomic<int> counter{0};
-    const fs::path dir =
-        fs::temp_directory_path() /
-        ("driftwood-mix-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    engine::HeadlessScreen screen;
-    engine::ScriptedInput input;
-    engine::RecordingVibration vibration;
-    engine::RecordingLinks links;
-    app::StandinHost host{app::StandinHost::Mode::Immediate};
-    engine::HeadlessAds ads;
-    engine::Services services;
-    engine::PreferenceStore prefs;
-    engine::ContentLibrary content;
-    frame::LaunchState::BeginNewLaunch();
-    app::registerAllTypes();
-    std::vector<std::string> problems;
-    ASSERT_TRUE(content.load(app::shippedContentDir(), problems))
-        << testing::PrintToString(problems);
-    app::provideServices(services, screen, input, vibration, links, host, ads,
-                         engine::RuntimePlatform::Headless);
-    prefs.open(dir / "save.json");
-    services.prefs = &prefs;
-    auto world = std::make_unique<engine::World>();
-    world->setServices(&services);
-    app::installEngineSystems(*world);
-    content.attachTo(*world);
+    testsupport::ShippedGame game("mix");
+    game.host.setMode(app::StandinHost::Mode::Immediate);
+    game.newWorld();
+    engine::ScriptedInput& input = game.input;
+    const std::unique_ptr<engine::World>& world = game.world;
     CaptureDevice device;
     auto* audio = world->system<engine::AudioSystem>();
     ASSERT_TRUE(audio && audio->attachDevice(device));
@@ -177,7 +155,7 @@ TEST(FeedbackMix, EachEffectRisesAboveTheMusicAndTheEffectsSoundApart) {
     std::vector<std::pair<std::string, double>> pitch;
     for (const char* id : {"audio/clips/pickup", "audio/clips/handover", "audio/clips/sale",
                            "audio/clips/refused"}) {
-        const auto* clip = content.asset<engine::AudioClip>(id);
+        const auto* clip = game.content.asset<engine::AudioClip>(id);
         ASSERT_NE(clip, nullptr) << id;
         pitch.emplace_back(id, crossingsPerSecond(*clip));
     }
@@ -187,9 +165,6 @@ TEST(FeedbackMix, EachEffectRisesAboveTheMusicAndTheEffectsSoundApart) {
             EXPECT_GT(std::max(a, b), 1.3 * std::min(a, b))
                 << pitch[i].first << " and " << pitch[j].first << " sound alike";
         }
-    world.reset();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 }  // namespace
