@@ -90,10 +90,7 @@ void OfflineEarnings::onDestroy() {
 
 bool OfflineEarnings::loaderDone() const {
     const ui::SplashManager* splash = loader.get();
-    if (!splash) return true;
-    const engine::SceneObject* panel = splash->splashPanel.get();
-    return splash->gameLoadValue >= ui::SplashManager::kLoadMaximum &&
-           !(panel && panel->activeInHierarchy());
+    return !splash || splash->Finished();
 }
 
 void OfflineEarnings::evaluateNow() {
@@ -212,7 +209,6 @@ void OfflineEarnings::onApplicationPause(bool paused) {
 void OfflineEarnings::onSceneUnload() {
     if (pending_ > 0.0) collect(false);
 }
-
 
 std::string OfflineEarnings::AwayText(double seconds) {
     engine::ui::Text text;

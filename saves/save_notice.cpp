@@ -9,6 +9,7 @@
 #include "engine/scene/world.h"
 #include "engine/ui/graphics.h"
 #include "saves/save_code_manager.h"
+#include "ui/splash_manager.h"
 
 namespace saves {
 
@@ -35,7 +36,7 @@ void SaveNotice::update() {
         return;
     }
     if (remaining_ <= 0.0f) return;
-    if (const engine::SceneObject* over = cover.get(); over && over->activeInHierarchy()) return;
+    if (const ui::SplashManager* splash = loader.get(); splash && !splash->Finished()) return;
     remaining_ -= world().time().deltaTime;
     if (remaining_ <= 0.0f)
         if (engine::SceneObject* shown = panel.get()) shown->setActive(false);
@@ -67,7 +68,7 @@ void registerTypes() {
         .field("restoredText", &SaveNotice::restoredText)
         .required()
         .field("showSeconds", &SaveNotice::showSeconds)
-        .field("cover", &SaveNotice::cover);
+        .field("loader", &SaveNotice::loader);
 }
 
 }  // namespace saves

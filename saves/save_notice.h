@@ -10,6 +10,9 @@
 namespace engine::ui {
 class Text;
 }
+namespace ui {
+class SplashManager;
+}
 
 namespace saves {
 
@@ -22,9 +25,9 @@ class SaveNotice : public engine::Component {
     std::string restoredText;
     /// Game seconds the notice stays up once nothing covers it.
     float showSeconds = 4.0f;
-    /// What may cover the HUD when the notice comes up (the loader): the notice's time runs
-    /// only while it is not shown, so the player sees the notice for all of it.
-    engine::Ref<engine::SceneObject> cover;
+    /// The main scene's loader, which covers the HUD when the notice comes up: the notice's
+    /// time runs only once it has finished, so the player sees the notice for all of it.
+    engine::Ref<ui::SplashManager> loader;
 
     void start() override;
     void update() override;

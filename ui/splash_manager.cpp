@@ -30,6 +30,11 @@ engine::Routine SplashManager::Splash() {
     if (auto* panel = splashPanel.get()) panel->setActive(false);
 }
 
+bool SplashManager::Finished() const {
+    const engine::SceneObject* panel = splashPanel.get();
+    return gameLoadValue >= kLoadMaximum && !(panel && panel->activeInHierarchy());
+}
+
 void SplashManager::SetGameNameAndGameLogo() {
     if (!panelData) return;
     if (auto* name = splashGameName.get()) name->setText(panelData->gameName);

@@ -47,6 +47,8 @@ class SplashManager : public engine::Component {
     void update() override;
     void SetGameNameAndGameLogo();
     engine::Routine Splash();
+    /// The load has counted to its end and the splash panel is gone: the HUD is the player's.
+    bool Finished() const;
 
   private:
     void countOne();

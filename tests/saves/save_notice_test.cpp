@@ -11,6 +11,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "tests/support/temp_dir.h"
+#include "ui/splash_manager.h"
 
 namespace {
 
@@ -30,10 +31,15 @@ TEST(SaveNotice, ARestoredSaveIsShownForItsWholeTimeAfterTheLoaderIsGone) {
     services.prefs = &store;
     world.setServices(&services);
     engine::SceneObject* panel = world.createObject("Notice");
-    engine::SceneObject* loader = world.createObject("Loader");
+    // The loader as it stands once its count is over: only its panel is still up.
+    engine::SceneObject* loader = world.createObject("Splash Panel");
+    auto* splash = world.createObject("Splash")->addComponent<ui::SplashManager>();
+    splash->setEnabled(false);  // its own start and count are not what this looks at
+    splash->gameLoadValue = ui::SplashManager::kLoadMaximum;
+    splash->splashPanel.reset(loader);
     auto* notice = world.createObject("SaveNotice")->addComponent<saves::SaveNotice>();
     notice->panel.reset(panel);
-    notice->cover.reset(loader);
+    notice->loader.reset(splash);
     notice->restoredText = "存档已从备份恢复";
     notice->showSeconds = 4.0f;
     const auto run = [&](float seconds) {
